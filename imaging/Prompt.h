@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Every message box and file dialog of the program goes through this interface, so that a
+// test can script the answers and never blocks on a modal window.
+class TPrompt {
+public:
+    virtual ~TPrompt() = default;
+
+    // Error icon, one OK button.
+    virtual void ErrorBox(const QString& Text) = 0;
+    // Information icon, Yes and No; true when the answer is Yes.
+    virtual bool YesNoBox(const QString& Text) = 0;
+    // A plain message with one OK button.
+    virtual void MessageBox(const QString& Text) = 0;
+    // Save dialog. Filter uses the "Name (*.a;*.b)|*.a;*.b|Name2 (*.c)|*.c" form; FileName and
+    // FilterIndex (1-based) come in preselected and go out as chosen. False when cancelled.
+    virtual bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) = 0;
+    // Open dialog, same filter form. False when cancelled.
+    virtual bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) = 0;
+};

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "graphics/TBitmap.h"
+#include "graphics/TImage.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+enum TValueControl : std::uint8_t { vcOff = 0, vcThreshold = 1, vcTolerance = 2 };
+enum TValueZone : std::uint8_t { vzPositive = 0, vzNegative = 1, vzWarning = 2, vzAlarm = 3 };
+enum TZonePalette : std::uint8_t { zpStandard = 0, zpPale = 1, zpMedium = 2 };
+
+class TCustomScope;
+using TScopeValueEvent = std::function<void(TCustomScope* Sender, long double Value)>;
+
+// The colour of a zone in a palette; black for any other palette or zone number.
+TColor ZoneColor(TZonePalette Palette, TValueZone Zone);
+
+// Base of every indicator: geometry, look, the saved background under it and the value side.
+// An indicator paints straight into the picture of a TImage; whatever it covers is saved first
+// and written back when it is hidden, moved, laid out anew or destroyed.
+class TCustomScope {
+public:
+    virtual ~TCustomScope();   // filter to 0, picture written back, bitmaps freed
+    TCustomScope(const TCustomScope&) = delete;
+    TCustomScope& operator=(const TCustomScope&) = delete;
+
+    // Fields, read-only from outside.
+    TImage* Image() const { return FImage; }
+    int Left() const { return FLeft; }
+    int Top() const { return FTop; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    TRect BoundsRect() const { return FBoundsRect; }
+    const TBitmap& Background() const { return *FBackground; }
+    TBitmap& WorkBitmap() const { return *FWorkBitmap; }
+    bool Visible() const { return FVisible; }
+    bool Transparent() const { return FTransparent; }
+    std::uint8_t Style() const { return FStyle; }
+    bool Compact() const { return FCompact; }
+    const QString& Name() const { return FName; }
+    long double MaxValue() const { return FMaxValue; }
+    long double MinValue() const { return FMinValue; }
+    long double EndPosBound() const { return FEndPosBound; }
+    long double BegPosBound() const { return FBegPosBound; }
+    long double BegNegBound() const { return FBegNegBound; }
+    long double EndNegBound() const { return FEndNegBound; }
+    TValueControl ControlMode() const { return FControlMode; }
+    const TScopeValueEvent& OnWarning() const { return FOnWarning; }
+    const TScopeValueEvent& OnAlarm() const { return FOnAlarm; }
+    const std::vector<long double>& FilterBuffer() const { return FFilterBuffer; }
+    int FilterCount() const { return FFilterCount; }
+    const QString& Units() const { return FUnits; }
+    long double Value() const { return FValue; }
+
+    void SetOnWarning(TScopeValueEvent Handler) { FOnWarning = std::move(Handler); }
+    void SetOnAlarm(TScopeValueEvent Handler) { FOnAlarm = std::move(Handler); }
+
+    // Look, place and size; each change runs the change protocol.
+    void SetVisible(bool Value);
+    void SetTransparent(bool Value);
+    void SetCompact(bool Value);
+    void SetStyle(std::uint8_t Value);
+    void SetName(const QString& Value);
+    void SetUnits(const QString& Value);
+    void SetSize(int Width, int Height);
+    void SetPosition(int Left, int Top);
+    void Redraw();
+    void SaveBackground();
+    void RestoreBackground();
+
+    // Value side.
+    void SetMaxValue(long double X);
+    void SetMinValue(long double X);
+    void SetEndPosBound(long double X);
+    void SetBegPosBound(long double X);
+    void SetBegNegBound(long double X);
+    void SetEndNegBound(long double X);
+    void SetControlMode(TValueControl Mode);
+    TColor ValueColor(TZonePalette Palette, long double X);
+    void DoWarning(long double X);
+    void DoAlarm(long double X);
+    void SetFilterLength(int Length);
+    int GetFilterLength() const { return int(FFilterBuffer.size()); }
+    void SetValue(long double X);
+    long double FilterAverage(long double X);
+    void ShiftFilter();
+
+protected:
+    TCustomScope(TImage* Image, int Left, int Top, int Width, int Height);
+
+    // The three hooks of a concrete indicator, in this order.
+    virtual void UpdateScale() {}
+    virtual void UpdateLayout() {}
+    virtual void Paint(TBitmap& Bitmap) = 0;
+
+private:
+    // Hide, store, hook, show again as before.
+    template <class Store> void ChangeProtocol(Store&& StoreValues);
+
+    TImage* FImage;
+    int FLeft;
+    int FTop;
+    int FWidth;
+    int FHeight;
+    TRect FBoundsRect;
+    std::unique_ptr<TBitmap> FBackground;
+    std::unique_ptr<TBitmap> FWorkBitmap;
+    bool FVisible = false;
+    bool FTransparent = false;
+    std::uint8_t FStyle = 0;
+    bool FCompact = false;
+    QString FName;
+    long double FMaxValue = 0;
+    long double FMinValue = 0;
+    long double FEndPosBound = 0;
+    long double FBegPosBound = 0;
+    long double FBegNegBound = 0;
+    long double FEndNegBound = 0;
+    TValueControl FControlMode = vcOff;
+    TScopeValueEvent FOnWarning;
+    TScopeValueEvent FOnAlarm;
+    std::vector<long double> FFilterBuffer;
+    int FFilterCount = 0;
+    QString FUnits;
+    long double FValue = 0;
+};

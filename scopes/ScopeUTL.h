@@ -1,0 +1,24 @@
+#pragma once
+
+#include "graphics/GraphicsTypes.h"
+
+#include <cstdint>
+
+// R + 256·G + 65536·B.
+constexpr TColor RGBColor(std::uint8_t R, std::uint8_t G, std::uint8_t B)
+{
+    return TColor(R) | (TColor(G) << 8) | (TColor(B) << 16);
+}
+
+// Nearest integer, an exact half to the even neighbour; saturates at the int64 limits
+// (a NaN gives 0).
+std::int64_t Round(long double X);
+
+// Round, saturated to the 32-bit range.
+std::int32_t Round32(long double X);
+
+// Sine and cosine from one joint evaluation.
+void SinCos(long double Angle, long double& Sin, long double& Cos);
+
+// The extended-precision constants the indicators compute with.
+inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
