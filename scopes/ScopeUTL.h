@@ -2,6 +2,7 @@
 
 #include "graphics/GraphicsTypes.h"
 
+#include <QString>
 #include <cstdint>
 
 // R + 256·G + 65536·B.
@@ -22,3 +23,7 @@ void SinCos(long double Angle, long double& Sin, long double& Cos);
 
 // The extended-precision constants the indicators compute with.
 inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
+
+// Like printf's "%W.Df" (right-aligned in at least Width characters, Decimals decimals), with the
+// decimal separator of the user's locale (QLocale()).
+QString FormatFloat(long double Value, int Width, int Decimals);
