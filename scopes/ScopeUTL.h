@@ -23,6 +23,9 @@ void SinCos(long double Angle, long double& Sin, long double& Cos);
 
 // The extended-precision constants the indicators compute with.
 inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
+// Rounded from the exact numbers, not computed from Pi: the dial's dot count depends on it.
+inline constexpr long double PiDiv20 = 0.157079632679489661923132169163975144L;
+inline constexpr long double ThreePiDiv2 = 4.712388980384689857693965074919254326L;
 
 // Like printf's "%W.Df" (right-aligned in at least Width characters, Decimals decimals), with the
 // decimal separator of the user's locale (QLocale()).

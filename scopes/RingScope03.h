@@ -1,0 +1,52 @@
+#pragma once
+
+#include "scopes/CustomScope01.h"
+
+// The round dial: a fixed 110 × 110 square showing Value as an angle from 3 o'clock,
+// counter-clockwise for positive values and clockwise for negative ones, with a dot scale
+// in zone colours. Style 2 draws a coloured arc, style 3 a pale sector with a needle.
+class TRingScope : public TCustomScope {
+public:
+    TRingScope(TImage* Image, int Left, int Top);
+    ~TRingScope() override;   // hides the ring, then the base releases the rest
+
+    int RingSize() const { return FRingSize; }
+    int CenterX() const { return FCenterX; }
+    int CenterY() const { return FCenterY; }
+    int OuterRadius() const { return FOuterRadius; }
+    int ScaleRadius() const { return FScaleRadius; }
+    int PointerRadius() const { return FPointerRadius; }
+    int InnerRadius() const { return FInnerRadius; }
+    int ZeroMarkLength() const { return FZeroMarkLength; }
+    // The zero point and the value point of the last drawing, y counted upward.
+    int StartDX() const { return FStartDX; }
+    int StartDY() const { return FStartDY; }
+    int EndDX() const { return FEndDX; }
+    int EndDY() const { return FEndDY; }
+
+protected:
+    void UpdateLayout() override {}   // nothing of the ring depends on style, compactness or name
+    void Paint(TBitmap& Bitmap) override;
+
+    void DrawFace(TBitmap& Bitmap);
+    void DrawValue(TBitmap& Bitmap, long double V);
+    void DrawScale(long double V);
+    void CalcArcPoints(int R);
+
+    // The larger of the two range magnitudes: the value that reaches 270°.
+    long double FullScale() const;
+
+private:
+    int FRingSize = 0;
+    int FCenterX = 0;
+    int FCenterY = 0;
+    int FOuterRadius = 0;
+    int FScaleRadius = 0;
+    int FPointerRadius = 0;
+    int FInnerRadius = 0;
+    int FZeroMarkLength = 0;
+    int FStartDX = 0;
+    int FStartDY = 0;
+    int FEndDX = 0;
+    int FEndDY = 0;
+};
