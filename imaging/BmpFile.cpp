@@ -1,0 +1,175 @@
+#include "imaging/BmpFile.h"
+
+#include "imaging/ImgLoadSave01.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int FileHeaderSize = 14;
+constexpr std::uint32_t BiRgb = 0;
+constexpr std::uint32_t BiRle8 = 1;
+constexpr std::uint32_t BiRle4 = 2;
+constexpr std::uint32_t BiBitfields = 3;
+constexpr std::uint32_t BiAlphaBitfields = 6;
+
+std::uint16_t U16(const QByteArray& D, int At)
+{
+    return qFromLittleEndian<std::uint16_t>(D.constData() + At);
+}
+std::uint32_t U32(const QByteArray& D, int At)
+{
+    return qFromLittleEndian<std::uint32_t>(D.constData() + At);
+}
+
+[[noreturn]] void Fail(const QString& FileName, const QString& Reason)
+{
+    throw EPictureFileError(QStringLiteral("%1: %2").arg(FileName, Reason));
+}
+
+TPixelFormat FormatOf(int BitCount, std::uint32_t Compression, std::uint32_t R, std::uint32_t G, std::uint32_t B)
+{
+    const bool Masked = Compression == BiBitfields || Compression == BiAlphaBitfields;
+    switch (BitCount) {
+    case 1:
+        return Compression == BiRgb ? pf1bit : pfCustom;
+    case 4:
+        return Compression == BiRgb || Compression == BiRle4 ? pf4bit : pfCustom;
+    case 8:
+        return Compression == BiRgb || Compression == BiRle8 ? pf8bit : pfCustom;
+    case 16:
+        if (Compression == BiRgb)
+            return pf15bit;
+        if (Masked && R == 0x7C00 && G == 0x03E0 && B == 0x001F)
+            return pf15bit;
+        if (Masked && R == 0xF800 && G == 0x07E0 && B == 0x001F)
+            return pf16bit;
+        return pfCustom;
+    case 24:
+        return Compression == BiRgb ? pf24bit : pfCustom;
+    case 32:
+        if (Compression == BiRgb)
+            return pf32bit;
+        if (Masked && R == 0xFF0000 && G == 0x00FF00 && B == 0x0000FF)
+            return pf32bit;
+        return pfCustom;
+    default:
+        return pfCustom;
+    }
+}
+
+}   // namespace
+
+TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
+{
+    if (Data.size() < FileHeaderSize + 12 || Data.at(0) != 'B' || Data.at(1) != 'M')
+        Fail(FileName, QStringLiteral("not a BMP file"));
+    const std::uint32_t InfoSize = U32(Data, FileHeaderSize);
+    TBmpHeader Header;
+    int BitCount = 0;
+    std::uint32_t Compression = BiRgb;
+    std::uint32_t R = 0, G = 0, B = 0;
+    if (InfoSize == 12) {   // the old core header: 16-bit sizes, no compression
+        Header.Width = U16(Data, 18);
+        Header.Height = U16(Data, 20);
+        BitCount = U16(Data, 24);
+    } else if (InfoSize >= 40 && Data.size() >= FileHeaderSize + 40) {
+        Header.Width = qint32(U32(Data, 18));
+        Header.Height = std::llabs(qint32(U32(Data, 22)));   // negative: rows stored top-down
+        BitCount = U16(Data, 28);
+        Compression = U32(Data, 30);
+        // The colour masks follow a 40-byte header, or sit at the same place inside a longer one.
+        if (Data.size() >= FileHeaderSize + 52) {
+            R = U32(Data, 54);
+            G = U32(Data, 58);
+            B = U32(Data, 62);
+        }
+    } else {
+        Fail(FileName, QStringLiteral("BMP header of %1 bytes is not supported").arg(InfoSize));
+    }
+    if (Header.Width <= 0 || Header.Height <= 0)
+        Fail(FileName, QStringLiteral("BMP picture of %1 x %2 pixels is empty or invalid").arg(Header.Width).arg(Header.Height));
+    Header.PixelFormat = FormatOf(BitCount, Compression, R, G, B);
+    return Header;
+}
+
+QImage ReadBmpFile(const QString& FileName, std::int64_t MaxPixels, TPixelFormat& PixelFormat)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        Fail(FileName, File.errorString());
+    const TBmpHeader Header = ParseBmpHeader(File.peek(FileHeaderSize + 52), FileName);
+    if (Header.Width * Header.Height > MaxPixels)
+        Fail(FileName, QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
+                           .arg(Header.Width).arg(Header.Height).arg(MaxPixels));
+
+    // Qt refuses images above its own limit (256 MB by default); ours is the pixel cap, which
+    // Qt may hold at 4 bytes a pixel while reading.
+    const int NeededMB = int(MaxPixels * 4 / (1024 * 1024)) + 1;
+    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < NeededMB)
+        QImageReader::setAllocationLimit(NeededMB);
+
+    // The extension decides the format, never the contents.
+    QImageReader Reader(&File, "bmp");
+    Reader.setAutoTransform(false);
+    QImage Image;
+    try {
+        Image = Reader.read();
+    } catch (const std::bad_alloc&) {
+        Fail(FileName, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(Header.Width).arg(Header.Height));
+    }
+    if (Image.isNull())
+        Fail(FileName, Reader.errorString());
+    PixelFormat = Header.PixelFormat;
+    return Image;
+}
+
+bool WriteBmp24(const QImage& Image, QIODevice& Device)
+{
+    if (Image.format() != QImage::Format_RGB888 || Image.isNull())
+        return false;
+    const std::int64_t Width = Image.width();
+    const std::int64_t Height = Image.height();
+    const std::int64_t RowBytes = (Width * 3 + 3) & ~std::int64_t(3);
+    const std::int64_t DataSize = RowBytes * Height;
+    const std::int64_t Offset = FileHeaderSize + 40;
+    if (Offset + DataSize > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
+        return false;
+
+    char Head[FileHeaderSize + 40] = {};
+    Head[0] = 'B';
+    Head[1] = 'M';
+    qToLittleEndian<std::uint32_t>(std::uint32_t(Offset + DataSize), Head + 2);
+    qToLittleEndian<std::uint32_t>(std::uint32_t(Offset), Head + 10);
+    qToLittleEndian<std::uint32_t>(40, Head + 14);
+    qToLittleEndian<std::int32_t>(std::int32_t(Width), Head + 18);
+    qToLittleEndian<std::int32_t>(std::int32_t(Height), Head + 22);   // positive: bottom row first
+    qToLittleEndian<std::uint16_t>(1, Head + 26);
+    qToLittleEndian<std::uint16_t>(24, Head + 28);
+    qToLittleEndian<std::uint32_t>(BiRgb, Head + 30);
+    qToLittleEndian<std::uint32_t>(std::uint32_t(DataSize), Head + 34);
+    qToLittleEndian<std::int32_t>(Image.dotsPerMeterX(), Head + 38);
+    qToLittleEndian<std::int32_t>(Image.dotsPerMeterY(), Head + 42);
+    if (Device.write(Head, sizeof Head) != qint64(sizeof Head))
+        return false;
+
+    // One row at a time in the file's blue-green-red order; no copy of the whole picture.
+    std::vector<char> Row(std::size_t(RowBytes), 0);
+    for (std::int64_t Y = Height - 1; Y >= 0; --Y) {
+        const uchar* Src = Image.constScanLine(int(Y));
+        for (std::int64_t X = 0; X < Width; ++X) {
+            Row[std::size_t(X * 3)] = char(Src[X * 3 + 2]);
+            Row[std::size_t(X * 3 + 1)] = char(Src[X * 3 + 1]);
+            Row[std::size_t(X * 3 + 2)] = char(Src[X * 3]);
+        }
+        if (Device.write(Row.data(), RowBytes) != RowBytes)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "graphics/GraphicsTypes.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+
+class QIODevice;
+
+// What a BMP file's headers say about it.
+struct TBmpHeader {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;   // rows, whichever way they are stored
+    TPixelFormat PixelFormat = pfCustom;
+};
+
+// Reads the file header and the info header at the start of Data (at least the first 66 bytes of
+// the file, or all of a shorter file). Raises EPictureFileError naming FileName when Data is not
+// a BMP file.
+TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName);
+
+// Decodes a BMP file of at most MaxPixels pixels as Qt reads it (no conversion yet), with the
+// pixel format its header states. Raises EPictureFileError when the file cannot be read.
+QImage ReadBmpFile(const QString& FileName, std::int64_t MaxPixels, TPixelFormat& PixelFormat);
+
+// Writes Image (Format_RGB888) as a 24-bit BMP file to Device; false when a write fails.
+bool WriteBmp24(const QImage& Image, QIODevice& Device);

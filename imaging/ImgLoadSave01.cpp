@@ -1,0 +1,306 @@
+#include "imaging/ImgLoadSave01.h"
+
+#include "graphics/TBitmap.h"
+#include "graphics/TImage.h"
+#include "imaging/BmpFile.h"
+#include "imaging/JpegFile.h"
+#include "imaging/Prompt.h"
+#include "imaging/WidgetPrompt.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+const QString SaveFilter = QStringLiteral("JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg | BMP (*.bmp)|*.bmp");
+const QString LoadedText = QStringLiteral(" Загрузка изображения успешно завершена");
+const QString SavedText = QStringLiteral(" Сохранеие изображения успешно завершено");
+const QString UnsupportedText = QStringLiteral("НЕ ПОДДЕРЖИВАЕМЫЙ ФОРМАТ : ");
+const QString CrLf = QStringLiteral("\r\n");
+
+// Blanks and control characters off both ends.
+QString TrimName(const QString& Name)
+{
+    qsizetype First = 0;
+    qsizetype Last = Name.size();
+    while (First < Last && Name.at(First).unicode() <= 32)
+        ++First;
+    while (Last > First && Name.at(Last - 1).unicode() <= 32)
+        --Last;
+    return Name.mid(First, Last - First);
+}
+
+// From the last dot after the last path separator or drive colon, the dot included.
+QString FileExt(const QString& Name)
+{
+    for (qsizetype I = Name.size() - 1; I >= 0; --I) {
+        const QChar C = Name.at(I);
+        if (C == QLatin1Char('.'))
+            return Name.mid(I);
+        if (C == QLatin1Char('/') || C == QLatin1Char('\\') || C == QLatin1Char(':'))
+            break;
+    }
+    return QString();
+}
+
+// Only a to z: a name's other letters are not the extension's business.
+QString UpperCaseAZ(QString Text)
+{
+    for (QChar& C : Text)
+        if (C >= QLatin1Char('a') && C <= QLatin1Char('z'))
+            C = QChar(C.unicode() - 'a' + 'A');
+    return Text;
+}
+
+bool IsJpegExt(const QString& Ext)
+{
+    return Ext == QLatin1String(".JPG") || Ext == QLatin1String(".JPEG");
+}
+
+bool IsBmpExt(const QString& Ext)
+{
+    return Ext == QLatin1String(".BMP");
+}
+
+bool FileExists(const QString& Name)
+{
+    return QFileInfo(Name).isFile();
+}
+
+bool HasBitmap(const TImage* Image)
+{
+    return Image && !Image->Picture().Image().isNull() && Image->Picture().Width() > 0
+           && Image->Picture().Height() > 0;
+}
+
+}   // namespace
+
+EPictureFileError::EPictureFileError(const QString& Message)
+    : std::runtime_error(Message.toStdString())
+{
+}
+
+QString EPictureFileError::Message() const
+{
+    return QString::fromStdString(what());
+}
+
+void TJPEGService::JPEGProgress(TProgressStage Stage, int PercentDone)
+{
+    if (!ProgressBar)
+        return;
+    switch (Stage) {
+    case psStarting:
+        ProgressBar->setMaximum(100);
+        ProgressBar->setValue(0);
+        break;
+    case psRunning:
+        ProgressBar->setValue(std::clamp(PercentDone, 0, 100));
+        break;
+    case psEnding:
+        ProgressBar->setValue(0);
+        break;
+    }
+}
+
+TSavePictureDialog::TSavePictureDialog(TPrompt& Prompt)
+    : Filter(SaveFilter)
+    , FPrompt(Prompt)
+{
+}
+
+bool TSavePictureDialog::Execute()
+{
+    QString Name = FileName;
+    int Index = FilterIndex;
+    if (!FPrompt.SaveFileDialog(Filter, Name, Index))
+        return false;
+    FileName = Name;
+    FilterIndex = Index;
+    return true;
+}
+
+TLoadSaveImage::TLoadSaveImage()
+    : FOwnedPrompt(std::make_unique<TWidgetPrompt>())
+    , FPrompt(*FOwnedPrompt)
+    , FSaveDialog(std::make_unique<TSavePictureDialog>(FPrompt))
+{
+}
+
+TLoadSaveImage::TLoadSaveImage(TPrompt& Prompt)
+    : FPrompt(Prompt)
+    , FSaveDialog(std::make_unique<TSavePictureDialog>(FPrompt))
+{
+}
+
+TLoadSaveImage::~TLoadSaveImage() = default;
+
+void TLoadSaveImage::SetStatus(const QString& Text)
+{
+    if (StatusPanel)
+        StatusPanel->setText(Text);
+}
+
+bool TLoadSaveImage::LoadImage(const QString& FileName, TImage* Image)
+{
+    const QString Name = TrimName(FileName);
+    if (Name.isEmpty())
+        return false;
+    if (!FileExists(Name)) {
+        FPrompt.ErrorBox(QStringLiteral("НЕ НАЙДЕН ФАЙЛ С ИМЕНЕМ : ") + CrLf + Name);
+        return false;
+    }
+    const QString Ext = UpperCaseAZ(FileExt(Name));
+    if (IsJpegExt(Ext))
+        return LoadJPEG(Name, Image);
+    if (IsBmpExt(Ext))
+        return LoadBMP(Name, Image);
+    FPrompt.ErrorBox(UnsupportedText + Ext);
+    return false;
+}
+
+bool TLoadSaveImage::LoadJPEG(const QString& FileName, TImage* Image)
+{
+    if (FileName.isEmpty() || !Image)
+        return false;
+    TJPEGService Service;
+    Service.ProgressBar = ProgressBar;
+    QImage Decoded = ReadJpegFile(FileName, MaxPicturePixels, ProgressBar ? &Service : nullptr);
+    Image->Picture().AssignImage(std::move(Decoded));
+    SetStatus(LoadedText);
+    return true;
+}
+
+bool TLoadSaveImage::LoadBMP(const QString& FileName, TImage* Image)
+{
+    if (FileName.isEmpty() || !Image)
+        return false;
+    TPixelFormat Format = pfCustom;
+    QImage Loaded = ReadBmpFile(FileName, MaxPicturePixels, Format);
+    if (!IsPixelFormatSupported(Format)) {
+        SetStatus(QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + PixelFormatName(Format)
+                  + QStringLiteral(" ) пикселя в файле"));
+        return false;
+    }
+    // Converts in place where Qt can; a failed conversion (memory) leaves another format.
+    Loaded.convertTo(QImage::Format_RGB888);
+    if (Loaded.isNull() || Loaded.format() != QImage::Format_RGB888) {
+        SetStatus(QStringLiteral(" ОШИБКА установки формата pf24bit!"));
+        return false;
+    }
+    Image->Picture().AssignImage(std::move(Loaded));
+    SetStatus(LoadedText);
+    return true;
+}
+
+bool TLoadSaveImage::SaveImage(const QString& FileName, TImage* Image)
+{
+    const QString Name = TrimName(FileName);
+    const QString Ext = UpperCaseAZ(FileExt(Name));
+    if (!IsJpegExt(Ext) && !IsBmpExt(Ext)) {
+        FPrompt.ErrorBox(UnsupportedText + Ext);
+        return false;
+    }
+    if (FileExists(Name)
+        && !FPrompt.YesNoBox(QStringLiteral("Файл с именем : ") + CrLf + Name + CrLf
+                             + QStringLiteral("Уже существует. Заменить его?")))
+        return false;
+    if (IsJpegExt(Ext))
+        return SaveJPEG(Name, Image);
+    return SaveBMP(Name, Image);
+}
+
+bool TLoadSaveImage::SaveJPEG(const QString& FileName, TImage* Image)
+{
+    if (FileName.isEmpty() || !HasBitmap(Image))
+        return false;
+    TJPEGService Service;
+    Service.ProgressBar = ProgressBar;
+    WriteJpegFile(FileName, Image->Picture().Image(), std::min<int>(JPEGQuality, 100), JPEGProgressive,
+                  ProgressBar ? &Service : nullptr);
+    SetStatus(SavedText);
+    return true;
+}
+
+bool TLoadSaveImage::SaveBMP(const QString& FileName, TImage* Image)
+{
+    if (FileName.isEmpty() || !HasBitmap(Image))
+        return false;
+    bool Written = false;
+    try {
+        QSaveFile File(FileName);
+        Written = File.open(QIODevice::WriteOnly) && WriteBmp24(Image->Picture().Image(), File) && File.commit();
+    } catch (const std::exception&) {
+        Written = false;
+    }
+    if (!Written) {
+        SetStatus(QStringLiteral(" ОШИБКА при сохранении файла"));
+        return false;
+    }
+    SetStatus(SavedText);
+    return true;
+}
+
+bool TLoadSaveImage::SaveImageWithDialog(TImage* Image)
+{
+    if (!FSaveDialog->Execute())
+        return false;
+    QString Name = TrimName(FSaveDialog->FileName);
+    const QString Ext = UpperCaseAZ(FileExt(Name));
+    switch (FSaveDialog->FilterIndex) {
+    case 1:
+        if (!IsJpegExt(Ext))
+            Name += QStringLiteral(".jpg");
+        break;
+    case 2:
+        if (!IsBmpExt(Ext))
+            Name += QStringLiteral(".bmp");
+        break;
+    default:
+        return false;
+    }
+    return SaveImage(Name, Image);
+}
+
+bool TLoadSaveImage::IsPixelFormatSupported(TPixelFormat Format)
+{
+    switch (Format) {
+    case pfDevice:
+    case pf4bit:
+    case pf8bit:
+    case pf15bit:
+    case pf16bit:
+    case pf24bit:
+    case pf32bit:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TLoadSaveImage::IsPixelFormatSupported(const TBitmap& Bitmap)
+{
+    return IsPixelFormatSupported(Bitmap.PixelFormat());
+}
+
+QString TLoadSaveImage::PixelFormatName(TPixelFormat Format)
+{
+    switch (Format) {
+    case pfDevice: return QStringLiteral("pfDevice");
+    case pf1bit: return QStringLiteral("pf1bit");
+    case pf4bit: return QStringLiteral("pf4bit");
+    case pf8bit: return QStringLiteral("pf8bit");
+    case pf15bit: return QStringLiteral("pf15bit");
+    case pf16bit: return QStringLiteral("pf16bit");
+    case pf24bit: return QStringLiteral("pf24bit");
+    case pf32bit: return QStringLiteral("pf32bit");
+    default: return QStringLiteral("pfCustom");
+    }
+}
+
+QString TLoadSaveImage::PixelFormatName(const TBitmap& Bitmap)
+{
+    return PixelFormatName(Bitmap.PixelFormat());
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "graphics/GraphicsTypes.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+class TBitmap;
+class TImage;
+class TPrompt;
+
+// A picture file that cannot be read or written. what() (UTF-8) and Message() name the file
+// and the reason, ready to be shown to the user.
+class EPictureFileError : public std::runtime_error {
+public:
+    explicit EPictureFileError(const QString& Message);
+    QString Message() const;
+};
+
+// Stages of a JPEG decode or encode, as reported to TJPEGService::JPEGProgress.
+enum TProgressStage : std::uint8_t { psStarting, psRunning, psEnding };
+
+// Relays the JPEG codec's progress to a progress bar; one is made for each JPEG load or save.
+class TJPEGService {
+public:
+    QPointer<QProgressBar> ProgressBar;   // not owned
+
+    void JPEGProgress(TProgressStage Stage, int PercentDone);
+};
+
+// The save dialog of the service: remembers the name and type chosen last.
+class TSavePictureDialog {
+public:
+    explicit TSavePictureDialog(TPrompt& Prompt);
+
+    QString Filter;
+    QString FileName;
+    int FilterIndex = 1;   // 1-based
+
+    // Shows the dialog with the current name and type preselected; they change only when the
+    // user accepts.
+    bool Execute();
+
+private:
+    TPrompt& FPrompt;
+};
+
+// Loads the base picture from JPEG or BMP files as a 24-bit bitmap and saves it back.
+//
+// Files unreadable, corrupt or too large, and JPEG files that cannot be written, raise
+// EPictureFileError; the picture is then left as it was. Saving writes a temporary file beside the
+// target and renames it over the target only once the whole file has been written.
+class TLoadSaveImage {
+public:
+    // Largest picture accepted (width x height), checked before any pixel memory is taken:
+    // 2^28 pixels, 768 MB in 24 bits.
+    static constexpr std::int64_t MaxPicturePixels = std::int64_t(1) << 28;
+
+    // Message boxes and the save dialog through Qt Widgets.
+    TLoadSaveImage();
+    // Message boxes and the save dialog through Prompt, which is not owned and must outlive
+    // the service.
+    explicit TLoadSaveImage(TPrompt& Prompt);
+    ~TLoadSaveImage();
+    TLoadSaveImage(const TLoadSaveImage&) = delete;
+    TLoadSaveImage& operator=(const TLoadSaveImage&) = delete;
+
+    TSavePictureDialog& SaveDialog() { return *FSaveDialog; }
+
+    QPointer<QProgressBar> ProgressBar;   // optional, not owned: JPEG decode/encode progress
+    QPointer<QLabel> StatusPanel;         // optional, not owned: one-line result of each step
+    std::uint8_t JPEGQuality = 100;       // above 100 is used as 100
+    bool JPEGProgressive = false;
+
+    bool LoadImage(const QString& FileName, TImage* Image);
+    bool SaveImage(const QString& FileName, TImage* Image);
+    bool SaveImageWithDialog(TImage* Image);
+
+    bool LoadJPEG(const QString& FileName, TImage* Image);
+    bool LoadBMP(const QString& FileName, TImage* Image);
+    bool SaveJPEG(const QString& FileName, TImage* Image);
+    bool SaveBMP(const QString& FileName, TImage* Image);
+
+    // A bitmap in memory is always pf24bit; the overloads taking a format judge a file's format.
+    static bool IsPixelFormatSupported(const TBitmap& Bitmap);
+    static bool IsPixelFormatSupported(TPixelFormat Format);
+    static QString PixelFormatName(const TBitmap& Bitmap);
+    static QString PixelFormatName(TPixelFormat Format);
+
+private:
+    void SetStatus(const QString& Text);
+
+    std::unique_ptr<TPrompt> FOwnedPrompt;
+    TPrompt& FPrompt;
+    std::unique_ptr<TSavePictureDialog> FSaveDialog;
+};

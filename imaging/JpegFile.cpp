@@ -1,0 +1,418 @@
+#include "imaging/JpegFile.h"
+
+#include "imaging/ImgLoadSave01.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+constexpr std::size_t BufferSize = 64 * 1024;
+
+// ---------------------------------------------------------------------------------------------
+// libjpeg reports a fatal error by calling error_exit, which must not return. Ours formats the
+// reason and longjmps to the setjmp in RunStep. Every frame between RunStep and error_exit is
+// either libjpeg's (C) or one of the step and callback functions below, which hold only raw
+// pointers and integers, so skipping them releases nothing. Objects that own resources (the file,
+// the image, the codec structs' cleanup) live in the C++ callers above RunStep, which turn a
+// failed step into an exception after RunStep has returned normally.
+// ---------------------------------------------------------------------------------------------
+
+struct TErrorManager {
+    jpeg_error_mgr Pub;   // first: libjpeg sees only this part
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr Info)
+{
+    auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
+    (*Info->err->format_message)(Info, Err->Message);
+    std::longjmp(Err->Jump, 1);
+}
+
+// Warnings that mean pixels were lost or made up: a picture with them must not pass as loaded.
+bool IsDataLossWarning(int Code)
+{
+    switch (Code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EmitMessage(j_common_ptr Info, int Level)
+{
+    if (Level < 0 && IsDataLossWarning(Info->err->msg_code))
+        ErrorExit(Info);
+    // Trace output and harmless warnings (extra bytes between markers, odd JFIF versions) are dropped.
+}
+
+using TStep = void (*)(void* Context);
+
+// The landing place of ErrorExit. Nothing in this frame changes between setjmp and longjmp.
+bool RunStep(TErrorManager& Err, TStep Step, void* Context)
+{
+    if (setjmp(Err.Jump) != 0)
+        return false;
+    Step(Context);
+    return true;
+}
+
+void InitErrorManager(TErrorManager& Err)
+{
+    jpeg_std_error(&Err.Pub);
+    Err.Pub.error_exit = ErrorExit;
+    Err.Pub.emit_message = EmitMessage;
+    Err.Message[0] = '\0';
+}
+
+[[noreturn]] void Fail(const QString& FileName, const QString& Reason)
+{
+    throw EPictureFileError(QStringLiteral("%1: %2").arg(FileName, Reason));
+}
+
+// ---- progress --------------------------------------------------------------------------------
+
+struct TProgress {
+    jpeg_progress_mgr Pub;   // first
+    TJPEGService* Service = nullptr;
+    int Last = -1;
+    std::exception_ptr Failure;   // a handler that threw; rethrown once libjpeg is left
+
+    void Report(TProgressStage Stage, int Percent) noexcept
+    {
+        try {
+            Service->JPEGProgress(Stage, Percent);
+        } catch (...) {
+            if (!Failure)
+                Failure = std::current_exception();
+        }
+    }
+};
+
+void ProgressMonitor(j_common_ptr Info)
+{
+    auto* P = reinterpret_cast<TProgress*>(Info->progress);
+    const long Limit = std::max(1L, P->Pub.pass_limit);
+    const int Passes = std::max(1, P->Pub.total_passes);
+    const long long Done = P->Pub.completed_passes * 100LL + P->Pub.pass_counter * 100LL / Limit;
+    // libjpeg revises its estimate of a progressive file's passes upwards; keep the bar going forward.
+    const int Percent = int(std::clamp<long long>(Done / Passes, 0, 100));
+    if (Percent <= P->Last)
+        return;
+    P->Last = Percent;
+    P->Report(psRunning, Percent);
+    if (P->Failure)
+        ErrorExit(Info);   // leaves libjpeg; the caller rethrows the handler's own exception
+}
+
+// Starting at construction, ending on every way out.
+class TProgressScope {
+public:
+    TProgressScope(j_common_ptr Info, TJPEGService* Service)
+    {
+        if (!Service)
+            return;
+        FProgress.Service = Service;
+        FProgress.Pub.progress_monitor = ProgressMonitor;
+        Info->progress = &FProgress.Pub;
+        FProgress.Report(psStarting, 0);
+    }
+    ~TProgressScope()
+    {
+        if (FProgress.Service)
+            FProgress.Report(psEnding, 0);
+    }
+    void Finished()
+    {
+        if (FProgress.Service && FProgress.Last < 100)
+            FProgress.Report(psRunning, 100);
+    }
+    void RethrowHandlerFailure()
+    {
+        if (FProgress.Failure)
+            std::rethrow_exception(FProgress.Failure);
+    }
+
+private:
+    TProgress FProgress{};
+};
+
+// ---- reading ---------------------------------------------------------------------------------
+
+struct TSource {
+    jpeg_source_mgr Pub;   // first
+    QIODevice* Device;
+    JOCTET Buffer[BufferSize];
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr Info)
+{
+    auto* Src = reinterpret_cast<TSource*>(Info->src);
+    const qint64 Count = Src->Device->read(reinterpret_cast<char*>(Src->Buffer), qint64(BufferSize));
+    if (Count < 0)
+        ERREXIT(Info, JERR_FILE_READ);
+    // libjpeg would pad a short file with a made-up end marker and go on; a cut file is an error.
+    if (Count == 0)
+        ERREXIT(Info, JERR_INPUT_EOF);
+    Src->Pub.next_input_byte = Src->Buffer;
+    Src->Pub.bytes_in_buffer = std::size_t(Count);
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr Info, long Count)
+{
+    auto* Src = reinterpret_cast<TSource*>(Info->src);
+    if (Count <= 0)
+        return;
+    while (std::size_t(Count) > Src->Pub.bytes_in_buffer) {
+        Count -= long(Src->Pub.bytes_in_buffer);
+        FillInputBuffer(Info);
+    }
+    Src->Pub.next_input_byte += Count;
+    Src->Pub.bytes_in_buffer -= std::size_t(Count);
+}
+
+struct TDecompressor {
+    jpeg_decompress_struct Info;
+    TErrorManager Err;
+    TDecompressor()
+    {
+        std::memset(&Info, 0, sizeof Info);
+        InitErrorManager(Err);
+        Info.err = &Err.Pub;
+    }
+    ~TDecompressor() { jpeg_destroy_decompress(&Info); }   // safe on a struct never created
+};
+
+struct TReadContext {
+    TDecompressor* D;
+    TSource* Src;
+    uchar* Bits;
+    qsizetype Stride;
+};
+
+void CreateDecompressStep(void* C)
+{
+    auto* Ctx = static_cast<TReadContext*>(C);
+    jpeg_create_decompress(&Ctx->D->Info);
+}
+
+void ReadHeaderStep(void* C)
+{
+    auto* Ctx = static_cast<TReadContext*>(C);
+    j_decompress_ptr Info = &Ctx->D->Info;
+    Info->src = &Ctx->Src->Pub;
+    jpeg_read_header(Info, TRUE);
+    Info->out_color_space = JCS_RGB;   // grey files are widened; CMYK ones are refused by libjpeg
+    jpeg_calc_output_dimensions(Info);
+}
+
+void DecodeStep(void* C)
+{
+    auto* Ctx = static_cast<TReadContext*>(C);
+    j_decompress_ptr Info = &Ctx->D->Info;
+    jpeg_start_decompress(Info);
+    if (Info->output_components != 3)
+        ERREXIT(Info, JERR_CONVERSION_NOTIMPL);
+    // Rows go straight into the final image.
+    constexpr int Batch = 16;
+    JSAMPROW Rows[Batch];
+    while (Info->output_scanline < Info->output_height) {
+        const JDIMENSION First = Info->output_scanline;
+        const int Count = int(std::min<JDIMENSION>(Batch, Info->output_height - First));
+        for (int I = 0; I < Count; ++I)
+            Rows[I] = Ctx->Bits + qsizetype(First + JDIMENSION(I)) * Ctx->Stride;
+        jpeg_read_scanlines(Info, Rows, JDIMENSION(Count));
+    }
+    jpeg_finish_decompress(Info);
+}
+
+// ---- writing ---------------------------------------------------------------------------------
+
+struct TDestination {
+    jpeg_destination_mgr Pub;   // first
+    QIODevice* Device;
+    JOCTET Buffer[BufferSize];
+};
+
+void InitDestination(j_compress_ptr Info)
+{
+    auto* Dst = reinterpret_cast<TDestination*>(Info->dest);
+    Dst->Pub.next_output_byte = Dst->Buffer;
+    Dst->Pub.free_in_buffer = BufferSize;
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr Info)
+{
+    auto* Dst = reinterpret_cast<TDestination*>(Info->dest);
+    if (Dst->Device->write(reinterpret_cast<const char*>(Dst->Buffer), qint64(BufferSize)) != qint64(BufferSize))
+        ERREXIT(Info, JERR_FILE_WRITE);
+    Dst->Pub.next_output_byte = Dst->Buffer;
+    Dst->Pub.free_in_buffer = BufferSize;
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr Info)
+{
+    auto* Dst = reinterpret_cast<TDestination*>(Info->dest);
+    const qint64 Count = qint64(BufferSize - Dst->Pub.free_in_buffer);
+    if (Count > 0 && Dst->Device->write(reinterpret_cast<const char*>(Dst->Buffer), Count) != Count)
+        ERREXIT(Info, JERR_FILE_WRITE);
+}
+
+struct TCompressor {
+    jpeg_compress_struct Info;
+    TErrorManager Err;
+    TCompressor()
+    {
+        std::memset(&Info, 0, sizeof Info);
+        InitErrorManager(Err);
+        Info.err = &Err.Pub;
+    }
+    ~TCompressor() { jpeg_destroy_compress(&Info); }
+};
+
+struct TWriteContext {
+    TCompressor* C;
+    TDestination* Dst;
+    const QImage* Image;
+    int Quality;
+    bool Progressive;
+};
+
+void CreateCompressStep(void* C)
+{
+    auto* Ctx = static_cast<TWriteContext*>(C);
+    jpeg_create_compress(&Ctx->C->Info);
+}
+
+void EncodeStep(void* C)
+{
+    auto* Ctx = static_cast<TWriteContext*>(C);
+    j_compress_ptr Info = &Ctx->C->Info;
+    Info->dest = &Ctx->Dst->Pub;
+    Info->image_width = JDIMENSION(Ctx->Image->width());
+    Info->image_height = JDIMENSION(Ctx->Image->height());
+    Info->input_components = 3;
+    Info->in_color_space = JCS_RGB;
+    jpeg_set_defaults(Info);
+    jpeg_set_quality(Info, Ctx->Quality, TRUE);
+    if (Ctx->Progressive)
+        jpeg_simple_progression(Info);
+    jpeg_start_compress(Info, TRUE);
+    // libjpeg only reads the rows it is given.
+    while (Info->next_scanline < Info->image_height) {
+        JSAMPROW Row = const_cast<JSAMPROW>(Ctx->Image->constScanLine(int(Info->next_scanline)));
+        jpeg_write_scanlines(Info, &Row, 1);
+    }
+    jpeg_finish_compress(Info);
+}
+
+QString Reason(const TErrorManager& Err)
+{
+    return QString::fromLocal8Bit(Err.Message);
+}
+
+}   // namespace
+
+QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGService* Service)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        Fail(FileName, File.errorString());
+
+    TDecompressor D;
+    auto Src = std::make_unique<TSource>();
+    Src->Device = &File;
+    Src->Pub.init_source = InitSource;
+    Src->Pub.fill_input_buffer = FillInputBuffer;
+    Src->Pub.skip_input_data = SkipInputData;
+    Src->Pub.resync_to_restart = jpeg_resync_to_restart;
+    Src->Pub.term_source = TermSource;
+    Src->Pub.bytes_in_buffer = 0;
+    Src->Pub.next_input_byte = nullptr;
+
+    TReadContext Ctx{&D, Src.get(), nullptr, 0};
+    if (!RunStep(D.Err, CreateDecompressStep, &Ctx) || !RunStep(D.Err, ReadHeaderStep, &Ctx))
+        Fail(FileName, Reason(D.Err));
+
+    const std::int64_t Width = D.Info.output_width;
+    const std::int64_t Height = D.Info.output_height;
+    if (Width * Height > MaxPixels)
+        Fail(FileName, QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
+                           .arg(Width).arg(Height).arg(MaxPixels));
+
+    QImage Image;
+    try {
+        Image = QImage(int(Width), int(Height), QImage::Format_RGB888);
+    } catch (const std::bad_alloc&) {
+        Image = QImage();
+    }
+    if (Image.isNull())
+        Fail(FileName, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(Width).arg(Height));
+    Ctx.Bits = Image.bits();
+    Ctx.Stride = Image.bytesPerLine();
+
+    TProgressScope Progress(reinterpret_cast<j_common_ptr>(&D.Info), Service);
+    const bool Ok = RunStep(D.Err, DecodeStep, &Ctx);
+    Progress.RethrowHandlerFailure();
+    if (!Ok)
+        Fail(FileName, Reason(D.Err));
+    Progress.Finished();
+    return Image;
+}
+
+void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bool Progressive,
+                   TJPEGService* Service)
+{
+    if (Image.format() != QImage::Format_RGB888)
+        Fail(FileName, QStringLiteral("the picture is not a 24-bit picture"));
+
+    QSaveFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly))
+        Fail(FileName, File.errorString());
+
+    TCompressor C;
+    auto Dst = std::make_unique<TDestination>();
+    Dst->Device = &File;
+    Dst->Pub.init_destination = InitDestination;
+    Dst->Pub.empty_output_buffer = EmptyOutputBuffer;
+    Dst->Pub.term_destination = TermDestination;
+
+    TWriteContext Ctx{&C, Dst.get(), &Image, std::clamp(Quality, 1, 100), Progressive};
+    if (!RunStep(C.Err, CreateCompressStep, &Ctx))
+        Fail(FileName, Reason(C.Err));
+    {
+        TProgressScope Progress(reinterpret_cast<j_common_ptr>(&C.Info), Service);
+        const bool Ok = RunStep(C.Err, EncodeStep, &Ctx);
+        Progress.RethrowHandlerFailure();
+        if (!Ok) {
+            // QSaveFile drops its temporary file when it goes without commit().
+            const QString Detail = File.error() != QFileDevice::NoError ? File.errorString() : QString();
+            Fail(FileName, Detail.isEmpty() ? Reason(C.Err) : Reason(C.Err) + QStringLiteral(" (") + Detail + QLatin1Char(')'));
+        }
+        Progress.Finished();
+    }
+    if (!File.commit())
+        Fail(FileName, File.errorString());
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+
+class TJPEGService;
+
+// JPEG files through libjpeg. Both raise EPictureFileError naming the file and the reason.
+// Progress goes to Service when it is given.
+
+// Decodes the whole file at full size into a new Format_RGB888 image, row by row, refusing a
+// picture of more than MaxPixels before any pixel memory is taken. A truncated file or lost
+// entropy data is an error, not a half-grey picture.
+QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGService* Service);
+
+// Encodes Image (Format_RGB888) with Quality 1..100 into FileName, through a temporary file
+// that replaces FileName only when complete.
+void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bool Progressive,
+                   TJPEGService* Service);
