@@ -36,12 +36,12 @@ TBitmap::~TBitmap() = default;
 
 int TBitmap::Width() const
 {
-    return FImage.width();
+    return FWidth;
 }
 
 int TBitmap::Height() const
 {
-    return FImage.height();
+    return FHeight;
 }
 
 void TBitmap::SetWidth(int Value)
@@ -64,12 +64,14 @@ void TBitmap::SetSize(int NewWidth, int NewHeight)
     if (!Image.isNull()) {
         // New pixels are white, like a fresh sheet.
         Image.fill(Qt::white);
-        const int KeepW = std::min(NewWidth, Width());
-        const int KeepH = std::min(NewHeight, Height());
+        const int KeepW = FImage.isNull() ? 0 : std::min(NewWidth, Width());
+        const int KeepH = FImage.isNull() ? 0 : std::min(NewHeight, Height());
         for (int Y = 0; Y < KeepH; ++Y)
             std::memcpy(Image.scanLine(Y), FImage.constScanLine(Y), static_cast<size_t>(KeepW) * 3);
     }
     FImage = std::move(Image);
+    FWidth = NewWidth;
+    FHeight = NewHeight;
     Changed(Rect(0, 0, Width(), Height()));
 }
 
@@ -89,6 +91,8 @@ void TBitmap::Assign(const TBitmap& Source)
         return;
     // A deep copy: a shared image would copy all of its pixels again on the first write.
     FImage = Source.FImage.isNull() ? QImage() : Source.FImage.copy();
+    FWidth = Source.FWidth;
+    FHeight = Source.FHeight;
     Changed(Rect(0, 0, Width(), Height()));
 }
 
@@ -100,6 +104,8 @@ void TBitmap::AssignImage(QImage Image)
     // Detach now, while a full copy is expected, rather than on the first small drawing.
     if (!FImage.isNull())
         FImage.bits();
+    FWidth = FImage.width();
+    FHeight = FImage.height();
     Changed(Rect(0, 0, Width(), Height()));
 }
 

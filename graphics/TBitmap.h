@@ -46,4 +46,7 @@ public:
 private:
     QImage FImage;
     std::unique_ptr<TCanvas> FCanvas;
+    // Kept apart from the image, which is null while either is 0 (width first, height later).
+    int FWidth = 0;
+    int FHeight = 0;
 };

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "graphics/TBitmap.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <ostream>
+#include <optional>
+#include <random>
+#include <vector>
+
+// Small helpers to look at the pixels of a bitmap in the surface tests.
+namespace pixels {
+
+inline void Fill(TBitmap& B, TColor C)
+{
+    for (int Y = 0; Y < B.Height(); ++Y)
+        for (int X = 0; X < B.Width(); ++X)
+            B.SetPixel(X, Y, C);
+}
+
+inline void FillRandom(TBitmap& B, unsigned Seed)
+{
+    std::mt19937 Gen(Seed);
+    for (int Y = 0; Y < B.Height(); ++Y)
+        for (int X = 0; X < B.Width(); ++X)
+            B.SetPixel(X, Y, Gen() & 0xFFFFFF);
+}
+
+inline QImage Snapshot(const TBitmap& B)
+{
+    return B.Image().copy();
+}
+
+inline TColor At(const QImage& I, int X, int Y)
+{
+    const uchar* P = I.constScanLine(Y) + X * 3;
+    return TColor(P[0]) | TColor(P[1]) << 8 | TColor(P[2]) << 16;
+}
+
+// Bounding box of the pixels that differ from Before; nullopt when none do.
+inline std::optional<TRect> Changed(const QImage& Before, const TBitmap& After)
+{
+    std::optional<TRect> Box;
+    for (int Y = 0; Y < After.Height(); ++Y)
+        for (int X = 0; X < After.Width(); ++X) {
+            if (At(Before, X, Y) == After.Pixel(X, Y))
+                continue;
+            if (!Box)
+                Box = Rect(X, Y, X + 1, Y + 1);
+            else
+                Box = Rect(std::min(Box->Left, X), std::min(Box->Top, Y), std::max(Box->Right, X + 1),
+                           std::max(Box->Bottom, Y + 1));
+        }
+    return Box;
+}
+
+// Bounding box of the pixels that are not Background.
+inline std::optional<TRect> Painted(const TBitmap& B, TColor Background)
+{
+    std::optional<TRect> Box;
+    for (int Y = 0; Y < B.Height(); ++Y)
+        for (int X = 0; X < B.Width(); ++X) {
+            if (B.Pixel(X, Y) == Background)
+                continue;
+            if (!Box)
+                Box = Rect(X, Y, X + 1, Y + 1);
+            else
+                Box = Rect(std::min(Box->Left, X), std::min(Box->Top, Y), std::max(Box->Right, X + 1),
+                           std::max(Box->Bottom, Y + 1));
+        }
+    return Box;
+}
+
+inline int Count(const TBitmap& B, TColor C)
+{
+    int N = 0;
+    for (int Y = 0; Y < B.Height(); ++Y)
+        for (int X = 0; X < B.Width(); ++X)
+            N += B.Pixel(X, Y) == C;
+    return N;
+}
+
+} // namespace pixels
+
+inline std::ostream& operator<<(std::ostream& Os, const TRect& R)
+{
+    return Os << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
+}
