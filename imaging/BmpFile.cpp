@@ -72,6 +72,7 @@ TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
         Fail(FileName, QStringLiteral("not a BMP file"));
     const std::uint32_t InfoSize = U32(Data, FileHeaderSize);
     TBmpHeader Header;
+    Header.DataOffset = U32(Data, 10);
     int BitCount = 0;
     std::uint32_t Compression = BiRgb;
     std::uint32_t R = 0, G = 0, B = 0;
@@ -90,12 +91,16 @@ TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
             G = U32(Data, 58);
             B = U32(Data, 62);
         }
+    } else if (InfoSize >= 40) {
+        Fail(FileName, QStringLiteral("BMP header is cut short"));
     } else {
         Fail(FileName, QStringLiteral("BMP header of %1 bytes is not supported").arg(InfoSize));
     }
     if (Header.Width <= 0 || Header.Height <= 0)
         Fail(FileName, QStringLiteral("BMP picture of %1 x %2 pixels is empty or invalid").arg(Header.Width).arg(Header.Height));
     Header.PixelFormat = FormatOf(BitCount, Compression, R, G, B);
+    Header.BitCount = BitCount;
+    Header.Compression = Compression;
     return Header;
 }
 
@@ -108,6 +113,15 @@ QImage ReadBmpFile(const QString& FileName, std::int64_t MaxPixels, TPixelFormat
     if (Header.Width * Header.Height > MaxPixels)
         Fail(FileName, QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
                            .arg(Header.Width).arg(Header.Height).arg(MaxPixels));
+
+    // Qt fills missing rows of a cut file silently; a picture with made-up rows must not pass.
+    const bool Uncompressed = Header.Compression == BiRgb || Header.Compression == BiBitfields
+                              || Header.Compression == BiAlphaBitfields;
+    if (Uncompressed && Header.BitCount > 0) {
+        const std::int64_t RowBytes = (Header.Width * Header.BitCount + 31) / 32 * 4;
+        if (File.size() < std::int64_t(Header.DataOffset) + RowBytes * Header.Height)
+            Fail(FileName, QStringLiteral("BMP file is cut short"));
+    }
 
     // Qt refuses images above its own limit (256 MB by default); ours is the pixel cap, which
     // Qt may hold at 4 bytes a pixel while reading.
@@ -128,6 +142,21 @@ QImage ReadBmpFile(const QString& FileName, std::int64_t MaxPixels, TPixelFormat
         Fail(FileName, Reader.errorString());
     PixelFormat = Header.PixelFormat;
     return Image;
+}
+
+void WidenHighColour(QImage& Image, TPixelFormat Format)
+{
+    if ((Format != pf15bit && Format != pf16bit) || Image.format() != QImage::Format_RGB888)
+        return;
+    const int GreenBits = Format == pf16bit ? 6 : 5;
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        uchar* P = Image.scanLine(Y);
+        for (int X = 0; X < Image.width(); ++X, P += 3) {
+            P[0] = uchar(P[0] | (P[0] >> 5));
+            P[1] = uchar(P[1] | (P[1] >> GreenBits));
+            P[2] = uchar(P[2] | (P[2] >> 5));
+        }
+    }
 }
 
 bool WriteBmp24(const QImage& Image, QIODevice& Device)

@@ -15,6 +15,9 @@ struct TBmpHeader {
     std::int64_t Width = 0;
     std::int64_t Height = 0;   // rows, whichever way they are stored
     TPixelFormat PixelFormat = pfCustom;
+    int BitCount = 0;
+    std::uint32_t Compression = 0;
+    std::uint32_t DataOffset = 0;   // where the pixels start
 };
 
 // Reads the file header and the info header at the start of Data (at least the first 66 bytes of
@@ -25,6 +28,10 @@ TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName);
 // Decodes a BMP file of at most MaxPixels pixels as Qt reads it (no conversion yet), with the
 // pixel format its header states. Raises EPictureFileError when the file cannot be read.
 QImage ReadBmpFile(const QString& FileName, std::int64_t MaxPixels, TPixelFormat& PixelFormat);
+
+// Qt widens 5- and 6-bit channels by a shift alone, so white comes out as 248; repeats the top
+// bits into the empty low ones (pf15bit and pf16bit files, Image already Format_RGB888).
+void WidenHighColour(QImage& Image, TPixelFormat Format);
 
 // Writes Image (Format_RGB888) as a 24-bit BMP file to Device; false when a write fails.
 bool WriteBmp24(const QImage& Image, QIODevice& Device);

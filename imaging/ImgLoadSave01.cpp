@@ -190,6 +190,7 @@ bool TLoadSaveImage::LoadBMP(const QString& FileName, TImage* Image)
         SetStatus(QStringLiteral(" ОШИБКА установки формата pf24bit!"));
         return false;
     }
+    WidenHighColour(Loaded, Format);
     Image->Picture().AssignImage(std::move(Loaded));
     SetStatus(LoadedText);
     return true;

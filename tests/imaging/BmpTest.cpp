@@ -1,0 +1,269 @@
+#include "ScriptedPrompt.h"
+#include "TestPictures.h"
+
+#include "graphics/TImage.h"
+#include "imaging/BmpFile.h"
+#include "imaging/ImgLoadSave01.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString Loaded = QStringLiteral(" Загрузка изображения успешно завершена");
+const QString WriteError = QStringLiteral(" ОШИБКА при сохранении файла");
+
+class BmpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Service.StatusPanel = &Status;
+        Image.Picture().AssignImage(NoisePicture(7, 5, 3));
+        Before = Image.Picture().Image().copy();
+    }
+    QString Path(const QString& Name) const { return Dir.filePath(Name); }
+    QStringList Files() const { return QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    bool PictureUnchanged() const { return SamePixels(Image.Picture().Image(), Before); }
+
+    QTemporaryDir Dir;
+    TScriptedPrompt Prompt;
+    TLoadSaveImage Service{Prompt};
+    QLabel Status;
+    TImage Image;
+    QImage Before;
+};
+
+TEST_F(BmpTest, AcceptedDepthsLoadAs24BitPicturesOfTheFilesSize)
+{
+    const TBmpLayout Layouts[] = {
+        TBmpLayout::Bits4, TBmpLayout::Bits8, TBmpLayout::Rle8, TBmpLayout::Bits16,
+        TBmpLayout::Bits16Bitfields555, TBmpLayout::Bits16Bitfields565, TBmpLayout::Bits24,
+        TBmpLayout::Bits24TopDown, TBmpLayout::Bits32, TBmpLayout::Bits32Bitfields,
+    };
+    for (TBmpLayout Layout : Layouts) {
+        SCOPED_TRACE(int(Layout));
+        // Odd widths make every row need padding.
+        const QString Name = Path(QStringLiteral("d%1.bmp").arg(int(Layout)));
+        ASSERT_TRUE(WriteBytes(Name, MakeBmp(Layout, 13, 5)));
+        Status.clear();
+        TImage Target(3, 3);
+        ASSERT_TRUE(Service.LoadImage(Name, &Target));
+        EXPECT_EQ(Status.text(), Loaded);
+        EXPECT_EQ(Target.Picture().Image().format(), QImage::Format_RGB888);
+        EXPECT_EQ(Target.Picture().PixelFormat(), pf24bit);
+        EXPECT_TRUE(SamePixels(Target.Picture().Image(), BmpPicture(Layout, 13, 5)));
+    }
+}
+
+TEST_F(BmpTest, RefusedPixelFormatsLeaveThePicture)
+{
+    struct Case {
+        QByteArray File;
+        QString Format;
+    };
+    const Case Cases[] = {
+        {MakeBmp(TBmpLayout::Bits1, 16, 4), "pf1bit"},
+        {MakeBmp(TBmpLayout::Bits16OddMasks, 6, 4), "pfCustom"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Format.toStdString());
+        ASSERT_TRUE(WriteBytes(Path("r.bmp"), C.File));
+        EXPECT_FALSE(Service.LoadImage(Path("r.bmp"), &Image));
+        EXPECT_EQ(Status.text(), QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + C.Format
+                                     + QStringLiteral(" ) пикселя в файле"));
+        EXPECT_TRUE(PictureUnchanged());
+        EXPECT_TRUE(Prompt.Silent());
+    }
+}
+
+TEST_F(BmpTest, PixelFormatComesFromTheHeader)
+{
+    struct Case {
+        QByteArray File;
+        TPixelFormat Format;
+    };
+    auto Core = [](int Bits) {   // the old 12-byte header
+        QByteArray D("BM");
+        D.append(QByteArray(12, '\0'));
+        char H[12] = {};
+        qToLittleEndian<quint32>(12, H);
+        qToLittleEndian<quint16>(4, H + 4);
+        qToLittleEndian<quint16>(3, H + 6);
+        qToLittleEndian<quint16>(1, H + 8);
+        qToLittleEndian<quint16>(quint16(Bits), H + 10);
+        D.append(H, 12);
+        return D;
+    };
+    const Case Cases[] = {
+        {MakeBmp(TBmpLayout::Bits1, 4, 4), pf1bit},
+        {MakeBmp(TBmpLayout::Bits4, 4, 4), pf4bit},
+        {BmpHeaderOnly(4, 4, 4, 2), pf4bit},   // run-length coded
+        {MakeBmp(TBmpLayout::Rle8, 4, 4), pf8bit},
+        {MakeBmp(TBmpLayout::Bits16, 4, 4), pf15bit},
+        {MakeBmp(TBmpLayout::Bits16Bitfields555, 4, 4), pf15bit},
+        {MakeBmp(TBmpLayout::Bits16Bitfields565, 4, 4), pf16bit},
+        {MakeBmp(TBmpLayout::Bits16OddMasks, 4, 4), pfCustom},
+        {MakeBmp(TBmpLayout::Bits24TopDown, 4, 4), pf24bit},
+        {MakeBmp(TBmpLayout::Bits32, 4, 4), pf32bit},
+        {MakeBmp(TBmpLayout::Bits32Bitfields, 4, 4), pf32bit},
+        {BmpHeaderOnly(4, 4, 2), pfCustom},
+        {BmpHeaderOnly(4, 4, 24, 1), pfCustom},   // no run-length coding at 24 bits
+        {BmpHeaderOnly(4, 4, 24, 4), pfCustom},   // JPEG inside
+        {BmpHeaderOnly(4, 4, 64), pfCustom},
+        {Core(8), pf8bit},
+        {Core(24), pf24bit},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(int(C.Format));
+        EXPECT_EQ(ParseBmpHeader(C.File, "f.bmp").PixelFormat, C.Format);
+    }
+}
+
+TEST_F(BmpTest, PixelFormatTable)
+{
+    struct Case {
+        TPixelFormat Format;
+        const char* Name;
+        bool Accepted;
+    };
+    const Case Cases[] = {
+        {pfDevice, "pfDevice", true}, {pf1bit, "pf1bit", false}, {pf4bit, "pf4bit", true},
+        {pf8bit, "pf8bit", true},     {pf15bit, "pf15bit", true}, {pf16bit, "pf16bit", true},
+        {pf24bit, "pf24bit", true},   {pf32bit, "pf32bit", true}, {pfCustom, "pfCustom", false},
+        {TPixelFormat(9), "pfCustom", false}, {TPixelFormat(200), "pfCustom", false},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(TLoadSaveImage::PixelFormatName(C.Format), QString::fromLatin1(C.Name));
+        EXPECT_EQ(TLoadSaveImage::IsPixelFormatSupported(C.Format), C.Accepted) << C.Name;
+    }
+    EXPECT_TRUE(TLoadSaveImage::IsPixelFormatSupported(Image.Picture()));
+    EXPECT_EQ(TLoadSaveImage::PixelFormatName(Image.Picture()), QStringLiteral("pf24bit"));
+}
+
+TEST_F(BmpTest, RoundTripIsBitExactIn24Bits)
+{
+    for (QSize Size : {QSize(13, 7), QSize(1, 1), QSize(64, 3)}) {
+        const QImage Picture = NoisePicture(Size.width(), Size.height(), 77);
+        Image.Picture().AssignImage(Picture.copy());
+        const QString Name = Path(QStringLiteral("rt%1.bmp").arg(Size.width()));
+        ASSERT_TRUE(Service.SaveImage(Name, &Image));
+
+        const QByteArray File = ReadBytes(Name);
+        ASSERT_GE(File.size(), 54);
+        EXPECT_EQ(qFromLittleEndian<quint16>(File.constData() + 28), 24);
+        const int RowBytes = (Size.width() * 3 + 3) / 4 * 4;
+        EXPECT_EQ(File.size(), 54 + RowBytes * Size.height());
+        EXPECT_EQ(qFromLittleEndian<quint32>(File.constData() + 2), quint32(File.size()));
+
+        TImage Back;
+        ASSERT_TRUE(Service.LoadImage(Name, &Back));
+        EXPECT_TRUE(SamePixels(Back.Picture().Image(), Picture));
+        // Another reader agrees on the file.
+        EXPECT_TRUE(SamePixels(QImage(Name, "bmp"), Picture));
+    }
+}
+
+TEST_F(BmpTest, UnreadableFilesRaiseAndLeaveThePicture)
+{
+    QByteArray Cut = MakeBmp(TBmpLayout::Bits24, 40, 40);
+    Cut.truncate(Cut.size() / 2);
+    struct Case {
+        const char* What;
+        QByteArray File;
+    };
+    const Case Cases[] = {
+        {"jpeg named bmp", EncodeJpeg(SmoothPicture(16, 16), 90, false)},
+        {"empty", QByteArray()},
+        {"text", "BM but not much else"},
+        {"huge header", BmpHeaderOnly(65000, 65000)},
+        {"huge top-down", BmpHeaderOnly(65000, -65000)},
+        {"zero width", BmpHeaderOnly(0, 10)},
+        {"cut short", Cut},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const QString Name = Path("bad.bmp");
+        ASSERT_TRUE(WriteBytes(Name, C.File));
+        try {
+            Service.LoadImage(Name, &Image);
+            ADD_FAILURE() << "no error raised";
+        } catch (const EPictureFileError& E) {
+            EXPECT_TRUE(E.Message().startsWith(Name + QStringLiteral(": "))) << E.what();
+        }
+        EXPECT_TRUE(PictureUnchanged());
+    }
+}
+
+TEST_F(BmpTest, HugeHeaderNamesTheSizeAndTheLimit)
+{
+    ASSERT_TRUE(WriteBytes(Path("huge.bmp"), BmpHeaderOnly(65000, 65000)));
+    try {
+        Service.LoadImage(Path("huge.bmp"), &Image);
+        FAIL() << "no error raised";
+    } catch (const EPictureFileError& E) {
+        EXPECT_TRUE(E.Message().contains("65000 x 65000")) << E.what();
+        EXPECT_TRUE(E.Message().contains(QString::number(TLoadSaveImage::MaxPicturePixels))) << E.what();
+    }
+}
+
+// Makes the process unable to write more than Bytes to any file, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t Bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit Limit = FOld;
+        Limit.rlim_cur = Bytes;
+        FSet = setrlimit(RLIMIT_FSIZE, &Limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    bool Set() const { return FSet; }
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+    bool FSet = false;
+};
+
+TEST_F(BmpTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind)
+{
+    Image.Picture().AssignImage(NoisePicture(300, 200, 5));
+    ASSERT_TRUE(WriteBytes(Path("old.bmp"), "the old file"));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.bmp"));
+    Prompt.Answer = true;
+
+    {
+        FileSizeLimit Full(4096);
+        ASSERT_TRUE(Full.Set());
+        Status.clear();
+        EXPECT_FALSE(Service.SaveImage(Path("old.bmp"), &Image));
+        EXPECT_EQ(Status.text(), WriteError);
+    }
+    EXPECT_EQ(ReadBytes(Path("old.bmp")), QByteArray("the old file"));
+
+    for (const QString& Name : {Path("folder.bmp"), Path("missing/x.bmp")}) {
+        SCOPED_TRACE(Name.toStdString());
+        Status.clear();
+        EXPECT_FALSE(Service.SaveImage(Name, &Image));
+        EXPECT_EQ(Status.text(), WriteError);
+    }
+    EXPECT_TRUE(QFileInfo(Path("folder.bmp")).isDir());
+    EXPECT_EQ(Files(), (QStringList{"folder.bmp", "old.bmp"}));
+    EXPECT_TRUE(QDir(Path("folder.bmp")).isEmpty());
+    EXPECT_TRUE(Prompt.Errors.isEmpty());
+}
+
+}   // namespace

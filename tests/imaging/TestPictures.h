@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+
+// A deterministic Format_RGB888 picture; Smooth gives gradients that JPEG keeps close.
+QImage NoisePicture(int Width, int Height, std::uint32_t Seed);
+QImage SmoothPicture(int Width, int Height);
+
+// JPEG bytes straight from libjpeg, with its defaults and the given quality.
+QByteArray EncodeJpeg(const QImage& Rgb888, int Quality, bool Progressive, bool Grey = false);
+
+// BMP files written by hand, in layouts Qt's writer does not produce.
+enum class TBmpLayout {
+    Bits1, Bits4, Bits8, Rle8, Bits16, Bits16Bitfields555, Bits16Bitfields565, Bits16OddMasks,
+    Bits24, Bits24TopDown, Bits32, Bits32Bitfields,
+};
+// The picture every layout holds: pure colours only (channels 0 or 255), two of them for 1 bit.
+QImage BmpPicture(TBmpLayout Layout, int Width, int Height);
+QByteArray MakeBmp(TBmpLayout Layout, int Width, int Height);
+// Only the headers of a 24-bit file claiming the given size.
+QByteArray BmpHeaderOnly(std::int32_t Width, std::int32_t Height, int BitCount = 24, std::uint32_t Compression = 0);
+
+bool WriteBytes(const QString& Path, const QByteArray& Bytes);
+QByteArray ReadBytes(const QString& Path);
+// Largest difference of one channel between two pictures of the same size; -1 when sizes differ.
+int MaxChannelDifference(const QImage& A, const QImage& B);
+// Pixels of the two pictures as RGB888, compared exactly.
+bool SamePixels(const QImage& A, const QImage& B);
