@@ -17,6 +17,8 @@ struct ReportCase {
     std::vector<TRect> Expected;
 };
 
+void PrintTo(const ReportCase& C, std::ostream* Os) { *Os << C.Name; }
+
 class ChangeReports : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ChangeReports, NameTheTouchedRectangle)

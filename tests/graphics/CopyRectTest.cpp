@@ -15,6 +15,8 @@ struct Area {
     TRect R;
 };
 
+void PrintTo(const Area& C, std::ostream* Os) { *Os << C.Name; }
+
 class SaveRestore : public ::testing::TestWithParam<Area> {};
 
 TEST_P(SaveRestore, ComesBackBitForBit)

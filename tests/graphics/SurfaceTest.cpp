@@ -28,6 +28,8 @@ struct RuleCase {
     std::vector<Point> PaperAt;         // pixels left alone
 };
 
+void PrintTo(const RuleCase& C, std::ostream* Os) { *Os << C.Name; }
+
 class SurfaceRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(SurfaceRules, PaintsExactlyTheFigure)
@@ -201,6 +203,8 @@ struct SweepCase {
     bool Quadrants[4];   // upper right, upper left, lower left, lower right
 };
 
+void PrintTo(const SweepCase& C, std::ostream* Os) { *Os << C.Name; }
+
 class ArcSweep : public ::testing::TestWithParam<SweepCase> {
 protected:
     static int Quadrant(int X, int Y) { return X >= 20 ? (Y < 20 ? 0 : 3) : (Y < 20 ? 1 : 2); }
@@ -302,6 +306,8 @@ struct XorCase {
     const char* Name;
     std::function<void(TCanvas&)> Draw;
 };
+
+void PrintTo(const XorCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class NotXor : public ::testing::TestWithParam<XorCase> {};
 
