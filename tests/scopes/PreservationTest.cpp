@@ -3,7 +3,9 @@
 
 #include "ScopeTestSupport.h"
 
+#include "scopes/LineScope03.h"
 #include "scopes/RingScope03.h"
+#include "scopes/SwitchScope03.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +24,44 @@ namespace {
 struct IndicatorKind {
     const char* Name;
     std::function<std::unique_ptr<TCustomScope>(TImage*, int, int)> Create;
+    // A kind's own event, such as a timer tick, called directly; none for most kinds.
+    std::function<void(TCustomScope&)> Tick = nullptr;
 };
+
+const char* const WideName = "Давление в магистрали подачи теплоносителя, контур №2";
+
+void BlinkTick(TCustomScope& S)
+{
+    static_cast<TSwitchScope&>(S).BlinkTimerTimer();
+}
 
 const IndicatorKind Kinds[] = {
     {"Ring", [](TImage* I, int L, int T) { return std::unique_ptr<TCustomScope>(new TRingScope(I, L, T)); }},
+    {"Line", [](TImage* I, int L, int T) { return std::unique_ptr<TCustomScope>(new TLineScope(I, L, T)); }},
+    {"LineCompact",
+     [](TImage* I, int L, int T) {
+         auto S = std::make_unique<TLineScope>(I, L, T);
+         S->SetCompact(true);
+         return std::unique_ptr<TCustomScope>(std::move(S));
+     }},
+    {"LineWideName",
+     [](TImage* I, int L, int T) {
+         auto S = std::make_unique<TLineScope>(I, L, T);
+         S->SetName(QString::fromUtf8(WideName));
+         S->SetUnits(QStringLiteral("kgf/cm2"));
+         S->SetValue(-1e9L);
+         return std::unique_ptr<TCustomScope>(std::move(S));
+     }},
+    {"Switch",
+     [](TImage* I, int L, int T) { return std::unique_ptr<TCustomScope>(new TSwitchScope(I, L, T)); },
+     BlinkTick},
+    {"SwitchBlinking",
+     [](TImage* I, int L, int T) {
+         auto S = std::make_unique<TSwitchScope>(I, L, T);
+         S->SetValue(-3);   // ERROR: the timer runs from the start
+         return std::unique_ptr<TCustomScope>(std::move(S));
+     },
+     BlinkTick},
     // Further indicator kinds join here, one row each.
 };
 
@@ -76,7 +112,8 @@ struct Dice {
     QString Text()
     {
         static const char* const Texts[] = {"", "Ring", "RING", "  padded  ", "\tctl\n", "ABCDEFGHIJKLMN",
-                                            "Давление", "Температура воды", "(mV)", "123456789", " "};
+                                            "Давление", "Температура воды", "(mV)", "123456789", " ",
+                                            WideName};
         return QString::fromUtf8(Texts[Int(0, int(std::size(Texts)) - 1)]);
     }
 };
@@ -159,7 +196,16 @@ TEST_P(PreservationTest, PictureSurvivesAnySequence)
             case 14:
             case 15:
             case 16: { const long double V = D.Value(*S); Op = "SetValue " + std::to_string(double(V)); S->SetValue(V); break; }
-            case 17: { Op = "Redraw"; S->Redraw(); break; }
+            case 17: {
+                if (Kind.Tick && D.Bool()) {
+                    Op = "Tick";
+                    Kind.Tick(*S);
+                } else {
+                    Op = "Redraw";
+                    S->Redraw();
+                }
+                break;
+            }
             case 18: { Op = "RestoreBackground"; S->RestoreBackground(); break; }
             default: {
                 Op = "handlers";
