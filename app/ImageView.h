@@ -1,0 +1,33 @@
+#pragma once
+
+#include "graphics/TImage.h"
+
+#include <QWidget>
+#include <functional>
+
+// Shows a TImage at its control size, unscaled, and repaints only the rectangles the
+// picture reports as changed. Mouse events of any button arrive in picture pixels; while a
+// button is held they keep coming from outside the widget too.
+class TImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImageView(QWidget* Parent = nullptr);
+    ~TImageView() override;
+
+    TImage* Image() { return &FImage; }
+
+    std::function<void(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseDown;
+    std::function<void(Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseMove;
+    std::function<void(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseUp;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    TImage FImage;
+};

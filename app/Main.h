@@ -1,0 +1,153 @@
+#pragma once
+
+#include "app/Controls.h"
+#include "app/ImageView.h"
+#include "app/OpenPictureDialog.h"
+#include "imaging/Prompt.h"
+#include "scopes/CustomScope01.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+
+class TLoadSaveImage;
+class TForm1;
+
+// The workbench's state: one set per program, kept outside the window.
+extern TForm1* Form1;
+extern std::unique_ptr<TLoadSaveImage> LoadSaveImage;
+extern std::unique_ptr<TCustomScope> Scope;   // the current indicator, or none
+extern bool Dragging;
+extern bool FrameShown;                       // the drag frame is on the picture at FrameRect
+extern std::int32_t XBeg;
+extern std::int32_t YBeg;
+extern TRect FrameRect;                       // where the shown frame was drawn
+
+// The folder of the running executable, without a trailing separator.
+QString ExeDir();
+// Makes ExeDir() answer Dir instead; an empty Dir restores the executable's folder.
+void SetExeDir(const QString& Dir);
+
+// The workbench window. Every message box and dialog goes through Prompt, which must outlive
+// the window. Constructing the window runs FormCreate, destroying it FormDestroy.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(TPrompt& Prompt, QWidget* Parent = nullptr);
+    ~TForm1() override;
+
+    // The controls, in declaration order.
+    QTimer* Timer1 = nullptr;
+    TPanel* Panel1 = nullptr;
+    QPushButton* bttStyle = nullptr;
+    QPushButton* bttVisible = nullptr;
+    QPushButton* bttCompact = nullptr;
+    QPushButton* bttTransporent = nullptr;
+    QLineEdit* edName = nullptr;
+    TTrackBar* trbarNumLPF = nullptr;
+    QComboBox* CbBoxWall = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    TStaticText* ftxtNumLPF = nullptr;
+    TPanel* Panel2 = nullptr;
+    TTrackBar* trbarValue = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLabel* Label4 = nullptr;
+    TStaticText* stxtValue = nullptr;
+    TPanel* Panel3 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    TImageView* Image1 = nullptr;
+    std::unique_ptr<TOpenPictureDialog> DlgOpenPicture1;
+    QComboBox* CbBoxSet = nullptr;
+    QPushButton* bttSet = nullptr;
+    QLabel* Label6 = nullptr;
+    TStaticText* stxtXBeg = nullptr;
+    TStaticText* stxtYBeg = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QComboBox* CbBoxScopes = nullptr;
+    QPushButton* bttLoadPicture = nullptr;
+    QPushButton* bttCreate = nullptr;
+    QPushButton* bttFree = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* edSet = nullptr;
+    QPushButton* bttSaveImg = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label10 = nullptr;
+    QCheckBox* CkBoxOnOffHints = nullptr;
+
+    // The controls of the layout in creation order (the window's components).
+    const QList<QWidget*>& Components() const { return FComponents; }
+
+    // The noise source: uniform in [0, 1). Unseeded by default; tests put their own in.
+    std::function<long double()> RandExt;
+
+    // Handlers, public so that tests can run a tick without waiting for it.
+    void FormCreate();
+    void FormDestroy();
+    void CkBoxOnOffHintsClick();
+    void bttLoadPictureClick();
+    void bttSaveImgClick();
+    void bttCreateClick();
+    void bttFreeClick();
+    void bttStyleClick();
+    void bttVisibleClick();
+    void bttCompactClick();
+    void bttTransporentClick();
+    void edNameChange();
+    void CbBoxWallClick();
+    void CbBoxSetClick();
+    void bttSetClick();
+    void trbarNumLPFChange();
+    void trbarValueChange();
+    void Timer1Timer();
+    void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void Image1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+
+    bool EditToFloat(QLineEdit* Edit, long double& Value);
+    void ShowPropertyValue();
+
+    // Runs Body; an exception escaping it is shown in an error box and the program goes on.
+    void Guarded(const std::function<void()>& Body) noexcept;
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void CreateControls();
+    void BindHandlers();
+    // A command handler: erases a drag frame first, so no command ever sees one on the picture.
+    std::function<void()> Command(void (TForm1::*Handler)());
+    void SetImageSizeToPicture();
+    void EraseDragFrame();
+    void DrawDragFrame(const TRect& R);
+    // While a drag is under way only the frame draws on the picture.
+    void KeepHiddenWhileDragging();
+    void ShowError(const QString& Text) noexcept;
+
+    TPrompt& FPrompt;
+    QList<QWidget*> FComponents;
+    struct TAnchor {
+        QWidget* Control;
+        int RightMargin;
+        int BottomMargin;
+    };
+    QList<TAnchor> FAnchors;   // controls that grow with the window
+    bool FReporting = false;
+    std::mt19937 FRandom;
+    std::uniform_real_distribution<long double> FUniform{0.0L, 1.0L};
+};
+
+// The window's icon, drawn at start: a small ring dial.
+QIcon ScopeBenchIcon();

@@ -1,0 +1,160 @@
+#include "WorkbenchFixture.h"
+
+#include "graphics/TImage.h"
+#include "imaging/ImgLoadSave01.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QFile>
+#include <QTest>
+#include <random>
+
+bool TScriptedPrompt::SaveFileDialog(const QString&, QString& FileName, int& FilterIndex)
+{
+    if (SaveAnswer.isEmpty())
+        return false;
+    FileName = SaveAnswer;
+    FilterIndex = 1;
+    return true;
+}
+
+bool TScriptedPrompt::OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName)
+{
+    OpenInitialDirs.append(InitialDir);
+    OpenFilters.append(Filter);
+    if (!OpenThrows.isEmpty())
+        throw std::runtime_error(OpenThrows.toStdString());
+    if (OpenAnswers.empty())
+        return false;
+    const QString Answer = OpenAnswers.front();
+    OpenAnswers.pop_front();
+    if (Answer.isEmpty())
+        return false;
+    FileName = Answer;
+    return true;
+}
+
+void WorkbenchTest::SetUp()
+{
+    SavedLocale = QLocale();
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(Folder.isValid());
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("PICTUREs")));
+    DefaultPicture = Folder.filePath(QStringLiteral("PICTUREs/Default.jpg"));
+    SetExeDir(Folder.path());
+}
+
+void WorkbenchTest::TearDown()
+{
+    CloseWindow();
+    SetExeDir(QString());
+    QLocale::setDefault(SavedLocale);
+}
+
+void WorkbenchTest::OpenWindow(bool WithDefaultPicture)
+{
+    CloseWindow();
+    QFile::remove(DefaultPicture);
+    if (WithDefaultPicture)
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SCOPEBENCH_DEFAULT_PICTURE), DefaultPicture));
+    // A window starts from the program's start state, whichever window came before it.
+    ASSERT_EQ(Form1, nullptr);
+    ASSERT_EQ(Scope, nullptr);
+    ASSERT_EQ(LoadSaveImage, nullptr);
+    ASSERT_FALSE(Dragging);
+    ASSERT_FALSE(FrameShown);
+    ASSERT_EQ(XBeg, 0);
+    ASSERT_EQ(YBeg, 0);
+    Form = std::make_unique<TForm1>(Prompt);
+    Form->show();
+}
+
+void WorkbenchTest::CloseWindow()
+{
+    if (!Form)
+        return;
+    Form.reset();
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(Scope, nullptr);
+    EXPECT_EQ(LoadSaveImage, nullptr);
+    EXPECT_FALSE(Dragging);
+    EXPECT_FALSE(FrameShown);
+    EXPECT_EQ(XBeg, 0);
+    EXPECT_EQ(YBeg, 0);
+}
+
+void WorkbenchTest::Click(QWidget* Button)
+{
+    QTest::mouseClick(Button, Qt::LeftButton);
+}
+
+void WorkbenchTest::Type(QLineEdit* Edit, const QString& Text)
+{
+    Edit->setFocus();
+    Edit->selectAll();
+    if (Text.isEmpty())
+        QTest::keyClick(Edit, Qt::Key_Delete);
+    for (const QChar Char : Text)
+        TypeChar(Edit, Char);
+}
+
+void TypeChar(QWidget* Widget, QChar Char)
+{
+    // Any character, Cyrillic ones too, as the keyboard delivers it.
+    QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(Char));
+    QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(Char));
+    QApplication::sendEvent(Widget, &Press);
+    QApplication::sendEvent(Widget, &Release);
+}
+
+void WorkbenchTest::Choose(QComboBox* Box, int Item)
+{
+    Box->setCurrentIndex(Item);
+    emit Box->activated(Item);
+}
+
+void WorkbenchTest::SetTrackBar(QSlider* Bar, int Position)
+{
+    Bar->setValue(Position);
+}
+
+QImage WorkbenchTest::Picture() const
+{
+    return Form->Image1->Image()->Picture().Image();
+}
+
+QImage LoadedPicture(const QString& FileName)
+{
+    TScriptedPrompt Quiet;
+    TLoadSaveImage Service(Quiet);
+    TImage Image;
+    EXPECT_TRUE(Service.LoadImage(FileName, &Image)) << FileName.toStdString();
+    return Image.Picture().Image();
+}
+
+QString WorkbenchTest::WriteRandomJpeg(const QString& Name, int Width, int Height, unsigned Seed)
+{
+    TImage Image(Width, Height);
+    Image.Picture().SetSize(Width, Height);
+    std::mt19937 Random(Seed);
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X)
+            Image.Picture().SetPixel(X, Y, TColor(Random() & 0xFFFFFF));
+    const QString FileName = Folder.filePath(Name);
+    TScriptedPrompt Quiet;
+    TLoadSaveImage Service(Quiet);
+    EXPECT_TRUE(Service.SaveImage(FileName, &Image));
+    return FileName;
+}
+
+int DifferentPixels(const QImage& A, const QImage& B)
+{
+    if (A.size() != B.size())
+        return -1;
+    int Count = 0;
+    for (int Y = 0; Y < A.height(); ++Y)
+        for (int X = 0; X < A.width(); ++X)
+            Count += A.pixel(X, Y) != B.pixel(X, Y);
+    return Count;
+}
