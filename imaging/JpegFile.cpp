@@ -87,6 +87,23 @@ void InitErrorManager(TErrorManager& Err)
     throw EPictureFileError(QStringLiteral("%1: %2").arg(FileName, Reason));
 }
 
+// A codec struct with our error manager; destroying it is safe even when creation failed,
+// because libjpeg only frees what a zeroed struct says was allocated.
+template <class TInfo, void (*Destroy)(TInfo*)>
+struct TCodec {
+    TInfo Info;
+    TErrorManager Err;
+    TCodec()
+    {
+        std::memset(&Info, 0, sizeof Info);
+        InitErrorManager(Err);
+        Info.err = &Err.Pub;
+    }
+    ~TCodec() { Destroy(&Info); }
+    TCodec(const TCodec&) = delete;
+    TCodec& operator=(const TCodec&) = delete;
+};
+
 // ---- progress --------------------------------------------------------------------------------
 
 struct TProgress {
@@ -192,17 +209,7 @@ void SkipInputData(j_decompress_ptr Info, long Count)
     Src->Pub.bytes_in_buffer -= std::size_t(Count);
 }
 
-struct TDecompressor {
-    jpeg_decompress_struct Info;
-    TErrorManager Err;
-    TDecompressor()
-    {
-        std::memset(&Info, 0, sizeof Info);
-        InitErrorManager(Err);
-        Info.err = &Err.Pub;
-    }
-    ~TDecompressor() { jpeg_destroy_decompress(&Info); }   // safe on a struct never created
-};
+using TDecompressor = TCodec<jpeg_decompress_struct, jpeg_destroy_decompress>;
 
 struct TReadContext {
     TDecompressor* D;
@@ -280,17 +287,7 @@ void TermDestination(j_compress_ptr Info)
         ERREXIT(Info, JERR_FILE_WRITE);
 }
 
-struct TCompressor {
-    jpeg_compress_struct Info;
-    TErrorManager Err;
-    TCompressor()
-    {
-        std::memset(&Info, 0, sizeof Info);
-        InitErrorManager(Err);
-        Info.err = &Err.Pub;
-    }
-    ~TCompressor() { jpeg_destroy_compress(&Info); }
-};
+using TCompressor = TCodec<jpeg_compress_struct, jpeg_destroy_compress>;
 
 struct TWriteContext {
     TCompressor* C;

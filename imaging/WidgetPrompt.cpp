@@ -22,6 +22,18 @@ int ShowBox(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text, QMessa
     return Box.exec();
 }
 
+// Shows the dialog; the first chosen file on acceptance.
+bool Run(QFileDialog& Dialog, QString& FileName)
+{
+    if (Dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList Files = Dialog.selectedFiles();
+    if (Files.isEmpty())
+        return false;
+    FileName = Files.first();
+    return true;
+}
+
 }   // namespace
 
 TWidgetPrompt::TWidgetPrompt(QWidget* Parent)
@@ -59,12 +71,8 @@ bool TWidgetPrompt::SaveFileDialog(const QString& Filter, QString& FileName, int
         Dialog.selectNameFilter(Filters.at(FilterIndex - 1));
     if (!FileName.isEmpty())
         Dialog.selectFile(FileName);
-    if (Dialog.exec() != QDialog::Accepted)
+    if (!Run(Dialog, FileName))
         return false;
-    const QStringList Files = Dialog.selectedFiles();
-    if (Files.isEmpty())
-        return false;
-    FileName = Files.first();
     FilterIndex = int(Filters.indexOf(Dialog.selectedNameFilter())) + 1;
     return true;
 }
@@ -79,13 +87,7 @@ bool TWidgetPrompt::OpenFileDialog(const QString& InitialDir, const QString& Fil
         Dialog.setDirectory(InitialDir);
     if (!FileName.isEmpty())
         Dialog.selectFile(FileName);
-    if (Dialog.exec() != QDialog::Accepted)
-        return false;
-    const QStringList Files = Dialog.selectedFiles();
-    if (Files.isEmpty())
-        return false;
-    FileName = Files.first();
-    return true;
+    return Run(Dialog, FileName);
 }
 
 QStringList TWidgetPrompt::NameFilters(const QString& Filter)

@@ -1,45 +1,15 @@
-#include "ScriptedPrompt.h"
-#include "TestPictures.h"
+#include "PictureFilesFixture.h"
 
-#include "graphics/TImage.h"
 #include "imaging/BmpFile.h"
-#include "imaging/ImgLoadSave01.h"
 
-#include <QDir>
-#include <QLabel>
-#include <QTemporaryDir>
 #include <QtEndian>
-
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
 const QString Loaded = QStringLiteral(" Загрузка изображения успешно завершена");
 const QString WriteError = QStringLiteral(" ОШИБКА при сохранении файла");
 
-class BmpTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        Service.StatusPanel = &Status;
-        Image.Picture().AssignImage(NoisePicture(7, 5, 3));
-        Before = Image.Picture().Image().copy();
-    }
-    QString Path(const QString& Name) const { return Dir.filePath(Name); }
-    QStringList Files() const { return QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
-    bool PictureUnchanged() const { return SamePixels(Image.Picture().Image(), Before); }
-
-    QTemporaryDir Dir;
-    TScriptedPrompt Prompt;
-    TLoadSaveImage Service{Prompt};
-    QLabel Status;
-    TImage Image;
-    QImage Before;
-};
+using BmpTest = PictureFilesTest;
 
 TEST_F(BmpTest, AcceptedDepthsLoadAs24BitPicturesOfTheFilesSize)
 {
@@ -192,12 +162,9 @@ TEST_F(BmpTest, UnreadableFilesRaiseAndLeaveThePicture)
         SCOPED_TRACE(C.What);
         const QString Name = Path("bad.bmp");
         ASSERT_TRUE(WriteBytes(Name, C.File));
-        try {
-            Service.LoadImage(Name, &Image);
-            ADD_FAILURE() << "no error raised";
-        } catch (const EPictureFileError& E) {
-            EXPECT_TRUE(E.Message().startsWith(Name + QStringLiteral(": "))) << E.what();
-        }
+        const auto Error = LoadError(Name);
+        ASSERT_TRUE(Error.has_value());
+        EXPECT_TRUE(Error->startsWith(Name + QStringLiteral(": "))) << Error->toStdString();
         EXPECT_TRUE(PictureUnchanged());
     }
 }
@@ -205,38 +172,11 @@ TEST_F(BmpTest, UnreadableFilesRaiseAndLeaveThePicture)
 TEST_F(BmpTest, HugeHeaderNamesTheSizeAndTheLimit)
 {
     ASSERT_TRUE(WriteBytes(Path("huge.bmp"), BmpHeaderOnly(65000, 65000)));
-    try {
-        Service.LoadImage(Path("huge.bmp"), &Image);
-        FAIL() << "no error raised";
-    } catch (const EPictureFileError& E) {
-        EXPECT_TRUE(E.Message().contains("65000 x 65000")) << E.what();
-        EXPECT_TRUE(E.Message().contains(QString::number(TLoadSaveImage::MaxPicturePixels))) << E.what();
-    }
+    const auto Error = LoadError(Path("huge.bmp"));
+    ASSERT_TRUE(Error.has_value());
+    EXPECT_TRUE(Error->contains("65000 x 65000")) << Error->toStdString();
+    EXPECT_TRUE(Error->contains(QString::number(TLoadSaveImage::MaxPicturePixels))) << Error->toStdString();
 }
-
-// Makes the process unable to write more than Bytes to any file, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t Bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit Limit = FOld;
-        Limit.rlim_cur = Bytes;
-        FSet = setrlimit(RLIMIT_FSIZE, &Limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    bool Set() const { return FSet; }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-    bool FSet = false;
-};
 
 TEST_F(BmpTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind)
 {

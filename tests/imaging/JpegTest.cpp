@@ -1,43 +1,12 @@
-#include "ScriptedPrompt.h"
-#include "TestPictures.h"
+#include "PictureFilesFixture.h"
 
-#include "graphics/TImage.h"
-#include "imaging/ImgLoadSave01.h"
-
-#include <QDir>
-#include <QLabel>
 #include <QProgressBar>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
 const QString Saved = QStringLiteral(" Сохранеие изображения успешно завершено");
 
-class JpegTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        Service.StatusPanel = &Status;
-        Image.Picture().AssignImage(NoisePicture(11, 9, 4));
-        Before = Image.Picture().Image().copy();
-    }
-    QString Path(const QString& Name) const { return Dir.filePath(Name); }
-    QStringList Files() const { return QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
-    bool PictureUnchanged() const { return SamePixels(Image.Picture().Image(), Before); }
-
-    QTemporaryDir Dir;
-    TScriptedPrompt Prompt;
-    TLoadSaveImage Service{Prompt};
-    QLabel Status;
-    TImage Image;
-    QImage Before;
-};
+using JpegTest = PictureFilesTest;
 
 TEST_F(JpegTest, DecodesAtFullSizeInto24Bits)
 {
@@ -210,41 +179,14 @@ TEST_F(JpegTest, UndecodableFilesRaiseAndLeaveThePicture)
         SCOPED_TRACE(C.What);
         const QString Name = Path("bad.JPEG");
         ASSERT_TRUE(WriteBytes(Name, C.File));
-        try {
-            Service.LoadImage(Name, &Image);
-            ADD_FAILURE() << "no error raised";
-        } catch (const EPictureFileError& E) {
-            EXPECT_TRUE(E.Message().startsWith(Name + QStringLiteral(": "))) << E.what();
-            EXPECT_TRUE(E.Message().contains(QLatin1String(C.Reason))) << E.what();
-            EXPECT_GT(E.Message().size(), Name.size() + 5) << E.what();
-        }
+        const auto Error = LoadError(Name);
+        ASSERT_TRUE(Error.has_value());
+        EXPECT_TRUE(Error->startsWith(Name + QStringLiteral(": "))) << Error->toStdString();
+        EXPECT_TRUE(Error->contains(QLatin1String(C.Reason))) << Error->toStdString();
+        EXPECT_GT(Error->size(), Name.size() + 5) << Error->toStdString();
         EXPECT_TRUE(PictureUnchanged());
     }
 }
-
-// Makes the process unable to write more than Bytes to any file, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t Bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit Limit = FOld;
-        Limit.rlim_cur = Bytes;
-        FSet = setrlimit(RLIMIT_FSIZE, &Limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    bool Set() const { return FSet; }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-    bool FSet = false;
-};
 
 TEST_F(JpegTest, FailedSaveRaisesKeepsTheOldFileAndLeavesNothingBehind)
 {
@@ -262,12 +204,9 @@ TEST_F(JpegTest, FailedSaveRaisesKeepsTheOldFileAndLeavesNothingBehind)
 
     for (const QString& Name : {Path("folder.jpg"), Path("missing/x.jpg")}) {
         SCOPED_TRACE(Name.toStdString());
-        try {
-            Service.SaveImage(Name, &Image);
-            ADD_FAILURE() << "no error raised";
-        } catch (const EPictureFileError& E) {
-            EXPECT_TRUE(E.Message().startsWith(Name + QStringLiteral(": "))) << E.what();
-        }
+        const auto Error = SaveError(Name);
+        ASSERT_TRUE(Error.has_value());
+        EXPECT_TRUE(Error->startsWith(Name + QStringLiteral(": "))) << Error->toStdString();
     }
     EXPECT_TRUE(QFileInfo(Path("folder.jpg")).isDir());
     EXPECT_EQ(Files(), (QStringList{"folder.jpg", "old.jpg"}));

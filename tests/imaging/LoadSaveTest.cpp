@@ -1,16 +1,6 @@
 // The checks around loading and saving: names, extensions, existence, the replace question and
 // the save dialog.
-#include "ScriptedPrompt.h"
-#include "TestPictures.h"
-
-#include "graphics/TImage.h"
-#include "imaging/ImgLoadSave01.h"
-
-#include <QDir>
-#include <QLabel>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "PictureFilesFixture.h"
 
 namespace {
 
@@ -33,23 +23,7 @@ bool IsBmp(const QByteArray& B)
     return B.startsWith("BM");
 }
 
-class LoadSaveTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        Service.StatusPanel = &Status;
-        Image.Picture().AssignImage(NoisePicture(9, 6, 1));
-    }
-    QString Path(const QString& Name) const { return Dir.filePath(Name); }
-    QStringList Files() const { return QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
-
-    QTemporaryDir Dir;
-    TScriptedPrompt Prompt;
-    TLoadSaveImage Service{Prompt};
-    QLabel Status;
-    TImage Image{40, 30};
-};
+using LoadSaveTest = PictureFilesTest;
 
 TEST_F(LoadSaveTest, SaveDecidesTheFormatByTheTrimmedNamesExtensionAlone)
 {
@@ -127,7 +101,6 @@ TEST_F(LoadSaveTest, LoadReportsAMissingFileBeforeItsFormat)
         {Path("there.png"), Unsupported + ".PNG"},
         {Dir.path(), Missing + Dir.path()},   // a folder is no file
     };
-    const QImage Before = Image.Picture().Image().copy();
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name.toStdString());
         TScriptedPrompt P;
@@ -135,7 +108,7 @@ TEST_F(LoadSaveTest, LoadReportsAMissingFileBeforeItsFormat)
         EXPECT_FALSE(S.LoadImage(C.Name, &Image));
         EXPECT_EQ(P.Errors, QStringList{C.Error});
     }
-    EXPECT_TRUE(SamePixels(Image.Picture().Image(), Before));
+    EXPECT_TRUE(PictureUnchanged());
 }
 
 TEST_F(LoadSaveTest, SaveReportsTheFormatWhetherOrNotTheFileExists)
