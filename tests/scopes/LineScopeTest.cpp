@@ -283,6 +283,12 @@ TEST_F(LineScopeTest, ValueTextShowsTheTrueValue)
         Scope->SetValue(C.Value);
         ExpectValueText(QString::fromUtf8(C.Text));
     }
+    // The user's decimal separator.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Scope->SetValue(-12.25L);
+    ExpectValueText(QString::fromUtf8(" -12,250  ед.  "));
+    QLocale::setDefault(QLocale::c());
+
     // The text has no room of its own beyond the sample: a long value does not move the layout.
     const TRect Bounds = Scope->BoundsRect();
     Scope->SetValue(123456789);
