@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <optional>
@@ -39,13 +40,14 @@ inline TColor At(const QImage& I, int X, int Y)
     return TColor(P[0]) | TColor(P[1]) << 8 | TColor(P[2]) << 16;
 }
 
-// Bounding box of the pixels that differ from Before; nullopt when none do.
-inline std::optional<TRect> Changed(const QImage& Before, const TBitmap& After)
+// Bounding box of the pixels for which Pick(X, Y) holds; nullopt when none does.
+template <typename F>
+std::optional<TRect> BoundingBox(const TBitmap& B, F Pick)
 {
     std::optional<TRect> Box;
-    for (int Y = 0; Y < After.Height(); ++Y)
-        for (int X = 0; X < After.Width(); ++X) {
-            if (At(Before, X, Y) == After.Pixel(X, Y))
+    for (int Y = 0; Y < B.Height(); ++Y)
+        for (int X = 0; X < B.Width(); ++X) {
+            if (!Pick(X, Y))
                 continue;
             if (!Box)
                 Box = Rect(X, Y, X + 1, Y + 1);
@@ -56,21 +58,16 @@ inline std::optional<TRect> Changed(const QImage& Before, const TBitmap& After)
     return Box;
 }
 
+// Bounding box of the pixels that differ from Before.
+inline std::optional<TRect> Changed(const QImage& Before, const TBitmap& After)
+{
+    return BoundingBox(After, [&](int X, int Y) { return At(Before, X, Y) != After.Pixel(X, Y); });
+}
+
 // Bounding box of the pixels that are not Background.
 inline std::optional<TRect> Painted(const TBitmap& B, TColor Background)
 {
-    std::optional<TRect> Box;
-    for (int Y = 0; Y < B.Height(); ++Y)
-        for (int X = 0; X < B.Width(); ++X) {
-            if (B.Pixel(X, Y) == Background)
-                continue;
-            if (!Box)
-                Box = Rect(X, Y, X + 1, Y + 1);
-            else
-                Box = Rect(std::min(Box->Left, X), std::min(Box->Top, Y), std::max(Box->Right, X + 1),
-                           std::max(Box->Bottom, Y + 1));
-        }
-    return Box;
+    return BoundingBox(B, [&](int X, int Y) { return B.Pixel(X, Y) != Background; });
 }
 
 inline int Count(const TBitmap& B, TColor C)

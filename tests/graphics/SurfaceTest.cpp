@@ -207,35 +207,39 @@ void PrintTo(const SweepCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class ArcSweep : public ::testing::TestWithParam<SweepCase> {
 protected:
+    TBitmap B{40, 40};
+    TCanvas& C = B.Canvas();
+
+    void SetUp() override
+    {
+        pixels::Fill(B, Paper);
+        C.Pen().SetColor(Ink);
+        C.Brush().SetColor(Fill);
+    }
+
     static int Quadrant(int X, int Y) { return X >= 20 ? (Y < 20 ? 0 : 3) : (Y < 20 ? 1 : 2); }
 
-    // Counts pixels of each colour per quadrant.
-    static void Tally(const TBitmap& B, TColor C, int (&N)[4])
+    // Colour appears in no quadrant outside the sweep, and at least AtLeast times in each inside it.
+    void ExpectOnlyInSweep(TColor Colour, int AtLeast)
     {
-        for (int Q = 0; Q < 4; ++Q)
-            N[Q] = 0;
+        int N[4] = {0, 0, 0, 0};
         for (int Y = 0; Y < 40; ++Y)
             for (int X = 0; X < 40; ++X)
-                if (B.Pixel(X, Y) == C)
+                if (B.Pixel(X, Y) == Colour)
                     ++N[Quadrant(X, Y)];
+        for (int Q = 0; Q < 4; ++Q)
+            if (GetParam().Quadrants[Q])
+                EXPECT_GE(N[Q], AtLeast) << "quadrant " << Q;
+            else
+                EXPECT_EQ(N[Q], 0) << "quadrant " << Q;
     }
 };
 
 TEST_P(ArcSweep, ArcRunsCounterClockwise)
 {
     const SweepCase& S = GetParam();
-    TBitmap B(40, 40);
-    pixels::Fill(B, Paper);
-    TCanvas& C = B.Canvas();
-    C.Pen().SetColor(Ink);
     C.Arc(0, 0, 40, 40, S.Start.X, S.Start.Y, S.End.X, S.End.Y);
-    int N[4];
-    Tally(B, Ink, N);
-    for (int Q = 0; Q < 4; ++Q)
-        if (S.Quadrants[Q])
-            EXPECT_GE(N[Q], 20) << "quadrant " << Q;
-        else
-            EXPECT_EQ(N[Q], 0) << "quadrant " << Q;
+    ExpectOnlyInSweep(Ink, 20);
     // An arc is only the curve: the centre stays.
     EXPECT_EQ(B.Pixel(20, 20), Paper);
 }
@@ -243,24 +247,9 @@ TEST_P(ArcSweep, ArcRunsCounterClockwise)
 TEST_P(ArcSweep, PieFillsTheSectorOnly)
 {
     const SweepCase& S = GetParam();
-    TBitmap B(40, 40);
-    pixels::Fill(B, Paper);
-    TCanvas& C = B.Canvas();
-    C.Pen().SetColor(Ink);
-    C.Brush().SetColor(Fill);
     C.Pie(0, 0, 40, 40, S.Start.X, S.Start.Y, S.End.X, S.End.Y);
-    int N[4];
-    Tally(B, Fill, N);
-    for (int Q = 0; Q < 4; ++Q)
-        if (S.Quadrants[Q])
-            EXPECT_GT(N[Q], 150) << "quadrant " << Q;
-        else
-            EXPECT_EQ(N[Q], 0) << "quadrant " << Q;
-    int Outline[4];
-    Tally(B, Ink, Outline);
-    for (int Q = 0; Q < 4; ++Q)
-        if (!S.Quadrants[Q])
-            EXPECT_EQ(Outline[Q], 0) << "quadrant " << Q;
+    ExpectOnlyInSweep(Fill, 150);
+    ExpectOnlyInSweep(Ink, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(
