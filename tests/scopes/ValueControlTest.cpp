@@ -13,6 +13,10 @@ namespace {
 
 constexpr long double NaN = std::numeric_limits<long double>::quiet_NaN();
 
+struct Bounds {
+    long double EndPos = 0, BegPos = 0, BegNeg = 0, EndNeg = 0;
+};
+
 struct ValueFixture : ::testing::Test {
     TImage Img{120, 80};
     std::unique_ptr<TProbeScope> Scope;
@@ -30,6 +34,15 @@ struct ValueFixture : ::testing::Test {
         Scope->SetMinValue(Min);
         ASSERT_EQ(Scope->MaxValue(), Max);
         ASSERT_EQ(Scope->MinValue(), Min);
+    }
+
+    // In the order E+, B+, E-, B-, so that each start bound finds its end bound set.
+    void SetBounds(const Bounds& B)
+    {
+        Scope->SetEndPosBound(B.EndPos);
+        Scope->SetBegPosBound(B.BegPos);
+        Scope->SetEndNegBound(B.EndNeg);
+        Scope->SetBegNegBound(B.BegNeg);
     }
 };
 
@@ -91,10 +104,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RangeSetterTest, ::testing::Values(
 
 enum class Bound { EndPos, BegPos, BegNeg, EndNeg };
 
-struct Bounds {
-    long double EndPos = 0, BegPos = 0, BegNeg = 0, EndNeg = 0;
-};
-
 struct BoundCase {
     const char* Name;
     Bounds Before;   // set on the range -50..50 in the order E+, B+, E-, B-
@@ -110,10 +119,7 @@ TEST_P(BoundSetterTest, AcceptsOrClears)
 {
     const BoundCase& P = GetParam();
     SetRange(50, -50);
-    Scope->SetEndPosBound(P.Before.EndPos);
-    Scope->SetBegPosBound(P.Before.BegPos);
-    Scope->SetEndNegBound(P.Before.EndNeg);
-    Scope->SetBegNegBound(P.Before.BegNeg);
+    SetBounds(P.Before);
     ASSERT_EQ(Scope->EndPosBound(), P.Before.EndPos);
     ASSERT_EQ(Scope->BegPosBound(), P.Before.BegPos);
     ASSERT_EQ(Scope->EndNegBound(), P.Before.EndNeg);
@@ -228,10 +234,7 @@ TEST_P(ValueColorTest, ZonesAndEvents)
 {
     const ColorCase& P = GetParam();
     SetRange(50, -50);
-    Scope->SetEndPosBound(45);
-    Scope->SetBegPosBound(35);
-    Scope->SetEndNegBound(-45);
-    Scope->SetBegNegBound(-35);
+    SetBounds({45, 35, -35, -45});
     Scope->SetControlMode(P.Mode);
 
     std::vector<long double> Warned, Alarmed;
@@ -290,10 +293,7 @@ TEST_P(OddBoundsTest, Classification)
 {
     const OddBoundsCase& P = GetParam();
     SetRange(50, -50);
-    Scope->SetEndPosBound(P.B.EndPos);
-    Scope->SetBegPosBound(P.B.BegPos);
-    Scope->SetEndNegBound(P.B.EndNeg);
-    Scope->SetBegNegBound(P.B.BegNeg);
+    SetBounds(P.B);
     if (P.ThenEndPos != 0)
         Scope->SetEndPosBound(P.ThenEndPos);
     if (P.LowerMaxTo != 0)
