@@ -385,3 +385,20 @@ TEST_F(CommandTest, ControlModeFollowsTheChosenItem)
     emit Form->CbBoxWall->activated(-1);
     EXPECT_EQ(Scope->ControlMode(), vcTolerance);
 }
+
+TEST_F(CommandTest, HugeLimitsKeepTheTrackBarUsable)
+{
+    Click(Form->bttCreate);
+    SetQuantity(3, QStringLiteral("1e300"));
+    EXPECT_EQ(Scope->MaxValue(), 1e300L);
+    EXPECT_EQ(Form->edSet->text(), QStringLiteral("1E300"));
+    EXPECT_EQ(Form->trbarValue->maximum(), TTrackBar::RangeLimit);
+    SetQuantity(0, QStringLiteral("-1e4000"));
+    EXPECT_EQ(Scope->MinValue(), -1e4000L);
+    EXPECT_EQ(Form->trbarValue->minimum(), -TTrackBar::RangeLimit);
+    // Ticks thin out instead of crowding: a paint of the whole window comes back at once.
+    EXPECT_GT(Form->trbarValue->tickInterval(), 1);
+    EXPECT_FALSE(Form->grab().isNull());
+    Form->trbarValue->setValue(TTrackBar::RangeLimit);
+    EXPECT_EQ(Scope->Value(), TTrackBar::RangeLimit);
+}

@@ -43,11 +43,12 @@ protected:
         return Copy.Image();
     }
 
-    // The picture with the loaded pixels put back inside R (one pixel wider and higher, as
-    // an indicator's saved background is).
-    QImage OutsideOf(const TRect& R) const
+    // The picture (or Image) with the loaded pixels put back inside R, one pixel wider and
+    // higher, as an indicator's saved background is.
+    QImage OutsideOf(const TRect& R) const { return OutsideOf(Picture(), R); }
+    QImage OutsideOf(QImage Image, const TRect& R) const
     {
-        QImage Result = Picture().copy();
+        QImage Result = Image.copy();
         for (int Y = std::max(0, R.Top); Y <= std::min(R.Bottom, Result.height() - 1); ++Y)
             for (int X = std::max(0, R.Left); X <= std::min(R.Right, Result.width() - 1); ++X)
                 Result.setPixel(X, Y, Loaded.pixel(X, Y));
@@ -294,15 +295,9 @@ TEST_F(MouseSignalTest, RandomMouseEventsLeaveNoTraceOfAFrame)
             }
             // Between events the picture is the loaded one plus the indicator where it stands,
             // or plus one frame while a drag shows it.
-            const QImage Expected = FrameShown ? WithFrameToggled(FrameRect) : Picture();
-            QImage Outside = Expected;
-            if (Scope->Visible()) {
-                const TRect B = Scope->BoundsRect();
-                for (int Y = std::max(0, B.Top); Y <= std::min(B.Bottom, H - 1); ++Y)
-                    for (int X = std::max(0, B.Left); X <= std::min(B.Right, W - 1); ++X)
-                        Outside.setPixel(X, Y, Loaded.pixel(X, Y));
-            }
-            ASSERT_EQ(Outside, Loaded) << "after event " << Event;
+            const QImage Unframed = FrameShown ? WithFrameToggled(FrameRect) : Picture();
+            ASSERT_EQ(Scope->Visible() ? OutsideOf(Unframed, Scope->BoundsRect()) : Unframed, Loaded)
+                << "after event " << Event;
         }
         for (const Qt::MouseButton Button : Buttons)
             if (Held & Button)
