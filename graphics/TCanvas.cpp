@@ -503,6 +503,7 @@ void TCanvas::CopyRect(const TRect& DestRect, TCanvas& Source, const TRect& Sour
     const Box S{SourceRect.Left, SourceRect.Top, SourceRect.Right, SourceRect.Bottom};
     const Box Bm{0, 0, FOwner.Width(), FOwner.Height()};
     const Box SrcBm{0, 0, Src.Width(), Src.Height()};
+    // Rectangles given right-to-left or bottom-up are empty: nothing is mirrored.
     if (D.Empty() || S.Empty() || Bm.Empty() || SrcBm.Empty())
         return;
     const Box Visible = Intersect(D, Bm);
