@@ -27,6 +27,19 @@ QString StateText(TSwitchScope::TSwitchState State)
     }
 }
 
+// Outlined in Outline, then the bottom and right edges again in Edge: white over black looks
+// raised, black over white sunken.
+void Bevel(TCanvas& C, const TRect& R, TColor Outline, TColor Edge)
+{
+    C.Pen().SetColor(Outline);
+    C.Rectangle(R);
+    C.Pen().SetColor(Edge);
+    C.MoveTo(R.Left, R.Bottom - 1);
+    C.LineTo(R.Right - 1, R.Bottom - 1);
+    C.MoveTo(R.Right - 1, R.Top);
+    C.LineTo(R.Right - 1, R.Bottom);
+}
+
 }  // namespace
 
 TSwitchScope::TSwitchScope(TImage* Image, int Left, int Top)
@@ -109,33 +122,15 @@ void TSwitchScope::Paint(TBitmap& Bitmap)
 
     TCanvas& C = Bitmap.Canvas();
 
-    if (!Transparent()) {
-        // White top and left, black bottom and right: raised.
-        C.Pen().SetStyle(psSolid);
-        C.Pen().SetWidth(2);
-        C.Pen().SetColor(clWhite);
-        C.Brush().SetColor(PanelColor);
-        C.Brush().SetStyle(bsSolid);
-        C.Rectangle(FFaceRect);
-        C.Pen().SetColor(clBlack);
-        C.MoveTo(FFaceRect.Left, FFaceRect.Bottom - 1);
-        C.LineTo(FFaceRect.Right - 1, FFaceRect.Bottom - 1);
-        C.MoveTo(FFaceRect.Right - 1, FFaceRect.Top);
-        C.LineTo(FFaceRect.Right - 1, FFaceRect.Bottom);
-    }
-
-    // Black top and left, white bottom and right: sunken.
     C.Pen().SetStyle(psSolid);
     C.Pen().SetWidth(2);
-    C.Pen().SetColor(clBlack);
-    C.Brush().SetColor(LampColor(State));
     C.Brush().SetStyle(bsSolid);
-    C.Rectangle(FLampRect);
-    C.Pen().SetColor(clWhite);
-    C.MoveTo(FLampRect.Left, FLampRect.Bottom - 1);
-    C.LineTo(FLampRect.Right - 1, FLampRect.Bottom - 1);
-    C.MoveTo(FLampRect.Right - 1, FLampRect.Top);
-    C.LineTo(FLampRect.Right - 1, FLampRect.Bottom);
+    if (!Transparent()) {
+        C.Brush().SetColor(PanelColor);
+        Bevel(C, FFaceRect, clWhite, clBlack);
+    }
+    C.Brush().SetColor(LampColor(State));
+    Bevel(C, FLampRect, clBlack, clWhite);
 
     C.Font().SetName(QStringLiteral("Tahoma"));
     C.Font().SetSize(8);

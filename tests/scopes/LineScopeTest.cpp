@@ -1,3 +1,5 @@
+#include "ScopeTestSupport.h"
+
 #include "scopes/LineScope03.h"
 #include "scopes/ScopeUTL.h"
 
@@ -12,19 +14,19 @@
 #include <utility>
 #include <vector>
 
+using namespace scopetest;
+
 namespace {
 
 constexpr TColor Face = RGBColor(200, 220, 240);
 constexpr TColor Black = RGBColor(0, 0, 0);
 constexpr TColor White = RGBColor(255, 255, 255);
 constexpr TColor OutOfRange = RGBColor(255, 0, 0);
-
-// A busy picture, so a pixel that is not ours, or not written back, shows.
-TColor PatternAt(int X, int Y)
-{
-    return RGBColor(std::uint8_t(X * 37 + Y * 11), std::uint8_t(X * 5 + Y * 29),
-                    std::uint8_t((X * 13) ^ (Y * 7)));
-}
+// Lamp and segment colours of the four zones.
+constexpr TColor MediumPositive = RGBColor(100, 255, 100);
+constexpr TColor MediumNegative = RGBColor(100, 100, 255);
+constexpr TColor MediumWarning = RGBColor(255, 255, 0);
+constexpr TColor MediumAlarm = RGBColor(255, 100, 100);
 
 class LineScopeTest : public ::testing::Test {
 protected:
@@ -37,10 +39,8 @@ protected:
     {
         QLocale::setDefault(QLocale::c());
         Image.Picture().SetSize(PictureW, PictureH);
-        for (int Y = 0; Y < PictureH; ++Y)
-            for (int X = 0; X < PictureW; ++X)
-                Image.Picture().SetPixel(X, Y, PatternAt(X, Y));
-        Original = Image.Picture().Image().copy();
+        FillRandom(Image, 6);
+        Original.Assign(Image.Picture());
         Scope = std::make_unique<TLineScope>(&Image, X0, Y0);
     }
     void TearDown() override
@@ -74,15 +74,12 @@ protected:
     // Every picture pixel outside the indicator is as it was.
     void ExpectPictureOutsideIntact() const
     {
-        const TRect B = Scope->BoundsRect();
-        int Wrong = 0;
-        for (int Y = 0; Y < PictureH; ++Y)
-            for (int X = 0; X < PictureW; ++X)
-                if (!(X >= B.Left && X < B.Right && Y >= B.Top && Y < B.Bottom) &&
-                    PictureAt(X, Y) != PatternAt(X, Y))
-                    ++Wrong;
-        EXPECT_EQ(Wrong, 0) << "picture pixels changed outside the indicator";
+        EXPECT_EQ(CountChangedOutside(Image.Picture().Image(), Original.Image(), Scope->BoundsRect()), 0)
+            << "picture pixels changed outside the indicator";
     }
+    bool PictureIntact() const { return Image.Picture().Image() == Original.Image(); }
+    // The user's picture under a pixel of the indicator.
+    TColor OriginalAt(int X, int Y) const { return Original.Pixel(Scope->Left() + X, Scope->Top() + Y); }
 
     // Runs of non-face pixels along the row of scale marks, and the x of the last one's start.
     std::vector<int> MarkStarts() const
@@ -113,7 +110,7 @@ protected:
     }
 
     TImage Image{PictureW, PictureH};
-    QImage Original;
+    TBitmap Original;
     std::unique_ptr<TLineScope> Scope;
 };
 
@@ -154,7 +151,7 @@ TEST_F(LineScopeTest, StartsShownWithItsDefaults)
     EXPECT_EQ(At(Scope->Width() - 1, 1), Black);
     EXPECT_EQ(At(1, Scope->Height() - 1), Black);
     EXPECT_EQ(At(Scope->Width() - 3, 2), Face);
-    EXPECT_EQ(At(11, 11), RGBColor(100, 255, 100)) << "lamp of a normal positive value";
+    EXPECT_EQ(At(11, 11), MediumPositive) << "lamp of a normal positive value";
     ExpectPictureOutsideIntact();
 }
 
@@ -178,20 +175,20 @@ struct ZoneCase {
 TEST_F(LineScopeTest, LampAndSegmentTakeTheZoneColour)
 {
     const ZoneCase Cases[] = {
-        {vcThreshold, 20, RGBColor(100, 255, 100)},
-        {vcThreshold, -20, RGBColor(100, 100, 255)},
-        {vcThreshold, 40, RGBColor(255, 255, 0)},
-        {vcThreshold, -40, RGBColor(255, 255, 0)},
-        {vcThreshold, 47, RGBColor(255, 100, 100)},
-        {vcThreshold, -47, RGBColor(255, 100, 100)},
+        {vcThreshold, 20, MediumPositive},
+        {vcThreshold, -20, MediumNegative},
+        {vcThreshold, 40, MediumWarning},
+        {vcThreshold, -40, MediumWarning},
+        {vcThreshold, 47, MediumAlarm},
+        {vcThreshold, -47, MediumAlarm},
         {vcThreshold, 60, OutOfRange},
         {vcThreshold, -60, OutOfRange},
-        {vcTolerance, 40, RGBColor(100, 255, 100)},
-        {vcTolerance, -40, RGBColor(100, 100, 255)},
-        {vcTolerance, 20, RGBColor(255, 100, 100)},
-        {vcTolerance, -20, RGBColor(255, 100, 100)},
-        {vcOff, 47, RGBColor(100, 255, 100)},
-        {vcOff, -47, RGBColor(100, 100, 255)},
+        {vcTolerance, 40, MediumPositive},
+        {vcTolerance, -40, MediumNegative},
+        {vcTolerance, 20, MediumAlarm},
+        {vcTolerance, -20, MediumAlarm},
+        {vcOff, 47, MediumPositive},
+        {vcOff, -47, MediumNegative},
     };
     SetAllBounds();
     for (const ZoneCase& C : Cases) {
@@ -227,7 +224,7 @@ TEST_F(LineScopeTest, SegmentEndsAtTheRoundedLength)
     for (const EndCase& C : Cases) {
         SCOPED_TRACE(testing::Message() << "value " << double(C.Value));
         Scope->SetValue(C.Value);
-        const TColor Zone = C.Value >= 0 ? RGBColor(100, 255, 100) : RGBColor(100, 100, 255);
+        const TColor Zone = C.Value >= 0 ? MediumPositive : MediumNegative;
         const int Outward = C.Value >= 0 ? 1 : -1;
         EXPECT_EQ(At(C.End, MidRow()), Black) << "end line";
         EXPECT_EQ(At(C.End + Outward, MidRow()), Face) << "beyond the end";
@@ -407,7 +404,7 @@ TEST_F(LineScopeTest, CompactLayoutIsLampAndValueOnly)
     EXPECT_LT(Scope->Height(), FullH);
     ExpectPictureOutsideIntact();
 
-    EXPECT_EQ(At(11, 11), RGBColor(100, 100, 255));
+    EXPECT_EQ(At(11, 11), MediumNegative);
     ExpectValueText(QString::fromUtf8(" -30.000  ед.  "));
     // Inside the panel's edges there is only face, the lamp and the value text.
     int Stray = 0;
@@ -438,15 +435,15 @@ TEST_F(LineScopeTest, TransparentLooksLeaveThePictureAroundTheFigures)
     const int H = Scope->Height();
     // Panel corners and edges are the picture's own pixels.
     for (auto [X, Y] : {std::pair{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}, {W - 3, 2}, {W - 2, MidRow()}})
-        EXPECT_EQ(At(X, Y), PatternAt(X0 + X, Y0 + Y)) << X << "," << Y;
+        EXPECT_EQ(At(X, Y), OriginalAt(X, Y)) << X << "," << Y;
     // The figures are still there.
-    EXPECT_EQ(At(11, 11), RGBColor(100, 255, 100));
+    EXPECT_EQ(At(11, 11), MediumPositive);
     EXPECT_EQ(At(Scope->BarRect().Left + 20, MidRow()), Face) << "empty bar keeps its face";
     EXPECT_EQ(At(Scope->ZeroX(), MidRow()), Black);
     EXPECT_EQ(At(4, MarkRow()), RGBColor(0, 0, 255));
     EXPECT_EQ(At(196, MarkRow()), RGBColor(0, 128, 0));
     // Between two marks the picture shows.
-    EXPECT_EQ(At(8, MarkRow()), PatternAt(X0 + 8, Y0 + MarkRow()));
+    EXPECT_EQ(At(8, MarkRow()), OriginalAt(8, MarkRow()));
 
     Scope->SetTransparent(false);
     EXPECT_EQ(At(0, 0), White);
@@ -484,7 +481,7 @@ TEST_F(LineScopeTest, LongNameLengthensTheBar)
     EXPECT_EQ(Scope->ZeroX(), Bar.Left);
     Scope->SetValue(100);
     EXPECT_EQ(At(Bar.Right - 1, Bar.Top), Black);
-    EXPECT_EQ(At(Bar.Right - 1, MidRow()), RGBColor(100, 255, 100));
+    EXPECT_EQ(At(Bar.Right - 1, MidRow()), MediumPositive);
     EXPECT_EQ(At(Bar.Right, MidRow()), Black);
     EXPECT_EQ(At(Bar.Right + 2, MidRow()), Face);
 
@@ -508,29 +505,29 @@ TEST_F(LineScopeTest, DestroyingWritesThePictureBack)
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Compact << C.Transparent << double(C.Value));
         Scope.reset();
-        ASSERT_TRUE(Image.Picture().Image() == Original);
+        ASSERT_TRUE(PictureIntact());
         Scope = std::make_unique<TLineScope>(&Image, 60, 70);
         Scope->SetCompact(C.Compact);
         Scope->SetTransparent(C.Transparent);
         Scope->SetValue(C.Value);
         Scope->SetPosition(100, 90);
-        ASSERT_FALSE(Image.Picture().Image() == Original);
+        ASSERT_FALSE(PictureIntact());
         Scope.reset();
-        EXPECT_TRUE(Image.Picture().Image() == Original);
+        EXPECT_TRUE(PictureIntact());
     }
 }
 
 TEST_F(LineScopeTest, HiddenIndicatorLeavesThePictureAlone)
 {
     Scope->SetVisible(false);
-    EXPECT_TRUE(Image.Picture().Image() == Original);
+    EXPECT_TRUE(PictureIntact());
     Scope->SetValue(42);
     Scope->SetCompact(true);
     Scope->SetName(QStringLiteral("X"));
     Scope->SetUnits(QStringLiteral("kPa"));
-    EXPECT_TRUE(Image.Picture().Image() == Original);
+    EXPECT_TRUE(PictureIntact());
     Scope->SetVisible(true);
-    EXPECT_EQ(At(11, 11), RGBColor(100, 255, 100));
+    EXPECT_EQ(At(11, 11), MediumPositive);
 }
 
 }  // namespace

@@ -103,6 +103,20 @@ inline bool ColourNear(const TBitmap& B, int X, int Y, TColor Color, int Radius 
     return false;
 }
 
+// Pixels of Now that differ from Original outside Area (an indicator's own rectangle).
+inline long CountChangedOutside(const QImage& Now, const QImage& Original, const TRect& Area)
+{
+    if (Now.size() != Original.size())
+        return long(Now.width()) * Now.height();
+    long Count = 0;
+    for (int Y = 0; Y < Now.height(); ++Y)
+        for (int X = 0; X < Now.width(); ++X)
+            if (!(X >= Area.Left && X < Area.Right && Y >= Area.Top && Y < Area.Bottom) &&
+                Now.pixel(X, Y) != Original.pixel(X, Y))
+                ++Count;
+    return Count;
+}
+
 // A short description of where two pictures differ, for failure messages.
 inline std::string DescribeDifference(const QImage& A, const QImage& B)
 {

@@ -1,3 +1,5 @@
+#include "ScopeTestSupport.h"
+
 #include "scopes/SwitchScope03.h"
 #include "scopes/ScopeUTL.h"
 
@@ -12,6 +14,8 @@
 #include <memory>
 #include <thread>
 
+using namespace scopetest;
+
 namespace {
 
 constexpr TColor Panel = RGBColor(200, 220, 240);
@@ -20,12 +24,6 @@ constexpr TColor Green = RGBColor(0, 255, 0);
 constexpr TColor Red = RGBColor(255, 0, 0);
 constexpr TColor Black = RGBColor(0, 0, 0);
 constexpr TColor White = RGBColor(255, 255, 255);
-
-TColor PatternAt(int X, int Y)
-{
-    return RGBColor(std::uint8_t(X * 37 + Y * 11), std::uint8_t(X * 5 + Y * 29),
-                    std::uint8_t((X * 13) ^ (Y * 7)));
-}
 
 QColor ToQColor(TColor C)
 {
@@ -42,26 +40,19 @@ protected:
     void SetUp() override
     {
         Image.Picture().SetSize(PictureW, PictureH);
-        for (int Y = 0; Y < PictureH; ++Y)
-            for (int X = 0; X < PictureW; ++X)
-                Image.Picture().SetPixel(X, Y, PatternAt(X, Y));
-        Original = Image.Picture().Image().copy();
+        FillRandom(Image, 7);
+        Original.Assign(Image.Picture());
         Scope = std::make_unique<TSwitchScope>(&Image, X0, Y0);
     }
 
     TColor At(int X, int Y) const { return Image.Picture().Pixel(Scope->Left() + X, Scope->Top() + Y); }
-    bool PictureIntact() const { return Image.Picture().Image() == Original; }
+    bool PictureIntact() const { return Image.Picture().Image() == Original.Image(); }
+    TColor OriginalAt(int X, int Y) const { return Original.Pixel(Scope->Left() + X, Scope->Top() + Y); }
 
     void ExpectPictureOutsideIntact() const
     {
-        const TRect B = Scope->BoundsRect();
-        int Wrong = 0;
-        for (int Y = 0; Y < PictureH; ++Y)
-            for (int X = 0; X < PictureW; ++X)
-                if (!(X >= B.Left && X < B.Right && Y >= B.Top && Y < B.Bottom) &&
-                    Image.Picture().Pixel(X, Y) != PatternAt(X, Y))
-                    ++Wrong;
-        EXPECT_EQ(Wrong, 0) << "picture pixels changed outside the switch";
+        EXPECT_EQ(CountChangedOutside(Image.Picture().Image(), Original.Image(), Scope->BoundsRect()), 0)
+            << "picture pixels changed outside the switch";
     }
 
     // Pixels of the area (indicator coordinates) that differ from Text drawn at (X, Y) on Fill.
@@ -106,7 +97,7 @@ protected:
     }
 
     TImage Image{PictureW, PictureH};
-    QImage Original;
+    TBitmap Original;
     std::unique_ptr<TSwitchScope> Scope;
 };
 
@@ -347,7 +338,7 @@ TEST_F(SwitchScopeTest, TransparentSwitchHasNoPanel)
     Scope->SetTransparent(true);
     const int W = Scope->Width(), H = Scope->Height();
     for (auto [X, Y] : {std::pair{0, 0}, {W - 1, H - 1}, {W - 5, 4}, {W / 2, H - 1}, {1, H / 2}})
-        EXPECT_EQ(At(X, Y), PatternAt(X0 + X, Y0 + Y)) << X << "," << Y;
+        EXPECT_EQ(At(X, Y), OriginalAt(X, Y)) << X << "," << Y;
     EXPECT_EQ(LampDiffers(Silver, QStringLiteral("0")), 0);
     EXPECT_EQ(At(6, 14), Black);
     EXPECT_EQ(At(27, 14), White);
