@@ -390,6 +390,7 @@ void TForm1::FormDestroy()
     FrameShown = false;
     XBeg = 0;
     YBeg = 0;
+    FrameRect = TRect();
 }
 
 void TForm1::CkBoxOnOffHintsClick()
