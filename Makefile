@@ -4,7 +4,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench install clean
+.PHONY: all deps configure build run test bench install clean sanitize fuzz
 
 all: build
 
@@ -25,6 +25,15 @@ run: configure
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), and the picture
+# loaders' fuzzers (build-fuzz, clang) for FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 600
+sanitize:
+	JOBS=$(JOBS) scripts/sanitize.sh
+
+fuzz:
+	JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QtEndian>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,20 @@ QString WorkFolder()
     return *Folder;
 }
 
+// Run-length BMP data may end the picture early, so a file of a few bytes can be a sound picture of
+// up to the 2^28-pixel cap, which takes some 20 s to load under the sanitizers: longer than the
+// hang limit. Those above 2^24 pixels are left out rather than counted as hangs.
+bool SlowButSound(const std::uint8_t* Data, std::size_t Size, const char* Extension)
+{
+    if (QLatin1String(Extension) != QLatin1String(".bmp") || Size < 54)
+        return false;
+    const QByteArray Bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(Data), qsizetype(Size));
+    const std::optional<QSize> Stated = StatedBmpSize(Bytes);
+    const std::uint32_t Compression = qFromLittleEndian<std::uint32_t>(Data + 30);
+    return Stated && (Compression == 1 || Compression == 2)
+           && std::int64_t(Stated->width()) * Stated->height() > (std::int64_t(1) << 24);
+}
+
 }   // namespace
 
 void FuzzInitialize(int* Argc, char*** Argv)
@@ -40,6 +55,8 @@ void FuzzInitialize(int* Argc, char*** Argv)
 
 int FuzzLoad(const std::uint8_t* Data, std::size_t Size, const char* Extension)
 {
+    if (SlowButSound(Data, Size, Extension))
+        return -1;   // not added to the corpus
     const QString Path = WorkFolder() + QStringLiteral("/input") + QLatin1String(Extension);
     {
         QFile File(Path);

@@ -64,6 +64,38 @@ TPixelFormat FormatOf(int BitCount, std::uint32_t Compression, std::uint32_t R, 
     }
 }
 
+// Whether a run-length coded pixel stream is whole: it reaches its end-of-picture code, or the
+// end of its last row, before the file ends. Qt takes a stream that stops early as blank pixels.
+bool RunLengthDataComplete(QIODevice& Device, std::int64_t Rows, bool FourBit)
+{
+    std::int64_t RowsDone = 0;
+    char Pair[2];
+    while (Device.read(Pair, 2) == 2) {
+        const int Count = uchar(Pair[0]);
+        const int Code = uchar(Pair[1]);
+        if (Count > 0)
+            continue;   // a run of one value
+        if (Code == 0) {
+            ++RowsDone;
+        } else if (Code == 1) {
+            return true;
+        } else if (Code == 2) {
+            char Move[2];   // right, then down
+            if (Device.read(Move, 2) != 2)
+                return false;
+            RowsDone += uchar(Move[1]);
+        } else {
+            const qint64 Bytes = FourBit ? (Code + 1) / 2 : Code;
+            const qint64 Padded = (Bytes + 1) & ~qint64(1);   // literal pixels, to a whole word
+            if (Device.skip(Padded) != Padded)
+                return false;
+        }
+        if (RowsDone >= Rows)
+            return true;
+    }
+    return false;
+}
+
 }   // namespace
 
 TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
@@ -121,6 +153,11 @@ QImage ReadBmpFile(const QString& FileName, std::int64_t MaxPixels, TPixelFormat
         const std::int64_t RowBytes = (Header.Width * Header.BitCount + 31) / 32 * 4;
         if (File.size() < std::int64_t(Header.DataOffset) + RowBytes * Header.Height)
             Fail(FileName, QStringLiteral("BMP file is cut short"));
+    }
+    if ((Header.Compression == BiRle8 && Header.BitCount == 8) || (Header.Compression == BiRle4 && Header.BitCount == 4)) {
+        if (!File.seek(Header.DataOffset) || !RunLengthDataComplete(File, Header.Height, Header.BitCount == 4))
+            Fail(FileName, QStringLiteral("BMP file is cut short"));
+        File.seek(0);
     }
 
     // Qt refuses images above its own limit (256 MB by default); ours is the pixel cap, which

@@ -1,0 +1,81 @@
+// Files that once got past the picture loaders or took them down. Each is loaded as a user would
+// load it and judged like the fuzzers judge their inputs; the table says what each must give.
+
+#include "PictureLoadCheck.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct TExpected {
+    bool Loaded;
+    QSize Size;           // when loaded
+    const char* Error;    // part of the message, when refused
+};
+
+const std::map<QString, TExpected> Expected = {
+    // Run-length pixel data that stops before the picture's end used to load with blank rows.
+    {"rle8-cut-after-two-rows.bmp", {false, {}, "cut short"}},
+    {"rle4-cut-inside-literal.bmp", {false, {}, "cut short"}},
+    // An end code or a move down may end the data early; the rest is left blank by the format.
+    {"rle8-end-code-after-two-rows.bmp", {true, {8, 8}, nullptr}},
+    {"rle4-move-down-to-the-end.bmp", {true, {6, 4}, nullptr}},
+};
+
+}   // namespace
+
+TEST(LoaderRegressions, EveryFileGivesItsExpectedOutcome)
+{
+    const QDir Folder(QStringLiteral(SCOPEBENCH_REGRESSIONS));
+    const QStringList Files = Folder.entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(Files.isEmpty()) << SCOPEBENCH_REGRESSIONS;
+    for (const QString& Name : Files) {
+        SCOPED_TRACE(Name.toStdString());
+        const TLoadVerdict Verdict = LoadAndJudge(Folder.filePath(Name));
+        EXPECT_TRUE(Verdict.Fault.isEmpty()) << Verdict.Fault.toStdString();
+        const auto It = Expected.find(Name);
+        if (It == Expected.end()) {
+            ADD_FAILURE() << "no expected outcome for this file";
+            continue;
+        }
+        EXPECT_EQ(Verdict.Loaded, It->second.Loaded) << Verdict.Error.toStdString();
+        if (It->second.Loaded)
+            EXPECT_EQ(Verdict.Size, It->second.Size);
+        else
+            EXPECT_TRUE(Verdict.Error.contains(QLatin1String(It->second.Error))) << Verdict.Error.toStdString();
+    }
+}
+
+// The checker itself must see a file's stated size the way the loaders read it.
+TEST(LoaderRegressions, StatedSizesFollowTheHeaders)
+{
+    const auto Jpeg = [](const QByteArray& Tail) { return QByteArray("\xFF\xD8", 2) + Tail; };
+    // SOF0 of 5 x 3 after an APP0 segment, stray bytes and fill bytes.
+    const QByteArray Frame("\xFF\xC0\x00\x11\x08\x00\x03\x00\x05\x03", 10);
+    EXPECT_EQ(StatedJpegSize(Jpeg(Frame)), QSize(5, 3));
+    EXPECT_EQ(StatedJpegSize(Jpeg(QByteArray("\xFF\xE0\x00\x04\xC0\x01", 6) + Frame)), QSize(5, 3));
+    EXPECT_EQ(StatedJpegSize(Jpeg(QByteArray("\x12\x34\xFF\xFF", 4) + Frame)), QSize(5, 3));
+    EXPECT_EQ(StatedJpegSize(Jpeg(QByteArray("\xFF\xC4\x00\x02", 4) + Frame)), QSize(5, 3));   // a table, not a frame
+    EXPECT_EQ(StatedJpegSize(Jpeg(QByteArray("\xFF\xDA\x00\x02", 4) + Frame)), std::nullopt);   // scan before frame
+    EXPECT_EQ(StatedJpegSize(QByteArray("\x00\xFF\xD8", 3) + Frame), std::nullopt);
+    EXPECT_EQ(StatedJpegSize(Jpeg(QByteArray("\xFF\xC0\x00\x11\x08\x00\x00\x00\x05\x03", 10))), std::nullopt);
+
+    QByteArray Info(54, '\0');
+    Info[0] = 'B';
+    Info[1] = 'M';
+    Info[14] = 40;
+    Info[18] = 7;
+    Info[22] = char(0xFB);   // -5: rows stored top-down
+    Info[23] = Info[24] = Info[25] = char(0xFF);
+    EXPECT_EQ(StatedBmpSize(Info), QSize(7, 5));
+    QByteArray Core = Info.left(26);
+    Core[14] = 12;
+    Core[20] = 4;
+    Core[21] = 1;
+    EXPECT_EQ(StatedBmpSize(Core), QSize(7, 260));
+    EXPECT_EQ(StatedBmpSize(Info.left(40)), std::nullopt);
+}
