@@ -6,9 +6,14 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -196,6 +201,52 @@ void WidenHighColour(QImage& Image, TPixelFormat Format)
     }
 }
 
+namespace {
+
+void SwapRedBlueScalar(const uchar* __restrict Src, uchar* __restrict Dst, std::int64_t Width)
+{
+    for (std::int64_t X = 0; X < Width; ++X, Src += 3, Dst += 3) {
+        Dst[0] = Src[2];
+        Dst[1] = Src[1];
+        Dst[2] = Src[0];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Five pixels per shuffle. Each 16-byte store spills one byte into the next pixel, which the
+// next step writes again; the loop stops while a whole 16 bytes still lie inside the row.
+__attribute__((target("ssse3"))) void SwapRedBlueSsse3(const uchar* Src, uchar* Dst, std::int64_t Width)
+{
+    const __m128i Order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    std::int64_t X = 0;
+    for (; X + 6 <= Width; X += 5) {
+        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + X * 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + X * 3), _mm_shuffle_epi8(V, Order));
+    }
+    SwapRedBlueScalar(Src + X * 3, Dst + X * 3, Width - X);
+}
+
+bool HasSsse3()
+{
+    static const bool Has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+    return Has;
+}
+#endif
+
+// Red-green-blue pixels to the blue-green-red order of the file, Width pixels.
+void SwapRedBlue(const uchar* Src, uchar* Dst, std::int64_t Width)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasSsse3()) {
+        SwapRedBlueSsse3(Src, Dst, Width);
+        return;
+    }
+#endif
+    SwapRedBlueScalar(Src, Dst, Width);
+}
+
+}   // namespace
+
 bool WriteBmp24(const QImage& Image, QIODevice& Device)
 {
     if (Image.format() != QImage::Format_RGB888 || Image.isNull())
@@ -225,16 +276,18 @@ bool WriteBmp24(const QImage& Image, QIODevice& Device)
     if (Device.write(Head, sizeof Head) != qint64(sizeof Head))
         return false;
 
-    // One row at a time in the file's blue-green-red order; no copy of the whole picture.
-    std::vector<char> Row(std::size_t(RowBytes), 0);
-    for (std::int64_t Y = Height - 1; Y >= 0; --Y) {
-        const uchar* Src = Image.constScanLine(int(Y));
-        for (std::int64_t X = 0; X < Width; ++X) {
-            Row[std::size_t(X * 3)] = char(Src[X * 3 + 2]);
-            Row[std::size_t(X * 3 + 1)] = char(Src[X * 3 + 1]);
-            Row[std::size_t(X * 3 + 2)] = char(Src[X * 3]);
-        }
-        if (Device.write(Row.data(), RowBytes) != RowBytes)
+    // Blocks of about 256 KB (kept in the cache for the write) in the file's blue-green-red order: few writes, and never a copy of
+    // the whole picture. Row padding stays zero, as the block starts zeroed and only pixels
+    // are written into it.
+    const std::int64_t RowsPerBlock = std::clamp<std::int64_t>((std::int64_t(256) << 10) / RowBytes, 1, Height);
+    std::vector<uchar> Block(std::size_t(RowBytes * RowsPerBlock), 0);
+    for (std::int64_t Y = Height - 1; Y >= 0;) {
+        const std::int64_t Count = std::min(RowsPerBlock, Y + 1);
+        uchar* Out = Block.data();
+        for (std::int64_t I = 0; I < Count; ++I, --Y, Out += RowBytes)
+            SwapRedBlue(Image.constScanLine(int(Y)), Out, Width);
+        const qint64 Bytes = qint64(Count * RowBytes);
+        if (Device.write(reinterpret_cast<const char*>(Block.data()), Bytes) != Bytes)
             return false;
     }
     return true;

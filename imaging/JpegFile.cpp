@@ -11,6 +11,8 @@
 #include <cstring>
 #include <exception>
 
+#include <sys/mman.h>
+
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -325,6 +327,44 @@ void EncodeStep(void* C)
     jpeg_finish_compress(Info);
 }
 
+// ---- the picture's memory ---------------------------------------------------------------------
+
+#ifdef MAP_POPULATE
+struct TMapping {
+    void* Address;
+    std::size_t Length;
+};
+
+void Unmap(void* Info)
+{
+    auto* M = static_cast<TMapping*>(Info);
+    munmap(M->Address, M->Length);
+    delete M;
+}
+#endif
+
+// A Format_RGB888 image for the decoder to fill. A large one is mapped with its pages already
+// in place: the kernel provides them in one call instead of one fault per page as the decoder
+// first touches each, which costs a big picture a sixth of its decode time.
+QImage NewPicture(int Width, int Height)
+{
+#ifdef MAP_POPULATE
+    const qsizetype Stride = (qsizetype(Width) * 3 + 3) & ~qsizetype(3);
+    const std::size_t Length = std::size_t(Stride) * std::size_t(Height);
+    if (Length >= (std::size_t(4) << 20)) {
+        void* Address = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (Address != MAP_FAILED) {
+            auto* Info = new TMapping{Address, Length};
+            QImage Image(static_cast<uchar*>(Address), Width, Height, Stride, QImage::Format_RGB888, Unmap, Info);
+            if (!Image.isNull())
+                return Image;
+            Unmap(Info);
+        }
+    }
+#endif
+    return QImage(Width, Height, QImage::Format_RGB888);
+}
+
 QString Reason(const TErrorManager& Err)
 {
     return QString::fromLocal8Bit(Err.Message);
@@ -361,7 +401,7 @@ QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGServic
 
     QImage Image;
     try {
-        Image = QImage(int(Width), int(Height), QImage::Format_RGB888);
+        Image = NewPicture(int(Width), int(Height));
     } catch (const std::bad_alloc&) {
         Image = QImage();
     }

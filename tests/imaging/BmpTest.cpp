@@ -120,7 +120,8 @@ TEST_F(BmpTest, PixelFormatTable)
 
 TEST_F(BmpTest, RoundTripIsBitExactIn24Bits)
 {
-    for (QSize Size : {QSize(13, 7), QSize(1, 1), QSize(64, 3)}) {
+    // The last is written in several blocks of rows.
+    for (QSize Size : {QSize(13, 7), QSize(1, 1), QSize(64, 3), QSize(2001, 181)}) {
         const QImage Picture = NoisePicture(Size.width(), Size.height(), 77);
         Image.Picture().AssignImage(Picture.copy());
         const QString Name = Path(QStringLiteral("rt%1.bmp").arg(Size.width()));
