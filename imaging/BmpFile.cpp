@@ -276,9 +276,9 @@ bool WriteBmp24(const QImage& Image, QIODevice& Device)
     if (Device.write(Head, sizeof Head) != qint64(sizeof Head))
         return false;
 
-    // Blocks of about 256 KB (kept in the cache for the write) in the file's blue-green-red order: few writes, and never a copy of
-    // the whole picture. Row padding stays zero, as the block starts zeroed and only pixels
-    // are written into it.
+    // Blocks of about 256 KB in the file's blue-green-red order: few writes, a block still in
+    // the cache when the kernel copies it, and never a copy of the whole picture. Row padding
+    // stays zero, as the block starts zeroed and only pixels are written into it.
     const std::int64_t RowsPerBlock = std::clamp<std::int64_t>((std::int64_t(256) << 10) / RowBytes, 1, Height);
     std::vector<uchar> Block(std::size_t(RowBytes * RowsPerBlock), 0);
     for (std::int64_t Y = Height - 1; Y >= 0;) {
