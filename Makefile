@@ -1,5 +1,6 @@
 # Thin wrapper over CMake. `make run` builds and starts the workbench, `make test` builds and
-# runs every test. Both install missing Debian packages first and rebuild only what changed.
+# runs every test, `make bench` builds and runs the benchmarks and prints their figures. All
+# install missing Debian packages first and rebuild only what changed.
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_ARGS ?=
@@ -25,6 +26,10 @@ run: configure
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Its own build folder (build-bench), so the figures come from the same flags every time.
+bench:
+	@JOBS=$(JOBS) scripts/bench.sh
 
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), and the picture
 # loaders' fuzzers (build-fuzz, clang) for FUZZ_SECONDS each.

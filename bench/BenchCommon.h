@@ -1,0 +1,77 @@
+#pragma once
+
+#include "imaging/Prompt.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// A figure of the final table: our benchmark against its reference, both by full name.
+struct TFigure {
+    std::string Title;
+    std::string Ours;        // benchmark name of our measurement
+    std::string Reference;   // benchmark name of the reference
+    std::string Unit;        // "us" or "ms"
+    double Goal = 0;         // largest acceptable ratio; 0: report only
+};
+
+// Figures registered by the benchmark files, in table order.
+std::vector<TFigure>& Figures();
+
+// Settings given on the command line.
+struct TBenchOptions {
+    QString DataDir;          // where the generated pictures and saved files go
+    double MinTime = 0.5;     // seconds per repetition of the cheap benchmarks
+    int Repetitions = 5;      // the best repetition counts
+    bool Quick = false;       // smaller codec pictures, for a smoke run
+};
+TBenchOptions& Options();
+
+// Every box answered with yes/OK, every dialog cancelled; no window ever opens.
+class TSilentPrompt : public TPrompt {
+public:
+    void ErrorBox(const QString& Text) override;
+    bool YesNoBox(const QString&) override { return true; }
+    void MessageBox(const QString&) override {}
+    bool SaveFileDialog(const QString&, QString&, int&) override { return false; }
+    bool OpenFileDialog(const QString&, const QString&, QString&) override { return false; }
+    QString LastError;
+};
+
+// CPU seconds used so far by the calling thread.
+double ThreadCpuSeconds();
+
+// Runs Program with Args and waits; returns the child's CPU seconds (user + system), or a
+// negative number when it could not run or failed.
+double RunChildCpuSeconds(const std::string& Program, const std::vector<std::string>& Args);
+
+// A picture with the statistics of a photograph: smooth shading, edges, texture and grain.
+// The same Seed always gives the same pixels.
+QImage MakePhotoPicture(int Width, int Height, unsigned Seed);
+
+// The codec figures' 24 MP picture as JPEG (quality 90) and as PPM, made once per data dir.
+struct TCodecFiles {
+    QString Jpeg;
+    QString Ppm;
+    int Width = 0;
+    int Height = 0;
+};
+const TCodecFiles& CodecFiles();
+
+// Child mode: loads FileName into a fresh picture and prints "peak-kb <n>", the growth of the
+// resident set's high-water mark during the load. Returns the exit code.
+int PeakLoadChild(const QString& FileName);
+
+// Resident-set peak of the load, run in a fresh process of this program; negative on failure.
+double MeasurePeakLoadMB(const QString& Program, const QString& FileName);
+
+// Repeated, with the best repetition kept as the figure ("min").
+benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* Bench);
+
+void RegisterTickBenchmarks();
+void RegisterRedrawBenchmarks();
+void RegisterCodecBenchmarks();

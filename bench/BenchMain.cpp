@@ -1,0 +1,170 @@
+// Runs every benchmark, then prints each figure: our measurement, its reference from the same
+// run, their ratio and the goal.
+//
+// Options of our own (the rest go to Google Benchmark):
+//   --data-dir=DIR        generated pictures and saved files (default: ./bench-data)
+//   --min-time=SECONDS    per repetition of the short benchmarks (default 0.5)
+//   --repetitions=N       the best of N repetitions is the figure (default 5)
+//   --quick               a small codec picture: a smoke run, not figures
+//   --peak-load FILE      (internal) the child process of the memory figure
+#include "bench/BenchCommon.h"
+
+#include "graphics/Fonts.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <string>
+
+namespace {
+
+// Shows the best repetition of each benchmark and keeps it for the table.
+class TFigureReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Seconds;   // per iteration, by benchmark name
+    std::map<std::string, std::string> Errors;
+
+    void ReportRuns(const std::vector<Run>& Reports) override
+    {
+        std::vector<Run> Shown;
+        for (const Run& R : Reports) {
+            const std::string Name = R.run_name.function_name;
+            if (R.error_occurred) {
+                Errors[Name] = R.error_message;
+                Shown.push_back(R);
+                continue;
+            }
+            const bool Best = R.run_type == Run::RT_Aggregate && R.aggregate_name == "min";
+            const bool Single = R.run_type == Run::RT_Iteration && R.repetitions <= 1;
+            if (!Best && !Single)
+                continue;
+            const double Total = R.run_name.time_type == "manual_time" ? R.real_accumulated_time : R.cpu_accumulated_time;
+            Seconds[Name] = Total / double(R.iterations);
+            Shown.push_back(R);
+        }
+        if (!Shown.empty())
+            ConsoleReporter::ReportRuns(Shown);
+    }
+};
+
+bool TakeOption(const char* Arg, const char* Name, std::string& Value)
+{
+    const size_t Len = std::strlen(Name);
+    if (std::strncmp(Arg, Name, Len) != 0 || Arg[Len] != '=')
+        return false;
+    Value = Arg + Len + 1;
+    return true;
+}
+
+std::string Format(double V, const std::string& Unit)
+{
+    char Buf[64];
+    const double Scaled = Unit == "us" ? V * 1e6 : V * 1e3;
+    std::snprintf(Buf, sizeof Buf, Scaled < 10 ? "%.2f %s" : Scaled < 100 ? "%.1f %s" : "%.0f %s", Scaled, Unit.c_str());
+    return Buf;
+}
+
+void PrintRow(const std::string& Title, const std::string& Ours, const std::string& Ref, double Ratio, double Goal)
+{
+    char RatioText[32], GoalText[32];
+    std::snprintf(RatioText, sizeof RatioText, Ratio > 0 ? "%.2f" : "-", Ratio);
+    std::snprintf(GoalText, sizeof GoalText, Goal > 0 ? "<= %.2f" : "report", Goal);
+    const char* Met = Goal <= 0 ? "-" : Ratio <= 0 ? "FAILED" : Ratio <= Goal ? "yes" : "NO";
+    std::printf("| %-46s | %11s | %11s | %6s | %7s | %-6s |\n", Title.c_str(), Ours.c_str(), Ref.c_str(), RatioText,
+                GoalText, Met);
+}
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--peak-load") == 0)
+        return PeakLoadChild(QString::fromLocal8Bit(argv[2]));
+
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    TBenchOptions& Opt = Options();
+    Opt.DataDir = QDir::current().filePath(QStringLiteral("bench-data"));
+    std::vector<char*> Rest{argv[0]};
+    for (int I = 1; I < argc; ++I) {
+        std::string Value;
+        if (TakeOption(argv[I], "--data-dir", Value))
+            Opt.DataDir = QString::fromLocal8Bit(Value.c_str());
+        else if (TakeOption(argv[I], "--min-time", Value))
+            Opt.MinTime = std::atof(Value.c_str());
+        else if (TakeOption(argv[I], "--repetitions", Value))
+            Opt.Repetitions = std::max(1, std::atoi(Value.c_str()));
+        else if (std::strcmp(argv[I], "--quick") == 0)
+            Opt.Quick = true;
+        else
+            Rest.push_back(argv[I]);
+    }
+    int RestCount = int(Rest.size());
+    Rest.push_back(nullptr);
+
+    QApplication App(RestCount, Rest.data());
+    std::setlocale(LC_NUMERIC, "C");
+    RegisterApplicationFonts();
+
+    benchmark::Initialize(&RestCount, Rest.data());
+    if (benchmark::ReportUnrecognizedArguments(RestCount, Rest.data()))
+        return 2;
+
+    TFigureReporter Reporter;
+    try {
+        RegisterTickBenchmarks();
+        RegisterRedrawBenchmarks();
+        RegisterCodecBenchmarks();
+        benchmark::RunSpecifiedBenchmarks(&Reporter);
+    } catch (const std::exception& Error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", Error.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+
+    std::printf("\n| %-46s | %11s | %11s | %6s | %7s | %-6s |\n", "Figure", "Ours", "Reference", "Ratio", "Goal", "Met");
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(13, '-').c_str(),
+                std::string(13, '-').c_str(), std::string(8, '-').c_str(), std::string(9, '-').c_str(),
+                std::string(8, '-').c_str());
+    bool Failed = false;
+    for (const TFigure& F : Figures()) {
+        const auto Ours = Reporter.Seconds.find(F.Ours), Ref = Reporter.Seconds.find(F.Reference);
+        if (Ours == Reporter.Seconds.end() || Ref == Reporter.Seconds.end()) {
+            // Left out by a filter, or failed (the reason was shown above).
+            if (Reporter.Errors.count(F.Ours) || Reporter.Errors.count(F.Reference)) {
+                PrintRow(F.Title, "error", "error", -1, F.Goal);
+                Failed = true;
+            }
+            continue;
+        }
+        const double Ratio = Ref->second > 0 ? Ours->second / Ref->second : -1;
+        PrintRow(F.Title, Format(Ours->second, F.Unit), Format(Ref->second, F.Unit), Ratio, F.Goal);
+    }
+    // Peak memory of a load, in a fresh process, when the load figures ran.
+    if (Reporter.Seconds.count("Load/JPEG/ours")) {
+        const TCodecFiles& Files = CodecFiles();
+        const double PictureMB = double(Files.Width) * Files.Height * 3 / 1e6;
+        const double PeakMB = MeasurePeakLoadMB(QCoreApplication::applicationFilePath(), Files.Jpeg);
+        char Ours[32], Ref[32];
+        std::snprintf(Ours, sizeof Ours, "%.1f MB", PeakMB);
+        std::snprintf(Ref, sizeof Ref, "%.1f MB", PictureMB);
+        PrintRow("Peak memory of the JPEG load vs 24-bit picture", PeakMB < 0 ? "error" : Ours, Ref,
+                 PeakMB < 0 ? -1 : PeakMB / PictureMB, 1.3);
+        Failed = Failed || PeakMB < 0;
+    }
+    std::printf("\nTimes are CPU time per operation, the best of %d repetitions; the tools' times are their "
+                "processes' user + system time.\n", Opt.Repetitions);
+    if (Opt.Quick)
+        std::printf("Quick run: the codec picture is small, so its figures are not comparable.\n");
+    // A missed goal is a figure, not a failure; a benchmark that could not run is one.
+    return Failed ? 1 : 0;
+}
