@@ -125,9 +125,21 @@ struct TProgress {
     }
 };
 
+// Each scan of a progressive file is a pass over the whole picture, and a repeated scan of end-of-
+// block runs costs a few hundred bytes: half a megabyte of them held an 8192 x 8192 load for
+// minutes. Sound files have about ten scans; a few dozen at most.
+constexpr int MaxScans = 50;
+
 void ProgressMonitor(j_common_ptr Info)
 {
+    if (Info->is_decompressor && reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > MaxScans) {
+        auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
+        std::snprintf(Err->Message, sizeof Err->Message, "more than %d scans, too many to decode", MaxScans);
+        std::longjmp(Err->Jump, 1);
+    }
     auto* P = reinterpret_cast<TProgress*>(Info->progress);
+    if (!P->Service)
+        return;
     const long Limit = std::max(1L, P->Pub.pass_limit);
     const int Passes = std::max(1, P->Pub.total_passes);
     const long long Done = P->Pub.completed_passes * 100LL + P->Pub.pass_counter * 100LL / Limit;
@@ -141,17 +153,17 @@ void ProgressMonitor(j_common_ptr Info)
         ErrorExit(Info);   // leaves libjpeg; the caller rethrows the handler's own exception
 }
 
-// Starting at construction, ending on every way out.
+// Starting at construction, ending on every way out. The monitor watches the scan count also
+// when nobody watches the progress.
 class TProgressScope {
 public:
     TProgressScope(j_common_ptr Info, TJPEGService* Service)
     {
-        if (!Service)
-            return;
         FProgress.Service = Service;
         FProgress.Pub.progress_monitor = ProgressMonitor;
         Info->progress = &FProgress.Pub;
-        FProgress.Report(psStarting, 0);
+        if (Service)
+            FProgress.Report(psStarting, 0);
     }
     ~TProgressScope()
     {

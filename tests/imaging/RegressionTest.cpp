@@ -24,6 +24,10 @@ const std::map<QString, TExpected> Expected = {
     // An end code or a move down may end the data early; the rest is left blank by the format.
     {"rle8-end-code-after-two-rows.bmp", {true, {8, 8}, nullptr}},
     {"rle4-move-down-to-the-end.bmp", {true, {6, 4}, nullptr}},
+    // Each repeated scan is another pass over the whole picture: thousands of them in a file of
+    // half a megabyte held a large load for minutes. Fifty scans are still decoded.
+    {"progressive-scans-repeated-to-206.jpg", {false, {}, "more than 50 scans"}},
+    {"progressive-scans-repeated-to-50.jpg", {true, {64, 64}, nullptr}},
 };
 
 }   // namespace
