@@ -5,7 +5,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench install clean sanitize fuzz
+.PHONY: all deps configure build run test bench install clean sanitize fuzz soak
 
 all: build
 
@@ -39,6 +39,11 @@ sanitize:
 
 fuzz:
 	JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# The workbench's long run by hand: SCOPEBENCH_SOAK_TICKS ticks per indicator kind (1,000,000
+# unless set); `make test` runs a shorter one.
+soak:
+	@BUILD=$(BUILD) JOBS=$(JOBS) scripts/soak.sh
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
