@@ -2,7 +2,8 @@
 // random commands arrive through the window's controls. Nothing may leak, nothing may be left
 // on the picture, and no error may reach the user.
 //
-// SCOPEBENCH_SOAK_TICKS sets the ticks per kind (default 100000); `make soak` runs a longer one.
+// SCOPEBENCH_SOAK_TICKS sets the ticks per kind (default 100000, 20000 under AddressSanitizer);
+// `make soak` runs a longer one.
 #include "WorkbenchFixture.h"
 
 #include "graphics/TBitmap.h"
@@ -20,7 +21,25 @@
 #include <string>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_UNDER_ASAN 1
+#endif
+#endif
+
 namespace {
+
+// Under AddressSanitizer every tick is several times slower, and freed memory is held in its
+// quarantine, so resident memory says nothing about leaks there: its leak checker judges them.
+#ifdef SOAK_UNDER_ASAN
+constexpr long DefaultTicks = 20000;
+constexpr bool MemoryIsMeaningful = false;
+#else
+constexpr long DefaultTicks = 100000;
+constexpr bool MemoryIsMeaningful = true;
+#endif
 
 QString Utf8(const char* Text)
 {
@@ -31,10 +50,10 @@ long SoakTicks()
 {
     const char* Text = std::getenv("SCOPEBENCH_SOAK_TICKS");
     if (!Text || !*Text)
-        return 100000;
+        return DefaultTicks;
     char* End = nullptr;
     const long Ticks = std::strtol(Text, &End, 10);
-    return *End == 0 && Ticks > 0 ? Ticks : 100000;
+    return *End == 0 && Ticks > 0 ? Ticks : DefaultTicks;
 }
 
 // Resident memory of this process, in bytes.
@@ -260,7 +279,7 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
                 MB(ResidentAtEnd));
     RecordProperty("ResidentAfterWarmUpBytes", std::to_string(ResidentAfterWarmUp));
     RecordProperty("ResidentAtEndBytes", std::to_string(ResidentAtEnd));
-    if (Ticks > WarmUp && WarmUp > 0) {
+    if (MemoryIsMeaningful && Ticks > WarmUp && WarmUp > 0) {
         EXPECT_LT(ResidentAtEnd - ResidentAfterWarmUp, AllowedGrowth)
             << "resident memory grew from " << MB(ResidentAfterWarmUp) << " MB to " << MB(ResidentAtEnd) << " MB";
     }
