@@ -110,6 +110,35 @@ Mask Dilate(const Mask& Path, const PenShape& S, const Box& Bitmap)
     Mask Result(Out);
     if (Out.Empty() || P.Empty())
         return Result;
+    // A one-pixel pen covers just the path: the rows are copied over.
+    if (S.Before == 0 && S.After == 0) {
+        for (i64 Y = Out.T; Y < Out.B; ++Y)
+            std::memcpy(Result.Row(Y), Path.Row(Y) + (Out.L - P.L), size_t(Out.W()));
+        return Result;
+    }
+    // An outline is a thin path in a large box: stamping the pen's square on each of its pixels
+    // costs far less than the two sweeps over the whole box below.
+    const i64 Side = S.Before + S.After + 1;
+    i64 PathPixels = 0;
+    for (const std::uint8_t B : Path.Bits)
+        PathPixels += B;
+    if (PathPixels * Side * Side < P.W() * P.H()) {
+        for (i64 Y = P.T; Y < P.B; ++Y) {
+            const std::uint8_t* Src = Path.Row(Y);
+            const i64 Y0 = std::max(Y - S.Before, Out.T), Y1 = std::min(Y + S.After, Out.B - 1);
+            for (i64 I = 0; I < P.W(); ++I) {
+                if (!Src[I])
+                    continue;
+                const i64 X = P.L + I;
+                const i64 X0 = std::max(X - S.Before, Out.L), X1 = std::min(X + S.After, Out.R - 1);
+                if (X0 > X1)
+                    continue;
+                for (i64 Q = Y0; Q <= Y1; ++Q)
+                    std::memset(Result.Row(Q) + (X0 - Out.L), 1, size_t(X1 - X0 + 1));
+            }
+        }
+        return Result;
+    }
     // Rows first: a pixel q of a row is set when the path has a pixel in [q - After, q + Before].
     Mask Wide(Box{Out.L, P.T, Out.R, P.B});
     std::vector<int> Prefix(size_t(P.W() + 1));
@@ -148,7 +177,7 @@ Mask Dilate(const Mask& Path, const PenShape& S, const Box& Bitmap)
     return Result;
 }
 
-void Mix(std::uint8_t* P, TColor Color, TPenMode Mode)
+inline __attribute__((always_inline)) void Mix(std::uint8_t* P, TColor Color, TPenMode Mode)
 {
     const std::uint8_t C[3] = {std::uint8_t(Color), std::uint8_t(Color >> 8), std::uint8_t(Color >> 16)};
     if (Mode == pmNotXor) {
@@ -159,6 +188,72 @@ void Mix(std::uint8_t* P, TColor Color, TPenMode Mode)
         P[1] = C[1];
         P[2] = C[2];
     }
+}
+
+// One row of a mask over the columns [L, R): the row's bytes for those columns, or nothing
+// where the mask does not reach (then every pixel counts as unset).
+struct MaskRow {
+    const std::uint8_t* Bits = nullptr;   // indexed by X - L
+    i64 L = 0, R = 0;                     // the columns the mask covers on this row
+
+    MaskRow(const Mask* M, i64 Y)
+    {
+        if (!M || M->Area.Empty() || Y < M->Area.T || Y >= M->Area.B)
+            return;
+        L = M->Area.L;
+        R = M->Area.R;
+        Bits = M->Row(Y);
+    }
+    bool Has(i64 X) const { return Bits && X >= L && X < R && Bits[X - L] != 0; }
+};
+
+// Mixes Color into the pixels of Line that Row sets within [L, R), except those Except sets;
+// widens [First, Last] to the pixels changed.
+void PaintRow(uchar* Line, const MaskRow& Row, i64 L, i64 R, TColor Color, TPenMode Mode, const MaskRow* Except,
+              i64& First, i64& Last)
+{
+    L = std::max(L, Row.L);
+    R = std::min(R, Row.R);
+    const std::uint8_t* Set = Row.Bits;
+    auto Has = [&](i64 X) { return Set[X - Row.L] != 0; };
+    while (L < R && !Has(L))
+        ++L;
+    while (R > L && !Has(R - 1))
+        --R;
+    if (L >= R)
+        return;
+    if (Except && Except->Bits) {
+        for (i64 X = L; X < R; ++X) {
+            if (!Has(X) || Except->Has(X))
+                continue;
+            Mix(Line + X * 3, Color, Mode);
+            First = std::min(First, X);
+            Last = std::max(Last, X);
+        }
+        return;
+    }
+    const std::uint8_t C0 = std::uint8_t(Color), C1 = std::uint8_t(Color >> 8), C2 = std::uint8_t(Color >> 16);
+    uchar* P = Line + L * 3;
+    const std::uint8_t* In = Set + (L - Row.L);
+    const i64 N = R - L;
+    if (Mode == pmNotXor) {
+        for (i64 I = 0; I < N; ++I, P += 3)
+            if (In[I]) {
+                P[0] = std::uint8_t(~(C0 ^ P[0]));
+                P[1] = std::uint8_t(~(C1 ^ P[1]));
+                P[2] = std::uint8_t(~(C2 ^ P[2]));
+            }
+    } else {
+        for (i64 I = 0; I < N; ++I, P += 3)
+            if (In[I]) {
+                P[0] = C0;
+                P[1] = C1;
+                P[2] = C2;
+            }
+    }
+    // The run starts and ends on set pixels.
+    First = std::min(First, L);
+    Last = std::max(Last, R - 1);
 }
 
 // Paints pen pixels over brush pixels and reports the rectangle touched.
@@ -181,21 +276,25 @@ void Apply(TBitmap& Bitmap, const Mask* Pen, TPen& PenState, const Mask* Fill, T
     QImage& Image = Bitmap.Image();
     uchar* Bits = Image.bits();
     const qsizetype Stride = Image.bytesPerLine();
+    const TColor PenColor = PenState.Color(), BrushColor = Brush.Color();
+    const TPenMode Mode = PenState.Mode();
     Box Touched{};
     for (i64 Y = Area.T; Y < Area.B; ++Y) {
+        const MaskRow PenRow(Pen, Y), FillRow(Fill, Y);
+        if (!PenRow.Bits && !FillRow.Bits)
+            continue;
         uchar* Line = Bits + Y * Stride;
-        for (i64 X = Area.L; X < Area.R; ++X) {
-            if (Pen && Pen->Has(X, Y))
-                Mix(Line + X * 3, PenState.Color(), PenState.Mode());
-            else if (Fill && Fill->Has(X, Y))
-                Mix(Line + X * 3, Brush.Color(), PenState.Mode());
-            else
-                continue;
-            if (Touched.Empty())
-                Touched = {X, Y, X + 1, Y + 1};
-            else
-                Touched = {std::min(Touched.L, X), Touched.T, std::max(Touched.R, X + 1), Y + 1};
-        }
+        i64 First = Area.R, Last = Area.L - 1;
+        // Brush pixels, then pen pixels over them. In copy mode a pen pixel simply overwrites
+        // the brush; in not-xor mode a pixel must change once, so the brush leaves pen pixels out.
+        if (FillRow.Bits)
+            PaintRow(Line, FillRow, Area.L, Area.R, BrushColor, Mode, Mode == pmNotXor ? &PenRow : nullptr, First, Last);
+        if (PenRow.Bits)
+            PaintRow(Line, PenRow, Area.L, Area.R, PenColor, Mode, nullptr, First, Last);
+        if (Last < First)
+            continue;
+        Touched = Touched.Empty() ? Box{First, Y, Last + 1, Y + 1}
+                                  : Box{std::min(Touched.L, First), Touched.T, std::max(Touched.R, Last + 1), Y + 1};
     }
     if (!Touched.Empty())
         Bitmap.Changed(ToRect(Touched));
@@ -293,44 +392,111 @@ void DrawFigure(TBitmap& Bitmap, TPen& Pen, TBrush& Brush, FigureKind Kind, cons
         return Sw->Contains((long double)(2 * X + 1) - Cx, Cy - (long double)(2 * Y + 1));
     };
 
-    Mask Set(SetBox);
-    for (i64 Y = SetBox.T; Y < SetBox.B; ++Y) {
-        const Span S = Kind == FigureKind::Rectangle ? Span{Fig.L, Fig.R - 1} : EllipseRow(Fig, Y);
-        if (Kind != FigureKind::Pie) {
-            Set.SetSpan(Y, S.Left, S.Right);
-            continue;
-        }
-        for (i64 X = std::max(S.Left, SetBox.L); X <= std::min(S.Right, SetBox.R - 1); ++X)
-            if (InSweep(X, Y))
-                Set.Set(X, Y);
-    }
-    auto OnBorder = [&](i64 X, i64 Y) {
-        return Set.Has(X, Y) && !(Set.Has(X - 1, Y) && Set.Has(X + 1, Y) && Set.Has(X, Y - 1) && Set.Has(X, Y + 1));
+    // The set's border, its pixels with a 4-neighbour outside it, is what the pen draws; the
+    // brush fills the rest of the set (all of it without a pen).
+    const Box FillBox = Intersect(Fig, Bm);   // within PathBox
+    if (PathBox.Empty())
+        return;
+    std::optional<Mask> Border;
+    std::optional<Mask> FillMask;
+    if (HasPen)
+        Border.emplace(PathBox);
+    if (HasFill)
+        FillMask.emplace(FillBox);
+    // Sets [A, B] of a mask row, clipped to the mask.
+    auto Run = [](Mask& M, i64 Y, i64 A, i64 B) {
+        A = std::max(A, M.Area.L);
+        B = std::min(B, M.Area.R - 1);
+        if (A <= B)
+            std::memset(M.Row(Y) + (A - M.Area.L), 1, size_t(B - A + 1));
     };
+    if (Kind != FigureKind::Pie) {
+        // Each row of a rectangle or an ellipse is one span, so a row's inner part (pixels whose
+        // four neighbours are all in the set) is its span less the ends, cut to the spans of the
+        // rows above and below; the border is the rest. No per-pixel work.
+        const i64 Top = PathBox.T - 1;
+        std::vector<Span> Rows(size_t(PathBox.H() + 2));
+        for (i64 Y = Top; Y <= PathBox.B; ++Y)
+            Rows[size_t(Y - Top)] = Kind == FigureKind::Rectangle
+                ? (Y >= Fig.T && Y < Fig.B ? Span{Fig.L, Fig.R - 1} : Span{})
+                : EllipseRow(Fig, Y);
+        for (i64 Y = PathBox.T; Y < PathBox.B; ++Y) {
+            const Span S = Rows[size_t(Y - Top)], U = Rows[size_t(Y - 1 - Top)], D = Rows[size_t(Y + 1 - Top)];
+            if (S.Left > S.Right)
+                continue;
+            const i64 InL = std::max({S.Left + 1, U.Left, D.Left}), InR = std::min({S.Right - 1, U.Right, D.Right});
+            if (HasPen) {
+                if (InL > InR) {
+                    Run(*Border, Y, S.Left, S.Right);
+                } else {
+                    Run(*Border, Y, S.Left, InL - 1);
+                    Run(*Border, Y, InR + 1, S.Right);
+                }
+            }
+            if (HasFill && Y >= FillBox.T && Y < FillBox.B) {
+                if (!HasPen)
+                    Run(*FillMask, Y, S.Left, S.Right);
+                else if (InL <= InR)
+                    Run(*FillMask, Y, InL, InR);
+            }
+        }
+    } else {
+        // The set with one unset pixel all round, so the border test reads neighbours unchecked.
+        const Box PadBox = Grow(SetBox, 1, 1);
+        Mask Set(PadBox);
+        const i64 PadW = PadBox.W();
+        auto At = [&](i64 X, i64 Y) { return Set.Bits.data() + (Y - PadBox.T) * PadW + (X - PadBox.L); };
+        for (i64 Y = SetBox.T; Y < SetBox.B; ++Y) {
+            const Span S = EllipseRow(Fig, Y);
+            for (i64 X = std::max(S.Left, SetBox.L); X <= std::min(S.Right, SetBox.R - 1); ++X)
+                if (InSweep(X, Y))
+                    *At(X, Y) = 1;
+        }
+        if (HasPen)
+            for (i64 Y = PathBox.T; Y < PathBox.B; ++Y) {
+                const std::uint8_t* P = At(PathBox.L, Y);
+                std::uint8_t* Row = Border->Row(Y);
+                // Bytes are 0 or 1, so the test runs without a branch.
+                for (i64 I = 0; I < PathBox.W(); ++I, ++P)
+                    Row[I] = std::uint8_t(P[0] & (1 ^ (P[-1] & P[1] & P[-PadW] & P[PadW])));
+            }
+        if (HasFill)
+            for (i64 Y = FillBox.T; Y < FillBox.B; ++Y) {
+                std::uint8_t* Row = FillMask->Row(Y);
+                const std::uint8_t* In = At(FillBox.L, Y);
+                if (!HasPen) {
+                    std::memcpy(Row, In, size_t(FillBox.W()));
+                    continue;
+                }
+                const std::uint8_t* Edge = Border->Row(Y) + (FillBox.L - PathBox.L);
+                for (i64 I = 0; I < FillBox.W(); ++I)
+                    Row[I] = std::uint8_t(In[I] & (1 ^ Edge[I]));
+            }
+    }
 
     std::optional<Mask> PenMask;
     if (HasPen) {
-        Mask Path(PathBox);
-        for (i64 Y = PathBox.T; Y < PathBox.B; ++Y)
-            for (i64 X = PathBox.L; X < PathBox.R; ++X) {
-                if (!OnBorder(X, Y))
-                    continue;
-                if (Kind == FigureKind::Arc && !InSweep(X, Y))
-                    continue;
-                if (Pen.Style() == psDot && ((X - Fig.L) + (Y - Fig.T)) % 2 != 0)
-                    continue;
-                Path.Set(X, Y);
+        const bool Dotted = Pen.Style() == psDot;
+        if (Kind != FigureKind::Arc && !Dotted) {
+            PenMask = Dilate(*Border, Shape, Bm);
+        } else {
+            Mask Path(PathBox);
+            for (i64 Y = PathBox.T; Y < PathBox.B; ++Y) {
+                const std::uint8_t* In = Border->Row(Y);
+                std::uint8_t* Row = Path.Row(Y);
+                for (i64 I = 0; I < PathBox.W(); ++I) {
+                    if (!In[I])
+                        continue;
+                    const i64 X = PathBox.L + I;
+                    if (Kind == FigureKind::Arc && !InSweep(X, Y))
+                        continue;
+                    if (Dotted && ((X - Fig.L) + (Y - Fig.T)) % 2 != 0)
+                        continue;
+                    Row[I] = 1;
+                }
             }
-        PenMask = Dilate(Path, Shape, Bm);
-    }
-    std::optional<Mask> FillMask;
-    if (HasFill) {
-        const Box FillBox = Intersect(Fig, Bm);
-        FillMask.emplace(FillBox);
-        for (i64 Y = FillBox.T; Y < FillBox.B; ++Y)
-            for (i64 X = FillBox.L; X < FillBox.R; ++X)
-                if (Set.Has(X, Y) && !(HasPen && OnBorder(X, Y)))
-                    FillMask->Set(X, Y);
+            PenMask = Dilate(Path, Shape, Bm);
+        }
     }
     Apply(Bitmap, PenMask ? &*PenMask : nullptr, Pen, FillMask ? &*FillMask : nullptr, Brush);
 }
