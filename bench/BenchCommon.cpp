@@ -127,9 +127,11 @@ QImage MakePhotoPicture(int Width, int Height, unsigned Seed)
     return Out;
 }
 
-benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* Bench)
+void RegisterFigureRuns()
 {
-    return Bench->Repetitions(Options().Repetitions)
-        ->ComputeStatistics("min", [](const std::vector<double>& V) { return *std::min_element(V.begin(), V.end()); })
-        ->DisplayAggregatesOnly(true);
+    for (const TFigure& F : Figures())
+        for (int Run = 0; Run < Options().Repetitions; ++Run) {
+            F.Configure(benchmark::RegisterBenchmark(F.Ours.c_str(), F.RunOurs));
+            F.Configure(benchmark::RegisterBenchmark(F.Reference.c_str(), F.RunReference));
+        }
 }

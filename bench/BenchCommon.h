@@ -7,16 +7,24 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
-// A figure of the final table: our benchmark against its reference, both by full name.
+// A figure of the final table: our benchmark against its reference. Both are run in turns,
+// ours then the reference, several times over, so that a burst of load from elsewhere falls
+// on both; the best run of each counts.
 struct TFigure {
     std::string Title;
     std::string Ours;        // benchmark name of our measurement
     std::string Reference;   // benchmark name of the reference
     std::string Unit;        // "us" or "ms"
     double Goal = 0;         // largest acceptable ratio; 0: report only
+    std::function<void(benchmark::State&)> RunOurs;
+    std::function<void(benchmark::State&)> RunReference;
+    // Unit, iterations or time, manual timing: the same for both.
+    std::function<void(benchmark::internal::Benchmark*)> Configure;
 };
 
 // Figures registered by the benchmark files, in table order.
@@ -69,8 +77,8 @@ int PeakLoadChild(const QString& FileName);
 // Resident-set peak of the load, run in a fresh process of this program; negative on failure.
 double MeasurePeakLoadMB(const QString& Program, const QString& FileName);
 
-// Repeated, with the best repetition kept as the figure ("min").
-benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* Bench);
+// Registers every figure's two benchmarks, in turns, Options().Repetitions times.
+void RegisterFigureRuns();
 
 void RegisterTickBenchmarks();
 void RegisterRedrawBenchmarks();

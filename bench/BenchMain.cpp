@@ -3,8 +3,8 @@
 //
 // Options of our own (the rest go to Google Benchmark):
 //   --data-dir=DIR        generated pictures and saved files (default: ./bench-data)
-//   --min-time=SECONDS    per repetition of the short benchmarks (default 0.5)
-//   --repetitions=N       the best of N repetitions is the figure (default 5)
+//   --min-time=SECONDS    per run of the short benchmarks (default 0.5)
+//   --repetitions=N       runs of each benchmark, in turns; the best counts (default 5)
 //   --quick               a small codec picture: a smoke run, not figures
 //   --peak-load FILE      (internal) the child process of the memory figure
 #include "bench/BenchCommon.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-// Shows the best repetition of each benchmark and keeps it for the table.
+// Shows every run and keeps the best of each benchmark for the table.
 class TFigureReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Seconds;   // per iteration, by benchmark name
@@ -34,24 +34,21 @@ public:
 
     void ReportRuns(const std::vector<Run>& Reports) override
     {
-        std::vector<Run> Shown;
         for (const Run& R : Reports) {
             const std::string Name = R.run_name.function_name;
             if (R.error_occurred) {
                 Errors[Name] = R.error_message;
-                Shown.push_back(R);
                 continue;
             }
-            const bool Best = R.run_type == Run::RT_Aggregate && R.aggregate_name == "min";
-            const bool Single = R.run_type == Run::RT_Iteration && R.repetitions <= 1;
-            if (!Best && !Single)
+            if (R.run_type != Run::RT_Iteration || R.iterations <= 0)
                 continue;
             const double Total = R.run_name.time_type == "manual_time" ? R.real_accumulated_time : R.cpu_accumulated_time;
-            Seconds[Name] = Total / double(R.iterations);
-            Shown.push_back(R);
+            const double PerIteration = Total / double(R.iterations);
+            const auto Known = Seconds.find(Name);
+            if (Known == Seconds.end() || PerIteration < Known->second)
+                Seconds[Name] = PerIteration;
         }
-        if (!Shown.empty())
-            ConsoleReporter::ReportRuns(Shown);
+        ConsoleReporter::ReportRuns(Reports);
     }
 };
 
@@ -124,6 +121,7 @@ int main(int argc, char** argv)
         RegisterTickBenchmarks();
         RegisterRedrawBenchmarks();
         RegisterCodecBenchmarks();
+        RegisterFigureRuns();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "benchmark failed: %s\n", Error.what());
@@ -137,15 +135,15 @@ int main(int argc, char** argv)
                 std::string(8, '-').c_str());
     bool Failed = false;
     for (const TFigure& F : Figures()) {
-        const auto Ours = Reporter.Seconds.find(F.Ours), Ref = Reporter.Seconds.find(F.Reference);
-        if (Ours == Reporter.Seconds.end() || Ref == Reporter.Seconds.end()) {
-            // Left out by a filter, or failed (the reason was shown above).
-            if (Reporter.Errors.count(F.Ours) || Reporter.Errors.count(F.Reference)) {
-                PrintRow(F.Title, "error", "error", -1, F.Goal);
-                Failed = true;
-            }
+        // A run that failed (its reason was shown above) spoils the figure.
+        if (Reporter.Errors.count(F.Ours) || Reporter.Errors.count(F.Reference)) {
+            PrintRow(F.Title, "error", "error", -1, F.Goal);
+            Failed = true;
             continue;
         }
+        const auto Ours = Reporter.Seconds.find(F.Ours), Ref = Reporter.Seconds.find(F.Reference);
+        if (Ours == Reporter.Seconds.end() || Ref == Reporter.Seconds.end())
+            continue;   // left out by a filter
         const double Ratio = Ref->second > 0 ? Ours->second / Ref->second : -1;
         PrintRow(F.Title, Format(Ours->second, F.Unit), Format(Ref->second, F.Unit), Ratio, F.Goal);
     }
@@ -161,8 +159,8 @@ int main(int argc, char** argv)
                  PeakMB < 0 ? -1 : PeakMB / PictureMB, 1.3);
         Failed = Failed || PeakMB < 0;
     }
-    std::printf("\nTimes are CPU time per operation, the best of %d repetitions; the tools' times are their "
-                "processes' user + system time.\n", Opt.Repetitions);
+    std::printf("\nTimes are CPU time per operation, the best of %d runs taken in turns with the reference; "
+                "the tools' times are their processes' user + system time.\n", Opt.Repetitions);
     if (Opt.Quick)
         std::printf("Quick run: the codec picture is small, so its figures are not comparable.\n");
     // A missed goal is a figure, not a failure; a benchmark that could not run is one.

@@ -239,19 +239,13 @@ double MeasurePeakLoadMB(const QString& Program, const QString& FileName)
 void RegisterCodecBenchmarks()
 {
     const int Iterations = Options().Quick ? 3 : 2;
-    auto Codec = [&](const char* Name, auto Function, int Count) {
-        Repeated(benchmark::RegisterBenchmark(Name, Function))
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(Count);
+    auto Configure = [Iterations](benchmark::internal::Benchmark* B) {
+        B->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Iterations);
     };
-    Codec("Load/JPEG/ours", BM_LoadOurs, Iterations);
-    Codec("Load/JPEG/djpeg", BM_LoadDjpeg, Iterations);
-    Codec("Save/JPEG q100/ours", [](benchmark::State& S) { BM_SaveOurs(S, "jpg"); }, Iterations == 2 ? 1 : Iterations);
-    Codec("Save/JPEG q100/cjpeg", BM_SaveCjpeg, Iterations == 2 ? 1 : Iterations);
-    Codec("Save/BMP/ours", [](benchmark::State& S) { BM_SaveOurs(S, "bmp"); }, Iterations);
-    Codec("Save/BMP/plain write", BM_PlainWrite, Iterations);
-    Figures().push_back({"Load JPEG 24 MP q90 vs djpeg", "Load/JPEG/ours", "Load/JPEG/djpeg", "ms", 1.15});
-    Figures().push_back({"Save JPEG q100 vs cjpeg", "Save/JPEG q100/ours", "Save/JPEG q100/cjpeg", "ms", 1.15});
-    Figures().push_back({"Save BMP vs plain write", "Save/BMP/ours", "Save/BMP/plain write", "ms", 1.5});
+    Figures().push_back({"Load JPEG 24 MP q90 vs djpeg", "Load/JPEG/ours", "Load/JPEG/djpeg", "ms", 1.15,
+                         BM_LoadOurs, BM_LoadDjpeg, Configure});
+    Figures().push_back({"Save JPEG q100 vs cjpeg", "Save/JPEG q100/ours", "Save/JPEG q100/cjpeg", "ms", 1.15,
+                         [](benchmark::State& S) { BM_SaveOurs(S, "jpg"); }, BM_SaveCjpeg, Configure});
+    Figures().push_back({"Save BMP vs plain write", "Save/BMP/ours", "Save/BMP/plain write", "ms", 1.5,
+                         [](benchmark::State& S) { BM_SaveOurs(S, "bmp"); }, BM_PlainWrite, Configure});
 }

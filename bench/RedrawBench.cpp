@@ -108,13 +108,11 @@ void RegisterRedrawBenchmarks()
 {
     for (const TRedrawKind& Kind : RedrawKinds()) {
         const std::string Ours = std::string("Redraw/") + Kind.Name;
-        const std::string Ref = Ours + "/copies";
-        Repeated(benchmark::RegisterBenchmark(Ours.c_str(), [&Kind](benchmark::State& S) { BM_Redraw(S, Kind); }))
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(Options().MinTime);
-        Repeated(benchmark::RegisterBenchmark(Ref.c_str(), [&Kind](benchmark::State& S) { BM_Copies(S, Kind); }))
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(Options().MinTime);
-        Figures().push_back({std::string("Redraw ") + Kind.Name + " vs its two pixel copies", Ours, Ref, "us", 0});
+        Figures().push_back({std::string("Redraw ") + Kind.Name + " vs its two pixel copies", Ours, Ours + "/copies",
+                             "us", 0, [&Kind](benchmark::State& S) { BM_Redraw(S, Kind); },
+                             [&Kind](benchmark::State& S) { BM_Copies(S, Kind); },
+                             [](benchmark::internal::Benchmark* B) {
+                                 B->Unit(benchmark::kMicrosecond)->MinTime(Options().MinTime);
+                             }});
     }
 }

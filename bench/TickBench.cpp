@@ -148,15 +148,13 @@ void BM_Tick(benchmark::State& State, const TTickKind& Kind, const TPictureSize&
 void RegisterTickBenchmarks()
 {
     for (const TTickKind& Kind : TickKinds) {
-        std::string Names[2];
-        int I = 0;
-        for (const TPictureSize* Size : {&Small, &Big}) {
-            Names[I] = std::string("Tick/") + Kind.Name + "/" + Size->Name;
-            Repeated(benchmark::RegisterBenchmark(Names[I].c_str(), [&Kind, Size](benchmark::State& S) { BM_Tick(S, Kind, *Size); }))
-                ->Unit(benchmark::kMicrosecond)
-                ->MinTime(Options().MinTime);
-            ++I;
-        }
-        Figures().push_back({std::string("Tick ") + Kind.Name + ", 48 MP vs 0.3 MP picture", Names[1], Names[0], "us", 1.2});
+        const std::string Name = std::string("Tick/") + Kind.Name + "/";
+        Figures().push_back({std::string("Tick ") + Kind.Name + ", 48 MP vs 0.3 MP picture", Name + Big.Name,
+                             Name + Small.Name, "us", 1.2,
+                             [&Kind](benchmark::State& S) { BM_Tick(S, Kind, Big); },
+                             [&Kind](benchmark::State& S) { BM_Tick(S, Kind, Small); },
+                             [](benchmark::internal::Benchmark* B) {
+                                 B->Unit(benchmark::kMicrosecond)->MinTime(Options().MinTime);
+                             }});
     }
 }
