@@ -182,6 +182,7 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
     const QString Names[] = {QString(), Utf8("Инд. №0"), QStringLiteral("P1"), Utf8("Давление, кПа"),
                              Utf8("Temp 温度 θ"), QStringLiteral("\t")};
 
+    long Now = 0;   // the tick under way
     struct TCommand {
         const char* Name;
         std::function<void()> Run;
@@ -220,17 +221,18 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
              Click(Form->bttFree);
              ASSERT_EQ(Scope, nullptr);
              Held = {};
-             EXPECT_EQ(Picture(), Expected[LastLoaded]) << "after Delete";
+             EXPECT_EQ(DifferentPixels(Picture(), Expected[LastLoaded]), 0) << "after Delete at tick " << Now;
              CreateIndicator();
          }},
     };
 
-    long CommandsRun = 0, Blinks = 0;
+    long TicksRun = 0, CommandsRun = 0, Blinks = 0;
     long long ResidentAfterWarmUp = 0;
     const auto Start = std::chrono::steady_clock::now();
     for (long Tick = 0; Tick < Ticks; ++Tick) {
         if (Tick == WarmUp)
             ResidentAfterWarmUp = ResidentBytes();
+        Now = Tick;
         Form->Timer1Timer();
         if (IsSwitch) {
             // The blink timer runs at two and a half ticks; a stopped one does not tick.
@@ -252,6 +254,7 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
         }
         if (Tick % 2000 == 0)
             QApplication::processEvents();   // the view paints, the blink timer's own events arrive
+        ++TicksRun;
         if (HasFailure())
             break;
     }
@@ -271,15 +274,16 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
         EXPECT_GT(Blinks, 0);
     Click(Form->bttFree);
     ASSERT_EQ(Scope, nullptr);
+    EXPECT_EQ(DifferentPixels(Picture(), Expected[LastLoaded]), 0);
     EXPECT_EQ(Picture(), Expected[LastLoaded]);
     ExpectOnlyNumberMessages("delete");
 
     std::printf("soak %s: %ld ticks, %ld commands, %ld blinks, %.1f s; RSS after warm-up %.1f MB, at end %.1f MB\n",
-                KindNames[GetParam()], Ticks, CommandsRun, Blinks, Seconds, MB(ResidentAfterWarmUp),
+                KindNames[GetParam()], TicksRun, CommandsRun, Blinks, Seconds, MB(ResidentAfterWarmUp),
                 MB(ResidentAtEnd));
     RecordProperty("ResidentAfterWarmUpBytes", std::to_string(ResidentAfterWarmUp));
     RecordProperty("ResidentAtEndBytes", std::to_string(ResidentAtEnd));
-    if (MemoryIsMeaningful && Ticks > WarmUp && WarmUp > 0) {
+    if (MemoryIsMeaningful && TicksRun == Ticks && WarmUp > 0) {
         EXPECT_LT(ResidentAtEnd - ResidentAfterWarmUp, AllowedGrowth)
             << "resident memory grew from " << MB(ResidentAfterWarmUp) << " MB to " << MB(ResidentAtEnd) << " MB";
     }
