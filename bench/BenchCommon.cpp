@@ -130,7 +130,7 @@ QImage MakePhotoPicture(int Width, int Height, unsigned Seed)
 void RegisterFigureRuns()
 {
     for (const TFigure& F : Figures())
-        for (int Run = 0; Run < Options().Repetitions; ++Run) {
+        for (int Run = 0; Run < Options().Repetitions * F.RunsPerRepetition; ++Run) {
             F.Configure(benchmark::RegisterBenchmark(F.Ours.c_str(), F.RunOurs));
             F.Configure(benchmark::RegisterBenchmark(F.Reference.c_str(), F.RunReference));
         }

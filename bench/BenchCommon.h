@@ -25,6 +25,7 @@ struct TFigure {
     std::function<void(benchmark::State&)> RunReference;
     // Unit, iterations or time, manual timing: the same for both.
     std::function<void(benchmark::internal::Benchmark*)> Configure;
+    int RunsPerRepetition = 1;   // short single-shot figures take more samples
 };
 
 // Figures registered by the benchmark files, in table order.
