@@ -21,4 +21,6 @@ export QT_QPA_PLATFORM=offscreen
 # Test discovery runs the programs during the build, so the options above apply to it too.
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs"
+# The soak judges resident memory, which the sanitizer's quarantine of freed blocks inflates, and
+# takes minutes here; it runs in the plain build, and every other test checks for leaks here.
+ctest --output-on-failure -j "$jobs" -E 'SoakTest'
