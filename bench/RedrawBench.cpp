@@ -7,6 +7,7 @@
 #include "scopes/RingScope03.h"
 #include "scopes/SwitchScope03.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -17,8 +18,17 @@ namespace {
 struct TRedrawKind {
     const char* Name;
     std::function<std::unique_ptr<TCustomScope>(TImage*)> Make;
-    std::vector<long double> Values;   // cycled through, so every redraw shows a new value
+    long double Low, High;   // values are spread over this range
 };
+
+// A new value for every redraw, its text too, as a noisy signal gives: steps of an
+// irrational fraction of the range never repeat a value.
+long double NthValue(const TRedrawKind& Kind, long long N)
+{
+    const long double Step = 0.6180339887498948482L;
+    const long double F = N * Step - std::floor(N * Step);
+    return Kind.Low + F * (Kind.High - Kind.Low);
+}
 
 const std::vector<TRedrawKind>& RedrawKinds()
 {
@@ -28,24 +38,24 @@ const std::vector<TRedrawKind>& RedrawKinds()
              S->SetStyle(2);
              return std::unique_ptr<TCustomScope>(std::move(S));
          },
-         {-80, -35, 10, 45, 90}},
+         -95, 95},
         {"Ring3", [](TImage* I) {
              auto S = std::make_unique<TRingScope>(I, 170, 100);
              S->SetStyle(3);
              return std::unique_ptr<TCustomScope>(std::move(S));
          },
-         {-80, -35, 10, 45, 90}},
+         -95, 95},
         {"Line", [](TImage* I) { return std::unique_ptr<TCustomScope>(std::make_unique<TLineScope>(I, 170, 100)); },
-         {-80, -35, 10, 45, 90}},
+         -95, 95},
         {"LineCompact", [](TImage* I) {
              auto S = std::make_unique<TLineScope>(I, 170, 100);
              S->SetCompact(true);
              return std::unique_ptr<TCustomScope>(std::move(S));
          },
-         {-80, -35, 10, 45, 90}},
+         -95, 95},
         // Inside 0..1 only: outside the range the switch starts blinking on its own timer.
         {"Switch", [](TImage* I) { return std::unique_ptr<TCustomScope>(std::make_unique<TSwitchScope>(I, 170, 100)); },
-         {0, 0.25, 0.5, 1}},
+         0, 1},
     };
     return Kinds;
 }
@@ -73,12 +83,9 @@ struct TRedrawRig {
 void BM_Redraw(benchmark::State& State, const TRedrawKind& Kind)
 {
     TRedrawRig Rig(Kind);
-    size_t Next = 0;
-    for (auto _ : State) {
-        const long double V = Kind.Values[Next];
-        Next = (Next + 1) % Kind.Values.size();
-        Rig.Scope->SetValue(V);
-    }
+    long long N = 0;
+    for (auto _ : State)
+        Rig.Scope->SetValue(NthValue(Kind, ++N));
     State.counters["w"] = Rig.Scope->Width();
     State.counters["h"] = Rig.Scope->Height();
 }
