@@ -587,52 +587,116 @@ void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4
         DrawFigure(FOwner, FPen, FBrush, FigureKind::Pie, Fig, &S);
 }
 
+namespace {
+
+// The pixels a text's glyphs cover in one font, wherever it is drawn: a box relative to the
+// text's origin and one byte per pixel of it. Panel texts repeat at every redraw (names,
+// units, states), and shaping and rendering them is most of a text's cost.
+struct TTextShape {
+    QString Font;   // QFont::key()
+    QString Text;
+    Box Frame;      // relative to the origin
+    std::vector<std::uint8_t> Ink;
+};
+
+// Larger texts are rendered each time, and only where they meet the bitmap.
+constexpr i64 MaxShapePixels = 1 << 16;
+constexpr size_t ShapeCacheSize = 64;
+
+// The advance box and the ink box together, with a little room for overhanging glyphs.
+Box TextFrame(const QFontMetrics& Metrics, const QString& Text)
+{
+    const QRect Ink = Metrics.boundingRect(Text);
+    const i64 Ascent = Metrics.ascent();
+    const i64 Margin = 2;
+    return Box{
+        std::min<i64>(0, Ink.left()) - Margin,
+        std::min<i64>(0, Ascent + Ink.top()) - Margin,
+        std::max<i64>(Metrics.horizontalAdvance(Text), Ink.right() + 1) + Margin,
+        std::max<i64>(Metrics.height(), Ascent + Ink.bottom() + 1) + Margin,
+    };
+}
+
+// Renders Text with its origin at (OriginX, OriginY) of a transparent layer of W x H pixels;
+// the glyphs' pixels are those with at least half coverage.
+QImage RenderText(const QFont& Font, const QFontMetrics& Metrics, const QString& Text, i64 OriginX, i64 OriginY, i64 W, i64 H)
+{
+    QImage Layer(int(W), int(H), QImage::Format_ARGB32_Premultiplied);
+    Layer.fill(Qt::transparent);
+    QPainter Painter(&Layer);
+    Painter.setFont(Font);
+    Painter.setPen(Qt::white);
+    Painter.drawText(QPointF(double(OriginX), double(OriginY + Metrics.ascent())), Text);
+    return Layer;
+}
+
+const TTextShape* CachedShape(const QFont& Font, const QString& Text)
+{
+    static std::vector<TTextShape> Cache;
+    static size_t Next = 0;   // the entry to replace when the cache is full
+    const QString Key = Font.key();
+    for (const TTextShape& S : Cache)
+        if (S.Text == Text && S.Font == Key)
+            return &S;
+    const QFontMetrics Metrics(Font);
+    const Box Frame = TextFrame(Metrics, Text);
+    if (Frame.W() * Frame.H() > MaxShapePixels)
+        return nullptr;
+    TTextShape Shape{Key, Text, Frame, std::vector<std::uint8_t>(size_t(Frame.W() * Frame.H()))};
+    const QImage Layer = RenderText(Font, Metrics, Text, -Frame.L, -Frame.T, Frame.W(), Frame.H());
+    for (int LY = 0; LY < Layer.height(); ++LY) {
+        const QRgb* Src = reinterpret_cast<const QRgb*>(Layer.constScanLine(LY));
+        for (int LX = 0; LX < Layer.width(); ++LX)
+            Shape.Ink[size_t(LY * Frame.W() + LX)] = qAlpha(Src[LX]) >= 128;
+    }
+    if (Cache.size() < ShapeCacheSize) {
+        Cache.push_back(std::move(Shape));
+        return &Cache.back();
+    }
+    TTextShape& Slot = Cache[Next];
+    Next = (Next + 1) % ShapeCacheSize;
+    Slot = std::move(Shape);
+    return &Slot;
+}
+
+} // namespace
+
 void TCanvas::TextOut(int X, int Y, const QString& Text)
 {
     const Box Bm{0, 0, FOwner.Width(), FOwner.Height()};
     if (Text.isEmpty() || Bm.Empty())
         return;
     const QFont Font = FFont.ToQFont();
-    const QFontMetrics Metrics(Font);
-    const QRect Ink = Metrics.boundingRect(Text);
-    const i64 Ascent = Metrics.ascent();
-    // The advance box and the ink box together, with a little room for overhanging glyphs.
-    const i64 Margin = 2;
-    const Box TextBox{
-        i64(X) + std::min<i64>(0, Ink.left()) - Margin,
-        i64(Y) + std::min<i64>(0, Ascent + Ink.top()) - Margin,
-        i64(X) + std::max<i64>(Metrics.horizontalAdvance(Text), Ink.right() + 1) + Margin,
-        i64(Y) + std::max<i64>(Metrics.height(), Ascent + Ink.bottom() + 1) + Margin,
-    };
-    const Box Area = Intersect(TextBox, Bm);
+    const TTextShape* Shape = CachedShape(Font, Text);
+    std::optional<QFontMetrics> Metrics;
+    const Box Frame = Shape ? Shape->Frame : TextFrame(Metrics.emplace(Font), Text);
+    const Box Placed{i64(X) + Frame.L, i64(Y) + Frame.T, i64(X) + Frame.R, i64(Y) + Frame.B};
+    const Box Area = Intersect(Placed, Bm);
     if (Area.Empty())
         return;
-    // Glyphs are rendered into a transparent layer the size of the visible part, so the
-    // painter never sees far-away coordinates and only glyph pixels reach the bitmap.
-    QImage Layer(int(Area.W()), int(Area.H()), QImage::Format_ARGB32_Premultiplied);
-    Layer.fill(Qt::transparent);
-    {
-        QPainter Painter(&Layer);
-        Painter.setFont(Font);
-        Painter.setPen(Qt::white);
-        Painter.drawText(QPointF(double(i64(X) - Area.L), double(i64(Y) - Area.T + Ascent)), Text);
-    }
+    // Without a cached shape the glyphs are rendered into a transparent layer the size of the
+    // visible part only, so the painter never sees far-away coordinates.
+    QImage Layer;
+    if (!Shape)
+        Layer = RenderText(Font, *Metrics, Text, i64(X) - Area.L, i64(Y) - Area.T, Area.W(), Area.H());
+    auto Covered = [&](i64 PX, i64 PY) {
+        if (Shape)
+            return Shape->Ink[size_t((PY - Placed.T) * Frame.W() + (PX - Placed.L))] != 0;
+        return qAlpha(reinterpret_cast<const QRgb*>(Layer.constScanLine(int(PY - Area.T)))[PX - Area.L]) >= 128;
+    };
     const TColor Color = FFont.Color();
     QImage& Image = FOwner.Image();
     uchar* Bits = Image.bits();
     const qsizetype Stride = Image.bytesPerLine();
     Box Touched{};
-    for (int LY = 0; LY < Layer.height(); ++LY) {
-        const QRgb* Src = reinterpret_cast<const QRgb*>(Layer.constScanLine(LY));
-        for (int LX = 0; LX < Layer.width(); ++LX) {
-            if (qAlpha(Src[LX]) < 128)
+    for (i64 PY = Area.T; PY < Area.B; ++PY)
+        for (i64 PX = Area.L; PX < Area.R; ++PX) {
+            if (!Covered(PX, PY))
                 continue;
-            const i64 PX = Area.L + LX, PY = Area.T + LY;
             Mix(Bits + PY * Stride + PX * 3, Color, pmCopy);
             Touched = Touched.Empty() ? Box{PX, PY, PX + 1, PY + 1}
                                       : Box{std::min(Touched.L, PX), Touched.T, std::max(Touched.R, PX + 1), PY + 1};
         }
-    }
     if (!Touched.Empty())
         FOwner.Changed(ToRect(Touched));
 }
