@@ -87,8 +87,12 @@ QString WriteRandomBmp(const QString& FileName, int Width, int Height, unsigned 
 
 const char* const KindNames[] = {"Line", "Ring", "Switch"};
 
-// Growth of resident memory allowed between the end of the warm-up and the end of the run.
+// Growth of resident memory allowed between the end of the warm-up and the end of the run:
+// a few MB for caches that fill slowly, and the edit boxes' undo history, where Qt keeps every
+// typed and every replaced character, as it does for a user (an entry and its share of the
+// history's spare room, per character).
 constexpr long long AllowedGrowth = 4LL * 1024 * 1024;
+constexpr long long HistoryBytesPerCharacter = 48;
 
 }  // namespace
 
@@ -163,6 +167,14 @@ protected:
     std::vector<QImage> Expected;
     int LastLoaded = 0;
     Qt::MouseButtons Held;
+    long long HistoryCharacters = 0;
+
+    // Types Text over the whole text of Edit, keeping count of what enters its undo history.
+    void TypeOver(QLineEdit* Edit, const QString& Text)
+    {
+        HistoryCharacters += Edit->text().size() + Text.size();
+        Type(Edit, Text);
+    }
 };
 
 TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
@@ -192,11 +204,11 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
         {"visible", [&] { Click(Form->bttVisible); }},
         {"compact", [&] { Click(Form->bttCompact); }},
         {"transparent", [&] { Click(Form->bttTransporent); }},
-        {"name", [&] { Type(Form->edName, Names[Pick(std::size(Names))]); }},
+        {"name", [&] { TypeOver(Form->edName, Names[Pick(std::size(Names))]); }},
         {"control mode", [&] { Choose(Form->CbBoxWall, Pick(3)); }},
         {"set", [&] {
              Choose(Form->CbBoxSet, Pick(6));
-             Type(Form->edSet, Utf8(Numbers[Pick(std::size(Numbers))]));
+             TypeOver(Form->edSet, Utf8(Numbers[Pick(std::size(Numbers))]));
              Click(Form->bttSet);
          }},
         {"signal", [&] {
@@ -278,13 +290,15 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
     EXPECT_EQ(Picture(), Expected[LastLoaded]);
     ExpectOnlyNumberMessages("delete");
 
-    std::printf("soak %s: %ld ticks, %ld commands, %ld blinks, %.1f s; RSS after warm-up %.1f MB, at end %.1f MB\n",
+    const long long Allowed = AllowedGrowth + HistoryBytesPerCharacter * HistoryCharacters;
+    std::printf("soak %s: %ld ticks, %ld commands, %ld blinks, %.1f s; RSS after warm-up %.1f MB, at end %.1f MB"
+                " (growth allowed %.1f MB)\n",
                 KindNames[GetParam()], TicksRun, CommandsRun, Blinks, Seconds, MB(ResidentAfterWarmUp),
-                MB(ResidentAtEnd));
+                MB(ResidentAtEnd), MB(Allowed));
     RecordProperty("ResidentAfterWarmUpBytes", std::to_string(ResidentAfterWarmUp));
     RecordProperty("ResidentAtEndBytes", std::to_string(ResidentAtEnd));
     if (MemoryIsMeaningful && TicksRun == Ticks && WarmUp > 0) {
-        EXPECT_LT(ResidentAtEnd - ResidentAfterWarmUp, AllowedGrowth)
+        EXPECT_LT(ResidentAtEnd - ResidentAfterWarmUp, Allowed)
             << "resident memory grew from " << MB(ResidentAfterWarmUp) << " MB to " << MB(ResidentAtEnd) << " MB";
     }
 }
