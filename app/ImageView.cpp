@@ -42,8 +42,13 @@ void TImageView::paintEvent(QPaintEvent* Event)
     const QRect Area = Event->rect();
     const QImage& Picture = FImage.Picture().Image();
     const QRect Shown = Area.intersected(Picture.rect());
-    if (!Shown.isEmpty())
-        Painter.drawImage(Shown.topLeft(), Picture, Shown);
+    if (!Shown.isEmpty()) {
+        // Only the shown part, in the screen's 32-bit format: handed the 24-bit picture itself,
+        // the painter spends several times longer converting than drawing a changed indicator.
+        const QImage Part(Picture.constScanLine(Shown.top()) + qsizetype(Shown.left()) * (Picture.depth() / 8),
+                          Shown.width(), Shown.height(), Picture.bytesPerLine(), Picture.format());
+        Painter.drawImage(Shown.topLeft(), Part.convertToFormat(QImage::Format_RGB32));
+    }
     // Whatever the picture does not cover shows the window's colour.
     const QRegion Rest = QRegion(Area).subtracted(QRegion(Shown));
     for (const QRect& R : Rest)
