@@ -35,10 +35,10 @@ void TSilentPrompt::ErrorBox(const QString& Text)
     LastError = Text;
 }
 
-double ThreadCpuSeconds()
+double ProcessCpuSeconds()
 {
     timespec T{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
     return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
 }
 

@@ -51,8 +51,8 @@ public:
     QString LastError;
 };
 
-// CPU seconds used so far by the calling thread.
-double ThreadCpuSeconds();
+// CPU seconds used so far by this process, all its threads (Qt hands some work to a pool).
+double ProcessCpuSeconds();
 
 // Runs Program with Args and waits; returns the child's CPU seconds (user + system), or a
 // negative number when it could not run or failed.

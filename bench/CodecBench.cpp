@@ -1,6 +1,6 @@
 // Loading and saving a 24 MP photo-like picture through the picture service, each against the
 // codec's own command-line tool (or a plain write) on the same file and pixels. Both sides are
-// timed in CPU seconds of the work itself: ours on this thread, the tool's as its process's
+// timed in CPU seconds of the work itself: ours as this process's, the tool's as its process's
 // user and system time.
 #include "bench/BenchCommon.h"
 
@@ -68,9 +68,9 @@ void BM_LoadOurs(benchmark::State& State)
     TLoadSaveImage Service(Prompt);
     TImage Image;
     for (auto _ : State) {
-        const double Start = ThreadCpuSeconds();
+        const double Start = ProcessCpuSeconds();
         const bool Loaded = Service.LoadImage(Files.Jpeg, &Image);
-        State.SetIterationTime(ThreadCpuSeconds() - Start);
+        State.SetIterationTime(ProcessCpuSeconds() - Start);
         if (!Loaded || Image.Picture().Width() != Files.Width || Image.Picture().Height() != Files.Height) {
             State.SkipWithError("the picture did not load");
             break;
@@ -99,9 +99,9 @@ void BM_SaveOurs(benchmark::State& State, const char* Extension)
     Service.JPEGQuality = 100;
     const QString Target = DataFile(QStringLiteral("saved-by-us.") + QLatin1String(Extension));
     for (auto _ : State) {
-        const double Start = ThreadCpuSeconds();
+        const double Start = ProcessCpuSeconds();
         const bool Saved = Service.SaveImage(Target, &Image);
-        State.SetIterationTime(ThreadCpuSeconds() - Start);
+        State.SetIterationTime(ProcessCpuSeconds() - Start);
         if (!Saved) {
             State.SkipWithError("the picture was not saved");
             break;
@@ -134,7 +134,7 @@ void BM_PlainWrite(benchmark::State& State)
     const std::vector<char> Bytes(54 + RowBytes * size_t(Image.Picture().Height()), 'x');
     const std::string Target = Local(DataFile(QStringLiteral("plain-write.bin")));
     for (auto _ : State) {
-        const double Start = ThreadCpuSeconds();
+        const double Start = ProcessCpuSeconds();
         const int Fd = ::open(Target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         size_t Done = 0;
         while (Fd >= 0 && Done < Bytes.size()) {
@@ -144,7 +144,7 @@ void BM_PlainWrite(benchmark::State& State)
             Done += size_t(N);
         }
         const bool Closed = Fd >= 0 && ::close(Fd) == 0;
-        State.SetIterationTime(ThreadCpuSeconds() - Start);
+        State.SetIterationTime(ProcessCpuSeconds() - Start);
         if (!Closed || Done != Bytes.size()) {
             State.SkipWithError("the plain write failed");
             break;

@@ -119,7 +119,7 @@ void RegisterRedrawBenchmarks()
                              "us", 0, [&Kind](benchmark::State& S) { BM_Redraw(S, Kind); },
                              [&Kind](benchmark::State& S) { BM_Copies(S, Kind); },
                              [](benchmark::internal::Benchmark* B) {
-                                 B->Unit(benchmark::kMicrosecond)->MinTime(Options().MinTime);
+                                 B->Unit(benchmark::kMicrosecond)->MinTime(Options().MinTime)->MeasureProcessCPUTime();
                              }});
     }
 }

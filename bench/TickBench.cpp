@@ -154,7 +154,7 @@ void RegisterTickBenchmarks()
                              [&Kind](benchmark::State& S) { BM_Tick(S, Kind, Big); },
                              [&Kind](benchmark::State& S) { BM_Tick(S, Kind, Small); },
                              [](benchmark::internal::Benchmark* B) {
-                                 B->Unit(benchmark::kMicrosecond)->MinTime(Options().MinTime);
+                                 B->Unit(benchmark::kMicrosecond)->MinTime(Options().MinTime)->MeasureProcessCPUTime();
                              }});
     }
 }
