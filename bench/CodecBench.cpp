@@ -28,6 +28,13 @@ std::string Local(const QString& S)
     return S.toLocal8Bit().toStdString();
 }
 
+// Every codec run starts with no dirty pages left by an earlier save: their writing back would
+// otherwise compete with the run for the memory bus and the two cores.
+void Settle()
+{
+    ::sync();
+}
+
 QString DataFile(const QString& Name)
 {
     return QDir(Options().DataDir).filePath(Name);
@@ -63,6 +70,7 @@ TImage& LoadedPicture()
 
 void BM_LoadOurs(benchmark::State& State)
 {
+    Settle();
     const TCodecFiles& Files = CodecFiles();
     TSilentPrompt Prompt;
     TLoadSaveImage Service(Prompt);
@@ -80,6 +88,7 @@ void BM_LoadOurs(benchmark::State& State)
 
 void BM_LoadDjpeg(benchmark::State& State)
 {
+    Settle();
     const TCodecFiles& Files = CodecFiles();
     for (auto _ : State) {
         const double Seconds = RunChildCpuSeconds("djpeg", {"-outfile", "/dev/null", Local(Files.Jpeg)});
@@ -94,6 +103,7 @@ void BM_LoadDjpeg(benchmark::State& State)
 void BM_SaveOurs(benchmark::State& State, const char* Extension)
 {
     TImage& Image = LoadedPicture();
+    Settle();
     TSilentPrompt Prompt;   // answers yes to replacing the last run's file
     TLoadSaveImage Service(Prompt);
     Service.JPEGQuality = 100;
@@ -112,6 +122,7 @@ void BM_SaveOurs(benchmark::State& State, const char* Extension)
 
 void BM_SaveCjpeg(benchmark::State& State)
 {
+    Settle();
     const TCodecFiles& Files = CodecFiles();
     LoadedPicture();   // the PPM holds its pixels
     const std::string Target = Local(DataFile(QStringLiteral("saved-by-cjpeg.jpg")));
@@ -129,6 +140,7 @@ void BM_SaveCjpeg(benchmark::State& State)
 // As many bytes as our BMP file holds, written in one go from memory.
 void BM_PlainWrite(benchmark::State& State)
 {
+    Settle();
     const TImage& Image = LoadedPicture();
     const size_t RowBytes = (size_t(Image.Picture().Width()) * 3 + 3) & ~size_t(3);
     const std::vector<char> Bytes(54 + RowBytes * size_t(Image.Picture().Height()), 'x');
