@@ -7,6 +7,7 @@
 #include <QPolygonF>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -129,9 +130,13 @@ QImage MakePhotoPicture(int Width, int Height, unsigned Seed)
 
 void RegisterFigureRuns()
 {
+    std::vector<const TFigure*> InOrder;
     for (const TFigure& F : Figures())
-        for (int Run = 0; Run < Options().Repetitions * F.RunsPerRepetition; ++Run) {
-            F.Configure(benchmark::RegisterBenchmark(F.Ours.c_str(), F.RunOurs));
-            F.Configure(benchmark::RegisterBenchmark(F.Reference.c_str(), F.RunReference));
+        InOrder.push_back(&F);
+    std::stable_sort(InOrder.begin(), InOrder.end(), [](const TFigure* A, const TFigure* B) { return A->RunOrder < B->RunOrder; });
+    for (const TFigure* P : InOrder)
+        for (int Run = 0; Run < Options().Repetitions * P->RunsPerRepetition; ++Run) {
+            P->Configure(benchmark::RegisterBenchmark(P->Ours.c_str(), P->RunOurs));
+            P->Configure(benchmark::RegisterBenchmark(P->Reference.c_str(), P->RunReference));
         }
 }

@@ -26,6 +26,9 @@ struct TFigure {
     // Unit, iterations or time, manual timing: the same for both.
     std::function<void(benchmark::internal::Benchmark*)> Configure;
     int RunsPerRepetition = 1;   // short single-shot figures take more samples
+    // Lower runs earlier. The codec figures run first, in a process that has not yet painted
+    // thousands of frames: afterwards the same load measures some 10 % slower.
+    int RunOrder = 1;
 };
 
 // Figures registered by the benchmark files, in table order.

@@ -255,9 +255,9 @@ void RegisterCodecBenchmarks()
         B->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     };
     Figures().push_back({"Load JPEG 24 MP q90 vs djpeg", "Load/JPEG/ours", "Load/JPEG/djpeg", "ms", 1.15,
-                         BM_LoadOurs, BM_LoadDjpeg, Configure, 2});
+                         BM_LoadOurs, BM_LoadDjpeg, Configure, 2, 0});
     Figures().push_back({"Save JPEG q100 vs cjpeg", "Save/JPEG q100/ours", "Save/JPEG q100/cjpeg", "ms", 1.15,
-                         [](benchmark::State& S) { BM_SaveOurs(S, "jpg"); }, BM_SaveCjpeg, Configure, 2});
+                         [](benchmark::State& S) { BM_SaveOurs(S, "jpg"); }, BM_SaveCjpeg, Configure, 2, 0});
     Figures().push_back({"Save BMP vs plain write", "Save/BMP/ours", "Save/BMP/plain write", "ms", 1.5,
-                         [](benchmark::State& S) { BM_SaveOurs(S, "bmp"); }, BM_PlainWrite, Configure, 2});
+                         [](benchmark::State& S) { BM_SaveOurs(S, "bmp"); }, BM_PlainWrite, Configure, 2, 0});
 }
