@@ -12,6 +12,7 @@
 #include <exception>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -230,7 +231,32 @@ struct TReadContext {
     TSource* Src;
     uchar* Bits;
     qsizetype Stride;
+    bool Prefault = false;      // Bits is a page-aligned mapping of our own
+    qsizetype Prefaulted = 0;   // bytes from Bits whose pages are already in place
 };
+
+// Asks the kernel for the pages of the rows the decoder is about to write, a few megabytes at a
+// time: one call instead of a fault per page, and never for rows a broken file does not reach.
+void PrefaultRows(TReadContext* Ctx, JDIMENSION EndRow, JDIMENSION Height)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr qsizetype Chunk = qsizetype(4) << 20;
+    const qsizetype Need = qsizetype(EndRow) * Ctx->Stride;
+    if (!Ctx->Prefault || Need <= Ctx->Prefaulted)
+        return;
+    const qsizetype Page = qsizetype(sysconf(_SC_PAGESIZE));
+    const qsizetype Total = (qsizetype(Height) * Ctx->Stride + Page - 1) / Page * Page;
+    const qsizetype End = std::min(Total, (std::max(Need, Ctx->Prefaulted + Chunk) + Page - 1) / Page * Page);
+    // A kernel without this advice answers EINVAL; the pages then simply fault in one by one.
+    if (madvise(Ctx->Bits + Ctx->Prefaulted, std::size_t(End - Ctx->Prefaulted), MADV_POPULATE_WRITE) != 0)
+        Ctx->Prefault = false;
+    Ctx->Prefaulted = End;
+#else
+    (void)Ctx;
+    (void)EndRow;
+    (void)Height;
+#endif
+}
 
 void CreateDecompressStep(void* C)
 {
@@ -261,6 +287,7 @@ void DecodeStep(void* C)
     while (Info->output_scanline < Info->output_height) {
         const JDIMENSION First = Info->output_scanline;
         const int Count = int(std::min<JDIMENSION>(Batch, Info->output_height - First));
+        PrefaultRows(Ctx, First + JDIMENSION(Count), Info->output_height);
         for (int I = 0; I < Count; ++I)
             Rows[I] = Ctx->Bits + qsizetype(First + JDIMENSION(I)) * Ctx->Stride;
         jpeg_read_scanlines(Info, Rows, JDIMENSION(Count));
@@ -355,21 +382,24 @@ void Unmap(void* Info)
 }
 #endif
 
-// A Format_RGB888 image for the decoder to fill. A large one is mapped with its pages already
-// in place: the kernel provides them in one call instead of one fault per page as the decoder
-// first touches each, which costs a big picture a sixth of its decode time.
-QImage NewPicture(int Width, int Height)
+// A Format_RGB888 image for the decoder to fill. A large one is a mapping of our own, whose pages
+// the decoder asks for ahead of its rows (PrefaultRows): one fault per page costs a big picture a
+// sixth of its decode time. Mapped is set when that is so.
+QImage NewPicture(int Width, int Height, bool& Mapped)
 {
+    Mapped = false;
 #ifdef MAP_POPULATE
     const qsizetype Stride = (qsizetype(Width) * 3 + 3) & ~qsizetype(3);
     const std::size_t Length = std::size_t(Stride) * std::size_t(Height);
     if (Length >= (std::size_t(4) << 20)) {
-        void* Address = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        void* Address = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (Address != MAP_FAILED) {
             auto* Info = new TMapping{Address, Length};
             QImage Image(static_cast<uchar*>(Address), Width, Height, Stride, QImage::Format_RGB888, Unmap, Info);
-            if (!Image.isNull())
+            if (!Image.isNull()) {
+                Mapped = true;
                 return Image;
+            }
             Unmap(Info);
         }
     }
@@ -412,8 +442,9 @@ QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGServic
                            .arg(Width).arg(Height).arg(MaxPixels));
 
     QImage Image;
+    bool Mapped = false;
     try {
-        Image = NewPicture(int(Width), int(Height));
+        Image = NewPicture(int(Width), int(Height), Mapped);
     } catch (const std::bad_alloc&) {
         Image = QImage();
     }
@@ -421,6 +452,7 @@ QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGServic
         Fail(FileName, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(Width).arg(Height));
     Ctx.Bits = Image.bits();
     Ctx.Stride = Image.bytesPerLine();
+    Ctx.Prefault = Mapped;
 
     TProgressScope Progress(reinterpret_cast<j_common_ptr>(&D.Info), Service);
     const bool Ok = RunStep(D.Err, DecodeStep, &Ctx);
