@@ -1,6 +1,7 @@
 #include "scopes/LineScope03.h"
 
 #include "graphics/TCanvas.h"
+#include "scopes/Bevel.h"
 #include "scopes/ScopeUTL.h"
 
 #include <cmath>
@@ -118,16 +119,9 @@ void TLineScope::Paint(TBitmap& Bitmap)
     C.Pen().SetWidth(1);
 
     if (!Transparent()) {
-        // White top and left edge, black bottom and right edge: a raised panel.
-        C.Pen().SetColor(RGBColor(255, 255, 255));
         C.Brush().SetColor(FaceColor);
         C.Brush().SetStyle(bsSolid);
-        C.Rectangle(FPanelRect);
-        C.Pen().SetColor(clBlack);
-        C.MoveTo(FPanelRect.Left, FPanelRect.Bottom - 1);
-        C.LineTo(FPanelRect.Right - 1, FPanelRect.Bottom - 1);
-        C.MoveTo(FPanelRect.Right - 1, FPanelRect.Top);
-        C.LineTo(FPanelRect.Right - 1, FPanelRect.Bottom);
+        Bevel(C, FPanelRect, clWhite, clBlack);  // raised
     }
 
     C.Brush().SetColor(Zone);

@@ -1,6 +1,7 @@
 #include "scopes/SwitchScope03.h"
 
 #include "graphics/TCanvas.h"
+#include "scopes/Bevel.h"
 #include "scopes/ScopeUTL.h"
 
 #include <QObject>
@@ -25,19 +26,6 @@ QString StateText(TSwitchScope::TSwitchState State)
     case TSwitchScope::ssOn: return QStringLiteral("ON");
     default: return QStringLiteral("ERROR");
     }
-}
-
-// Outlined in Outline, then the bottom and right edges again in Edge: white over black looks
-// raised, black over white sunken.
-void Bevel(TCanvas& C, const TRect& R, TColor Outline, TColor Edge)
-{
-    C.Pen().SetColor(Outline);
-    C.Rectangle(R);
-    C.Pen().SetColor(Edge);
-    C.MoveTo(R.Left, R.Bottom - 1);
-    C.LineTo(R.Right - 1, R.Bottom - 1);
-    C.MoveTo(R.Right - 1, R.Top);
-    C.LineTo(R.Right - 1, R.Bottom);
 }
 
 }  // namespace
