@@ -8,7 +8,6 @@
 
 #include "graphics/TBitmap.h"
 #include "graphics/TImage.h"
-#include "imaging/ImgLoadSave01.h"
 #include "scopes/SwitchScope03.h"
 
 #include <QApplication>
@@ -70,21 +69,6 @@ double MB(long long Bytes)
     return double(Bytes) / (1024.0 * 1024.0);
 }
 
-// Writes a BMP of random pixels.
-QString WriteRandomBmp(const QString& FileName, int Width, int Height, unsigned Seed)
-{
-    TImage Image(Width, Height);
-    Image.Picture().SetSize(Width, Height);
-    std::mt19937 Random(Seed);
-    for (int Y = 0; Y < Height; ++Y)
-        for (int X = 0; X < Width; ++X)
-            Image.Picture().SetPixel(X, Y, TColor(Random() & 0xFFFFFF));
-    TScriptedPrompt Quiet;
-    TLoadSaveImage Service(Quiet);
-    EXPECT_TRUE(Service.SaveImage(FileName, &Image));
-    return FileName;
-}
-
 const char* const KindNames[] = {"Line", "Ring", "Switch"};
 
 // Growth of resident memory allowed between the end of the warm-up and the end of the run:
@@ -104,7 +88,7 @@ protected:
         OpenWindow();
         // Two small pictures of different sizes and formats; the ticks run on them.
         Pictures = {WriteRandomJpeg(QStringLiteral("soak-a.jpg"), 320, 240, 11),
-                    WriteRandomBmp(Folder.filePath(QStringLiteral("soak-b.bmp")), 300, 260, 12)};
+                    WriteRandomPicture(Folder.filePath(QStringLiteral("soak-b.bmp")), 300, 260, 12)};
         for (const QString& Name : Pictures)
             Expected.push_back(LoadedPicture(Name));
         // Ticks come from the loop only, so a run repeats exactly from its seed.

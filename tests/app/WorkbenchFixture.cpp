@@ -133,7 +133,7 @@ QImage LoadedPicture(const QString& FileName)
     return Image.Picture().Image();
 }
 
-QString WorkbenchTest::WriteRandomJpeg(const QString& Name, int Width, int Height, unsigned Seed)
+QString WriteRandomPicture(const QString& FileName, int Width, int Height, unsigned Seed)
 {
     TImage Image(Width, Height);
     Image.Picture().SetSize(Width, Height);
@@ -141,11 +141,15 @@ QString WorkbenchTest::WriteRandomJpeg(const QString& Name, int Width, int Heigh
     for (int Y = 0; Y < Height; ++Y)
         for (int X = 0; X < Width; ++X)
             Image.Picture().SetPixel(X, Y, TColor(Random() & 0xFFFFFF));
-    const QString FileName = Folder.filePath(Name);
     TScriptedPrompt Quiet;
     TLoadSaveImage Service(Quiet);
-    EXPECT_TRUE(Service.SaveImage(FileName, &Image));
+    EXPECT_TRUE(Service.SaveImage(FileName, &Image)) << FileName.toStdString();
     return FileName;
+}
+
+QString WorkbenchTest::WriteRandomJpeg(const QString& Name, int Width, int Height, unsigned Seed)
+{
+    return WriteRandomPicture(Folder.filePath(Name), Width, Height, Seed);
 }
 
 int DifferentPixels(const QImage& A, const QImage& B)

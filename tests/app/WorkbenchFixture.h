@@ -60,7 +60,7 @@ protected:
 
     // The picture of Image1 as it stands.
     QImage Picture() const;
-    // Writes a JPEG of random pixels and returns its name.
+    // Writes a JPEG of random pixels into Folder and returns its full name.
     QString WriteRandomJpeg(const QString& Name, int Width, int Height, unsigned Seed);
 
     TScriptedPrompt Prompt;
@@ -75,6 +75,10 @@ void TypeChar(QWidget* Widget, QChar Char);
 
 // A file's picture as the picture service loads it.
 QImage LoadedPicture(const QString& FileName);
+
+// Writes a picture of random pixels, in the format its extension names, through the picture
+// service; returns FileName.
+QString WriteRandomPicture(const QString& FileName, int Width, int Height, unsigned Seed);
 
 // Pixels that differ between two pictures of the same size.
 int DifferentPixels(const QImage& A, const QImage& B);
