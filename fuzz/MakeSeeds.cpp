@@ -8,66 +8,13 @@
 #include <QtEndian>
 
 #include <cstdio>
-#include <cstdlib>
-#include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
-struct TJpegOptions {
+struct TJpegKind {
     const char* Name;
-    int Quality;
-    bool Progressive;
-    bool Grey;
-    bool Full444;        // no chroma subsampling
-    int RestartRows;     // 0: no restart markers
-    bool Arithmetic;
-    bool Optimize;
+    TJpegEncodeOptions Options;
 };
-
-QByteArray Encode(const QImage& Rgb, const TJpegOptions& O)
-{
-    jpeg_compress_struct Info;
-    jpeg_error_mgr Err;
-    Info.err = jpeg_std_error(&Err);
-    jpeg_create_compress(&Info);
-    unsigned char* Buffer = nullptr;
-    unsigned long Size = 0;
-    jpeg_mem_dest(&Info, &Buffer, &Size);
-    Info.image_width = JDIMENSION(Rgb.width());
-    Info.image_height = JDIMENSION(Rgb.height());
-    Info.input_components = O.Grey ? 1 : 3;
-    Info.in_color_space = O.Grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&Info);
-    jpeg_set_quality(&Info, O.Quality, TRUE);
-    if (O.Full444 && !O.Grey)
-        for (int C = 0; C < Info.num_components; ++C)
-            Info.comp_info[C].h_samp_factor = Info.comp_info[C].v_samp_factor = 1;
-    Info.restart_in_rows = O.RestartRows;
-    Info.arith_code = O.Arithmetic ? TRUE : FALSE;
-    Info.optimize_coding = O.Optimize ? TRUE : FALSE;
-    if (O.Progressive)
-        jpeg_simple_progression(&Info);
-    jpeg_start_compress(&Info, TRUE);
-    std::vector<unsigned char> Row(std::size_t(Rgb.width()) * 3);
-    while (Info.next_scanline < Info.image_height) {
-        const uchar* Src = Rgb.constScanLine(int(Info.next_scanline));
-        for (int X = 0; X < Rgb.width(); ++X)
-            if (O.Grey)
-                Row[std::size_t(X)] = Src[X * 3 + 1];
-            else
-                for (int C = 0; C < 3; ++C)
-                    Row[std::size_t(X * 3 + C)] = Src[X * 3 + C];
-        JSAMPROW Rows[1] = {Row.data()};
-        jpeg_write_scanlines(&Info, Rows, 1);
-    }
-    jpeg_finish_compress(&Info);
-    QByteArray Result(reinterpret_cast<const char*>(Buffer), qsizetype(Size));
-    jpeg_destroy_compress(&Info);
-    std::free(Buffer);
-    return Result;
-}
 
 // The old 12-byte core header with a 24-bit picture, which the writers in the tests do not make.
 QByteArray CoreHeaderBmp(int Width, int Height)
@@ -114,24 +61,24 @@ int main(int Argc, char** Argv)
     }
     bool Ok = true;
 
-    const TJpegOptions JpegKinds[] = {
-        {"baseline-q75", 75, false, false, false, 0, false, false},
-        {"baseline-q100-444", 100, false, false, true, 0, false, false},
-        {"baseline-q10-optimized", 10, false, false, false, 0, false, true},
-        {"progressive-q75", 75, true, false, false, 0, false, false},
-        {"progressive-q90-444", 90, true, false, true, 0, false, false},
-        {"grey-q80", 80, false, true, false, 0, false, false},
-        {"grey-progressive-q60", 60, true, true, false, 0, false, false},
-        {"restart-q70", 70, false, false, false, 1, false, false},
-        {"arithmetic-q75", 75, false, false, false, 0, true, false},
-        {"arithmetic-progressive-q75", 75, true, false, false, 0, true, false},
+    const TJpegKind JpegKinds[] = {
+        {"baseline-q75", {.Quality = 75}},
+        {"baseline-q100-444", {.Quality = 100, .Full444 = true}},
+        {"baseline-q10-optimized", {.Quality = 10, .Optimize = true}},
+        {"progressive-q75", {.Quality = 75, .Progressive = true}},
+        {"progressive-q90-444", {.Quality = 90, .Progressive = true, .Full444 = true}},
+        {"grey-q80", {.Quality = 80, .Grey = true}},
+        {"grey-progressive-q60", {.Quality = 60, .Progressive = true, .Grey = true}},
+        {"restart-q70", {.Quality = 70, .RestartRows = 1}},
+        {"arithmetic-q75", {.Quality = 75, .Arithmetic = true}},
+        {"arithmetic-progressive-q75", {.Quality = 75, .Progressive = true, .Arithmetic = true}},
     };
     const QSize Sizes[] = {{1, 1}, {9, 7}, {33, 17}};
-    for (const TJpegOptions& O : JpegKinds)
+    for (const TJpegKind& K : JpegKinds)
         for (const QSize S : Sizes) {
             const QImage Picture = S.width() > 8 ? SmoothPicture(S.width(), S.height()) : NoisePicture(S.width(), S.height(), 3);
-            const QByteArray Bytes = Encode(Picture, O);
-            const QString Base = JpegDir + QStringLiteral("/%1-%2x%3").arg(QLatin1String(O.Name)).arg(S.width()).arg(S.height());
+            const QByteArray Bytes = EncodeJpeg(Picture, K.Options);
+            const QString Base = JpegDir + QStringLiteral("/%1-%2x%3").arg(QLatin1String(K.Name)).arg(S.width()).arg(S.height());
             Ok = Write(Base + QStringLiteral(".jpg"), Bytes) && Ok;
             if (S.width() == 33)   // cut inside the entropy data
                 Ok = Write(Base + QStringLiteral("-cut.jpg"), Bytes.left(Bytes.size() * 2 / 3)) && Ok;

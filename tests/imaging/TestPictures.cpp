@@ -37,8 +37,9 @@ QImage SmoothPicture(int Width, int Height)
     return Image;
 }
 
-QByteArray EncodeJpeg(const QImage& Rgb888, int Quality, bool Progressive, bool Grey)
+QByteArray EncodeJpeg(const QImage& Rgb888, const TJpegEncodeOptions& Options)
 {
+    const bool Grey = Options.Grey;
     jpeg_compress_struct Info;
     jpeg_error_mgr Err;
     Info.err = jpeg_std_error(&Err);
@@ -51,8 +52,17 @@ QByteArray EncodeJpeg(const QImage& Rgb888, int Quality, bool Progressive, bool 
     Info.input_components = Grey ? 1 : 3;
     Info.in_color_space = Grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&Info);
-    jpeg_set_quality(&Info, Quality, TRUE);
-    if (Progressive)
+    jpeg_set_quality(&Info, Options.Quality, TRUE);
+    if (Options.Full444 && !Grey)
+        for (int C = 0; C < Info.num_components; ++C)
+            Info.comp_info[C].h_samp_factor = Info.comp_info[C].v_samp_factor = 1;
+    if (Options.RestartRows > 0)
+        Info.restart_in_rows = Options.RestartRows;
+    if (Options.Arithmetic)
+        Info.arith_code = TRUE;
+    if (Options.Optimize)
+        Info.optimize_coding = TRUE;
+    if (Options.Progressive)
         jpeg_simple_progression(&Info);
     jpeg_start_compress(&Info, TRUE);
     std::vector<unsigned char> GreyRow(std::size_t(Rgb888.width()));
@@ -71,6 +81,15 @@ QByteArray EncodeJpeg(const QImage& Rgb888, int Quality, bool Progressive, bool 
     jpeg_destroy_compress(&Info);
     std::free(Buffer);
     return Result;
+}
+
+QByteArray EncodeJpeg(const QImage& Rgb888, int Quality, bool Progressive, bool Grey)
+{
+    TJpegEncodeOptions Options;
+    Options.Quality = Quality;
+    Options.Progressive = Progressive;
+    Options.Grey = Grey;
+    return EncodeJpeg(Rgb888, Options);
 }
 
 namespace {

@@ -10,7 +10,19 @@
 QImage NoisePicture(int Width, int Height, std::uint32_t Seed);
 QImage SmoothPicture(int Width, int Height);
 
-// JPEG bytes straight from libjpeg, with its defaults and the given quality.
+// What to change from libjpeg's defaults when encoding.
+struct TJpegEncodeOptions {
+    int Quality = 75;
+    bool Progressive = false;
+    bool Grey = false;        // the green channel only
+    bool Full444 = false;     // no chroma subsampling
+    int RestartRows = 0;      // 0: no restart markers
+    bool Arithmetic = false;
+    bool Optimize = false;    // optimized Huffman tables
+};
+
+// JPEG bytes straight from libjpeg, with its defaults except for the given options.
+QByteArray EncodeJpeg(const QImage& Rgb888, const TJpegEncodeOptions& Options);
 QByteArray EncodeJpeg(const QImage& Rgb888, int Quality, bool Progressive, bool Grey = false);
 
 // BMP files written by hand, in layouts Qt's writer does not produce.
