@@ -22,6 +22,9 @@ TEST_F(JpegTest, DecodesAtFullSizeInto24Bits)
         {"grey", {20, 31}, false, true},
         {"one pixel", {1, 1}, false, false},
         {"wide", {301, 16}, true, false},
+        // Above 4 MB the decoder writes into a mapping of its own, asked for a chunk at a time.
+        {"large", {1400, 1100}, false, false},
+        {"large progressive", {1400, 1100}, true, false},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -150,6 +153,7 @@ TEST_F(JpegTest, UndecodableFilesRaiseAndLeaveThePicture)
 {
     const QByteArray Good = EncodeJpeg(NoisePicture(64, 64, 9), 90, false);
     const QByteArray GoodProgressive = EncodeJpeg(NoisePicture(64, 64, 9), 90, true);
+    const QByteArray Large = EncodeJpeg(SmoothPicture(1400, 1100), 90, false);
     const qsizetype Scan = Good.indexOf("\xFF\xDA");
     ASSERT_GT(Scan, 0);
 
@@ -167,6 +171,7 @@ TEST_F(JpegTest, UndecodableFilesRaiseAndLeaveThePicture)
     const Case Cases[] = {
         {"half", Good.left(Good.size() / 2), ""},
         {"half progressive", GoodProgressive.left(GoodProgressive.size() / 2), ""},
+        {"half of a large picture", Large.left(Large.size() / 2), ""},
         {"header only", Good.left(Scan), ""},
         {"damaged scan", Damaged, ""},
         {"no end marker", NoEnd, ""},
