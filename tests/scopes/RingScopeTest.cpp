@@ -93,8 +93,9 @@ TEST_F(RingFixture, ConstructedShownWithItsDefaults)
     // Nothing outside its square.
     for (int Y = 0; Y < 160; ++Y)
         for (int X = 0; X < 200; ++X)
-            if (X < RL || Y < RT || X >= RL + 110 || Y >= RT + 110)
+            if (X < RL || Y < RT || X >= RL + 110 || Y >= RT + 110) {
                 ASSERT_EQ(Img.Picture().Pixel(X, Y), Paper) << X << "," << Y;
+            }
 }
 
 // ---- The arc (style 2) ---------------------------------------------------------------------

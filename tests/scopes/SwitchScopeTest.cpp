@@ -176,8 +176,9 @@ TEST_F(SwitchScopeTest, LampShowsStateColourAndRoundedValue)
         Scope->SetValue(C.Value);
         ASSERT_TRUE(Scope->Visible());
         EXPECT_EQ(LampDiffers(C.Lamp, QString::fromLatin1(C.Number)), 0) << "lamp " << C.Number;
-        if (C.Word)
+        if (C.Word) {
             EXPECT_EQ(StateDiffers(QString::fromLatin1(C.Word)), 0) << "state " << C.Word;
+        }
         EXPECT_EQ(Scope->BlinkTimer()->isActive(), C.Lamp == Red);
         EXPECT_EQ(NameDiffers(), 0);
         ExpectPictureOutsideIntact();
