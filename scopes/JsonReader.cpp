@@ -6,9 +6,9 @@
 
 const TJsonValue* TJsonValue::Member(const QString& Key) const
 {
-    for (const auto& [Name, Value] : Members)
-        if (Name == Key)
-            return &Value;
+    for (const TJsonMember& M : Members)
+        if (M.Key == Key)
+            return &M.Value;
     return nullptr;
 }
 
@@ -155,8 +155,8 @@ private:
                 return FailExpected(QStringLiteral("«:»"));
             ++FPos;
             SkipBlanks();
-            Value.Members.emplace_back(Key, TJsonValue());
-            if (!ParseValue(Value.Members.back().second, Depth))
+            Value.Members.push_back({Key, TJsonValue()});
+            if (!ParseValue(Value.Members.back().Value, Depth))
                 return false;
             FPath.removeLast();
             SkipBlanks();

@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
+
+struct TJsonMember;
 
 // A strict JSON reader for the design files. Numbers keep their text, so a caller reads them at
 // whatever precision it needs instead of through double. Internal to the library.
@@ -17,9 +18,14 @@ struct TJsonValue {
     std::string Number;                                  // the token as written
     QString String;
     std::vector<TJsonValue> Items;                       // an array's
-    std::vector<std::pair<QString, TJsonValue>> Members; // an object's, in file order
+    std::vector<TJsonMember> Members;                    // an object's, in file order
 
     const TJsonValue* Member(const QString& Key) const;
+};
+
+struct TJsonMember {
+    QString Key;
+    TJsonValue Value;
 };
 
 // What the reader refused: where, and in which key (dotted path, empty at the top level).

@@ -226,12 +226,12 @@ public:
 
     bool OnlyKnown(const TJsonValue& Object, const QString& Path, std::initializer_list<const char*> Known)
     {
-        for (const auto& Member : Object.Members) {
+        for (const TJsonMember& Member : Object.Members) {
             bool Found = false;
             for (const char* Key : Known)
-                Found = Found || Member.first == QLatin1String(Key);
+                Found = Found || Member.Key == QLatin1String(Key);
             if (!Found)
-                return Fail(Path + Member.first, QStringLiteral("неизвестный ключ"));
+                return Fail(Path + Member.Key, QStringLiteral("неизвестный ключ"));
         }
         return true;
     }
