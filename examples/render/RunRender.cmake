@@ -2,32 +2,10 @@ cmake_minimum_required(VERSION 3.25)
 # Installs a build tree into a fresh prefix, builds the render example against that prefix only,
 # and renders a design of each kind onto the workbench's default picture. Called by ctest with
 # -DBUILD_DIR, -DSOURCE_DIR (this folder), -DPICTURE, -DWORK_DIR, -DCONFIG and -DLINK_FLAGS.
-foreach(var BUILD_DIR SOURCE_DIR PICTURE WORK_DIR)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} is not set")
-  endif()
-endforeach()
-if(NOT CONFIG)
-  set(CONFIG RelWithDebInfo)
+if(NOT DEFINED PICTURE)
+  message(FATAL_ERROR "PICTURE is not set")
 endif()
-
-file(REMOVE_RECURSE ${WORK_DIR})
-set(prefix ${WORK_DIR}/prefix)
-
-function(step)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "failed (${result}): ${command}")
-  endif()
-endfunction()
-
-step(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
-step(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -DCMAKE_BUILD_TYPE=${CONFIG}
-  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON
-  "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
-step(${CMAKE_COMMAND} --build ${WORK_DIR}/build -j 2)
-set(ENV{QT_QPA_PLATFORM} offscreen)
+include(${CMAKE_CURRENT_LIST_DIR}/../BuildAgainstInstall.cmake)
 set(render ${WORK_DIR}/build/render)
 
 # The picture beside the designs, named relative to them.
