@@ -224,7 +224,7 @@ TEST_F(BmpTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind)
     EXPECT_TRUE(QFileInfo(Path("folder.bmp")).isDir());
     EXPECT_EQ(Files(), (QStringList{"folder.bmp", "old.bmp"}));
     EXPECT_TRUE(QDir(Path("folder.bmp")).isEmpty());
-    EXPECT_TRUE(Prompt.Errors.isEmpty());
+    EXPECT_TRUE(Prompt.Errors().isEmpty());
 }
 
 }   // namespace
