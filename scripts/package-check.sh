@@ -35,8 +35,8 @@ for exe in "$work"/program/usr/bin/*; do
   file -L "$exe" | grep -q "ELF .*, stripped" || fail "$(basename "$exe") is not a stripped program"
 done
 if dpkg-deb -c "$program" | grep -E '\.a$|\.h$|/cmake/'; then fail "development files in $program"; fi
-dpkg-deb -c "$dev" | grep -q 'usr/lib/.*/libscopebench_graphics\.a$\|usr/lib/libscopebench_graphics\.a$' ||
-  fail "$dev lacks libscopebench_graphics.a"
+dev_files=$(dpkg-deb -c "$dev")
+grep -q '/libscopebench_graphics\.a$' <<<"$dev_files" || fail "$dev lacks libscopebench_graphics.a"
 
 # Installed as a user would; removed again whatever happens from here on.
 remove() { $sudo apt-get remove -y -qq scopebench scopebench-dev >/dev/null || true; rm -rf "$work"; }

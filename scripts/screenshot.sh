@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Takes the README's and the AppStream metadata's screenshot: starts the built program on a
-# virtual screen (Xvfb), photographs the screen with ImageMagick and cuts out the window.
+# virtual screen (Xvfb), creates an indicator with a click on «Создать», photographs the screen
+# with ImageMagick and cuts out the window.
 # Usage: scripts/screenshot.sh [OUTPUT.png]   (docs/screenshot.png by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 out=${1:-docs/screenshot.png}
-scripts/deps.sh
+scripts/deps.sh xdotool
 [ -x "$BUILD/app/scopebench" ] || cmake --build "$BUILD" --target scopebench
 
 display=:$(( 90 + RANDOM % 400 ))
@@ -33,7 +34,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$geometry" ] || { echo "screenshot: the window did not appear" >&2; exit 1; }
-sleep 2   # the first paint, and a few ticks of the timer
+sleep 1
+left=${geometry#*+}; left=${left%+*}
+top=${geometry##*+}
+DISPLAY=$display xdotool mousemove $(( left + 175 )) $(( top + 122 )) click 1 mousemove 0 0
+sleep 2   # a few ticks of the timer
 mkdir -p "$(dirname "$out")"
 import -display "$display" -window root -crop "$geometry" +repage "$out"
 echo "screenshot: $out ($geometry)"
