@@ -90,11 +90,12 @@ std::optional<int> ReadCommandLine(const QStringList& Arguments, TStartRequest& 
     Parser.addPositionalArgument(QStringLiteral("file"), QString());
 
     if (!Parser.parse(Arguments)) {
+        // The options take no values, so an unknown option is the only way to fail here.
         const QStringList Unknown = Parser.unknownOptionNames();
         const QString Name = Unknown.isEmpty() ? QString() : Unknown.first();
+        const QString Dashes = Name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
         Print(stderr, (Name.isEmpty() ? QStringLiteral("scopebench: неверная командная строка\n")
-                                      : QStringLiteral("scopebench: неизвестный параметр «%1%2»\n")
-                                            .arg(Name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), Name))
+                                      : QStringLiteral("scopebench: неизвестный параметр «%1%2»\n").arg(Dashes, Name))
                           + QStringLiteral("Справка: scopebench --help\n"));
         return ExitUsage;
     }
@@ -184,7 +185,10 @@ public:
         Print(stderr, QStringLiteral("scopebench: ") + Text + QStringLiteral(" — нет\n"));
         return false;
     }
-    void MessageBox(const QString& Text) override { Print(stderr, QStringLiteral("scopebench: ") + Text + QLatin1Char('\n')); }
+    void MessageBox(const QString& Text) override
+    {
+        Print(stderr, QStringLiteral("scopebench: ") + Text + QLatin1Char('\n'));
+    }
     bool SaveFileDialog(const QString&, QString&, int&) override { return false; }
     bool OpenFileDialog(const QString&, const QString&, QString&) override { return false; }
 };

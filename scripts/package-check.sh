@@ -44,17 +44,21 @@ trap remove EXIT
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get install -y -qq "./$program" "./$dev" >/dev/null
 
-[ "$(command -v scopebench)" = /usr/bin/scopebench ] || fail "scopebench is not on the PATH as /usr/bin/scopebench"
-[ "$(scopebench --version)" = "scopebench $version" ] || fail "installed scopebench --version: $(scopebench --version)"
+[ "$(command -v scopebench)" = /usr/bin/scopebench ] || fail "scopebench is not /usr/bin/scopebench"
+reported=$(scopebench --version)
+[ "$reported" = "scopebench $version" ] || fail "installed scopebench --version: $reported"
 desktop-file-validate /usr/share/applications/scopebench.desktop
 appstreamcli validate --no-net /usr/share/metainfo/*scopebench*.metainfo.xml >/dev/null
-man -w scopebench >/dev/null
-grep -q 'application/x-scopebench-design:\*\.scope' /usr/share/mime/globs2 || fail "the .scope type is not in the MIME database"
+# Listed rather than looked up: minimal systems leave manual pages out when unpacking.
+dpkg -L scopebench | grep -q '^/usr/share/man/man1/scopebench\.1\.gz$' || fail "no manual page in the package"
+grep -q 'application/x-scopebench-design:\*\.scope' /usr/share/mime/globs2 ||
+  fail "the .scope type is not in the MIME database"
 
 # The installed program opens a picture offscreen, from its default picture under /usr/share.
 shown=$(cd "$work" && QT_QPA_PLATFORM=offscreen SCOPEBENCH_QUIT_AFTER_START=1 timeout 30 scopebench)
 [ "$shown" = "Картинка 800 x 480" ] || fail "default picture: $shown"
-shown=$(QT_QPA_PLATFORM=offscreen SCOPEBENCH_QUIT_AFTER_START=1 timeout 30 scopebench tests/app/pictures/Small.jpg)
+shown=$(QT_QPA_PLATFORM=offscreen SCOPEBENCH_QUIT_AFTER_START=1 timeout 30 \
+        scopebench tests/app/pictures/Small.jpg)
 [ "$shown" = "Картинка 40 x 30" ] || fail "picture given: $shown"
 # And as a user starts it: it stays up until it is closed.
 QT_QPA_PLATFORM=offscreen scopebench tests/app/pictures/Small.jpg &
