@@ -160,7 +160,7 @@ private:
 };
 
 // A file from the command line, opened as if the user had chosen it. A design file will be
-// told apart by its suffix here and opened through its own button.
+// told apart by its suffix here and answer the window's own design-open command the same way.
 void OpenGivenFile(TForm1& Window, TGivenFilePrompt& Prompt, const QString& File)
 {
     Prompt.GivenFile = File;
