@@ -490,23 +490,27 @@ QString Reason(const TErrorManager& Err)
     return QString::fromLocal8Bit(Err.Message);
 }
 
-// The picture as a photo viewer shows it, by the first Exif segment's orientation.
-QImage Upright(QImage Image, const jpeg_decompress_struct& Info, const QString& FileName)
+// The orientation the first Exif segment states. The saved segments go with the decoder's image
+// memory when the decode finishes, so this is asked right after the header.
+int OrientationOf(const jpeg_decompress_struct& Info)
 {
-    for (jpeg_saved_marker_ptr M = Info.marker_list; M; M = M->next) {
-        if (M->marker != JPEG_APP0 + 1 || M->data_length < 6 || std::memcmp(M->data, "Exif\0\0", 6) != 0)
-            continue;
-        const int Orientation = ExifOrientation(M->data, M->data_length);
-        if (Orientation == 1)
-            return Image;
-        try {
-            return OrientedPicture(Image, Orientation);
-        } catch (const std::bad_alloc&) {
-            Refuse(FileName, TPictureFault::TooLarge, QStringLiteral("not enough memory to turn a picture of %1 x %2 pixels upright")
-                                                          .arg(Image.width()).arg(Image.height()));
-        }
+    for (jpeg_saved_marker_ptr M = Info.marker_list; M; M = M->next)
+        if (M->marker == JPEG_APP0 + 1 && M->data_length >= 6 && std::memcmp(M->data, "Exif\0\0", 6) == 0)
+            return ExifOrientation(M->data, M->data_length);
+    return 1;
+}
+
+// The picture as a photo viewer shows it.
+QImage Upright(QImage Image, int Orientation, const QString& FileName)
+{
+    if (Orientation == 1)
+        return Image;
+    try {
+        return OrientedPicture(Image, Orientation);
+    } catch (const std::bad_alloc&) {
+        Refuse(FileName, TPictureFault::TooLarge, QStringLiteral("not enough memory to turn a picture of %1 x %2 pixels upright")
+                                                      .arg(Image.width()).arg(Image.height()));
     }
-    return Image;
 }
 
 }   // namespace
@@ -532,6 +536,7 @@ QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGServic
     if (!RunStep(D.Err, CreateDecompressStep, &Ctx) || !RunStep(D.Err, ReadHeaderStep, &Ctx))
         Refuse(FileName, D.Err.Fault, Reason(D.Err));
 
+    const int Orientation = OrientationOf(D.Info);
     const std::int64_t Width = D.Info.output_width;
     const std::int64_t Height = D.Info.output_height;
     if (Width * Height > MaxPixels)
@@ -560,7 +565,7 @@ QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGServic
     if (!Ok)
         Refuse(FileName, D.Err.Fault, Reason(D.Err));
     Progress.Finished();
-    return Upright(std::move(Image), D.Info, FileName);
+    return Upright(std::move(Image), Orientation, FileName);
 }
 
 void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bool Progressive,

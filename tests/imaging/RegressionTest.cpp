@@ -55,7 +55,7 @@ TEST(LoaderRegressions, EveryFileGivesItsExpectedOutcome)
         if (It->second.Loaded)
             EXPECT_EQ(Verdict.Size, It->second.Size);
         else
-            EXPECT_TRUE(Verdict.Error.contains(QLatin1String(It->second.Error))) << Verdict.Error.toStdString();
+            EXPECT_TRUE(Verdict.Error.contains(QString::fromUtf8(It->second.Error))) << Verdict.Error.toStdString();
     }
 }
 
