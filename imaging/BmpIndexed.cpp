@@ -37,11 +37,12 @@ TPalette ReadPalette(const uchar* File, std::int64_t Size, const TBmpHeader& Hea
     const std::int64_t End = std::min<std::int64_t>(Header.DataOffset, Size);
     Count = std::clamp<std::int64_t>((End - Start) / EntrySize, 0, Count);
     if (Count == 0)
-        Fail(FileName, TPictureFault::Damaged, QStringLiteral("BMP file of %1 bits per pixel has no palette").arg(Header.BitCount));
+        Fail(FileName, TPictureFault::Damaged,
+             QStringLiteral("BMP file of %1 bits per pixel has no palette").arg(Header.BitCount));
     TPalette Palette;
     Palette.Count = int(Count);
     for (int I = 0; I < Palette.Count; ++I) {
-        const uchar* E = File + Start + std::int64_t(I) * EntrySize;   // blue, green, red
+        const uchar* E = File + Start + std::int64_t(I) * EntrySize;  // blue, green, red
         Palette.Rgb[std::size_t(I) * 3] = E[2];
         Palette.Rgb[std::size_t(I) * 3 + 1] = E[1];
         Palette.Rgb[std::size_t(I) * 3 + 2] = E[0];
@@ -53,15 +54,20 @@ TPalette ReadPalette(const uchar* File, std::int64_t Size, const TBmpHeader& Hea
 class TPixelWriter {
 public:
     TPixelWriter(QImage& Image, const TPalette& Palette, const QString& FileName)
-        : FBits(Image.bits()), FStride(Image.bytesPerLine()), FPalette(Palette), FFileName(FileName)
-    {
-    }
+        : FBits(Image.bits()),
+          FStride(Image.bytesPerLine()),
+          FPalette(Palette),
+          FFileName(FileName)
+    {}
     void Put(int X, int Y, int Index)
     {
         if (Index >= FPalette.Count)
             Fail(FFileName, TPictureFault::Damaged,
                  QStringLiteral("pixel (%1, %2) has colour index %3, past the palette of %4 colours")
-                     .arg(X).arg(Y).arg(Index).arg(FPalette.Count));
+                     .arg(X)
+                     .arg(Y)
+                     .arg(Index)
+                     .arg(FPalette.Count));
         uchar* P = FBits + qsizetype(Y) * FStride + qsizetype(X) * 3;
         const uchar* C = FPalette.Rgb.data() + std::size_t(Index) * 3;
         P[0] = C[0];
@@ -107,7 +113,8 @@ void DecodeRunLength(const uchar* File, std::int64_t Size, const TBmpHeader& Hea
     std::int64_t X = 0;
     std::int64_t Row = 0;
     const auto CutShort = [&] {
-        Fail(FileName, TPictureFault::CutShort, QStringLiteral("run-length data ends at row %1 of %2").arg(Row).arg(Height));
+        Fail(FileName, TPictureFault::CutShort,
+             QStringLiteral("run-length data ends at row %1 of %2").arg(Row).arg(Height));
     };
     const auto CheckWrite = [&](std::int64_t Count) {
         if (Row >= Height)
@@ -116,7 +123,10 @@ void DecodeRunLength(const uchar* File, std::int64_t Size, const TBmpHeader& Hea
         if (X + Count > Width)
             Fail(FileName, TPictureFault::Damaged,
                  QStringLiteral("run-length data writes %1 pixels from column %2 of a row of %3 (row %4)")
-                     .arg(Count).arg(X).arg(Width).arg(Row));
+                     .arg(Count)
+                     .arg(X)
+                     .arg(Width)
+                     .arg(Row));
     };
     const auto Put = [&](int Index) {
         Out.Put(int(X), int(Height - 1 - Row), Index);
@@ -125,24 +135,25 @@ void DecodeRunLength(const uchar* File, std::int64_t Size, const TBmpHeader& Hea
     for (;;) {
         if (At + 2 > Size) {
             if (Row >= Height)
-                return;   // every row is there; the end code alone is missing
+                return;  // every row is there; the end code alone is missing
             CutShort();
         }
         const int Count = File[At];
         const int Code = File[At + 1];
         At += 2;
-        if (Count > 0) {   // a run of one value, or of two alternating ones at 4 bits
+        if (Count > 0) {  // a run of one value, or of two alternating ones at 4 bits
             CheckWrite(Count);
             for (int I = 0; I < Count; ++I)
                 Put(FourBit ? ((I % 2 == 0) ? Code >> 4 : Code & 15) : Code);
-        } else if (Code == 0) {   // end of row
+        } else if (Code == 0) {  // end of row
             ++Row;
             X = 0;
             if (Row > Height)
-                Fail(FileName, TPictureFault::Damaged, QStringLiteral("run-length data has more than %1 rows").arg(Height));
-        } else if (Code == 1) {   // end of picture
+                Fail(FileName, TPictureFault::Damaged,
+                     QStringLiteral("run-length data has more than %1 rows").arg(Height));
+        } else if (Code == 1) {  // end of picture
             return;
-        } else if (Code == 2) {   // move right, then down
+        } else if (Code == 2) {  // move right, then down
             if (At + 2 > Size)
                 CutShort();
             X += File[At];
@@ -151,8 +162,11 @@ void DecodeRunLength(const uchar* File, std::int64_t Size, const TBmpHeader& Hea
             if (X > Width || Row > Height || (Row == Height && X > 0))
                 Fail(FileName, TPictureFault::Damaged,
                      QStringLiteral("run-length move to column %1 of row %2 is outside the picture of %3 x %4")
-                         .arg(X).arg(Row).arg(Width).arg(Height));
-        } else {   // Code literal pixels, padded to a whole word
+                         .arg(X)
+                         .arg(Row)
+                         .arg(Width)
+                         .arg(Height));
+        } else {  // Code literal pixels, padded to a whole word
             const std::int64_t Bytes = FourBit ? (Code + 1) / 2 : Code;
             if (At + Bytes > Size)
                 CutShort();
@@ -164,7 +178,7 @@ void DecodeRunLength(const uchar* File, std::int64_t Size, const TBmpHeader& Hea
     }
 }
 
-}   // namespace
+}  // namespace
 
 QImage ReadIndexedBmp(const uchar* File, std::int64_t Size, const TBmpHeader& Header, const QString& FileName)
 {

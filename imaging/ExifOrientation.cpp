@@ -12,10 +12,8 @@ constexpr std::uint16_t ShortType = 3;
 
 class TTiffReader {
 public:
-    TTiffReader(const unsigned char* Data, std::size_t Size, bool BigEndian)
-        : FData(Data), FSize(Size), FBig(BigEndian)
-    {
-    }
+    TTiffReader(const unsigned char* Data, std::size_t Size, bool BigEndian) : FData(Data), FSize(Size), FBig(BigEndian)
+    {}
     bool Has(std::size_t At, std::size_t Count) const { return At <= FSize && Count <= FSize - At; }
     std::uint16_t U16(std::size_t At) const
     {
@@ -39,23 +37,47 @@ struct TSourceOf {
     void operator()(int X, int Y, int& SX, int& SY) const
     {
         switch (Orientation) {
-        case 2: SX = Width - 1 - X; SY = Y; break;
-        case 3: SX = Width - 1 - X; SY = Height - 1 - Y; break;
-        case 4: SX = X; SY = Height - 1 - Y; break;
-        case 5: SX = Y; SY = X; break;
-        case 6: SX = Y; SY = Height - 1 - X; break;
-        case 7: SX = Width - 1 - Y; SY = Height - 1 - X; break;
-        case 8: SX = Width - 1 - Y; SY = X; break;
-        default: SX = X; SY = Y; break;
+        case 2:
+            SX = Width - 1 - X;
+            SY = Y;
+            break;
+        case 3:
+            SX = Width - 1 - X;
+            SY = Height - 1 - Y;
+            break;
+        case 4:
+            SX = X;
+            SY = Height - 1 - Y;
+            break;
+        case 5:
+            SX = Y;
+            SY = X;
+            break;
+        case 6:
+            SX = Y;
+            SY = Height - 1 - X;
+            break;
+        case 7:
+            SX = Width - 1 - Y;
+            SY = Height - 1 - X;
+            break;
+        case 8:
+            SX = Width - 1 - Y;
+            SY = X;
+            break;
+        default:
+            SX = X;
+            SY = Y;
+            break;
         }
     }
 };
 
-}   // namespace
+}  // namespace
 
 int ExifOrientation(const unsigned char* Data, std::size_t Size)
 {
-    constexpr std::size_t Head = 6;   // "Exif" and two zero bytes
+    constexpr std::size_t Head = 6;  // "Exif" and two zero bytes
     if (!Data || Size < Head + 8 || std::memcmp(Data, "Exif\0\0", Head) != 0)
         return 1;
     const unsigned char* Tiff = Data + Head;

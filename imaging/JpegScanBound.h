@@ -31,5 +31,5 @@ private:
     int FLastScan = 0;
     std::int64_t FWork = 0;
     std::int64_t FBudget = 0;
-    std::int8_t FCoded[MAX_COMPONENTS][DCTSIZE2];   // -1, or the last scan's low bit position
+    std::int8_t FCoded[MAX_COMPONENTS][DCTSIZE2];  // -1, or the last scan's low bit position
 };

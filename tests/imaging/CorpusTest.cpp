@@ -21,7 +21,7 @@ const QString Corpus = QStringLiteral(SCOPEBENCH_CORPUS);
 
 struct TRow {
     const char* File;
-    std::optional<TPictureFault> Refused;   // none: loads with the reference decoder's pixels
+    std::optional<TPictureFault> Refused;  // none: loads with the reference decoder's pixels
 };
 
 class CorpusTest : public PictureFilesTest {
@@ -42,7 +42,8 @@ protected:
         if (Refused) {
             ASSERT_TRUE(Fault.has_value()) << "loaded: " << Loaded;
             EXPECT_EQ(int(*Fault), int(*Refused)) << Message.toStdString();
-            EXPECT_TRUE(Message.startsWith(Path + QStringLiteral(": ") + PictureFaultText(*Refused, QString()).left(10)))
+            EXPECT_TRUE(
+                Message.startsWith(Path + QStringLiteral(": ") + PictureFaultText(*Refused, QString()).left(10)))
                 << Message.toStdString();
             EXPECT_TRUE(PictureUnchanged()) << "a refused file changed the picture";
             return;
@@ -140,7 +141,7 @@ QImage DecodedByDjpeg(const QString& File)
     Djpeg.start(QStringLiteral("djpeg"), {File});
     if (!Djpeg.waitForFinished(30000) || Djpeg.exitCode() != 0)
         return QImage();
-    if (!Djpeg.readAllStandardError().isEmpty())   // the reference must decode it without a word
+    if (!Djpeg.readAllStandardError().isEmpty())  // the reference must decode it without a word
         return QImage();
     return QImage::fromData(Djpeg.readAllStandardOutput(), "PPM");
 }
@@ -153,8 +154,8 @@ TEST_F(CorpusTest, ProgressiveFilesOfManyScansLoadAsDjpegDecodesThem)
         int Scans;
         bool Grey;
     };
-    const TCase Cases[] = {{51, false}, {51, true}, {64, false}, {97, false}, {97, true},
-                           {150, false}, {200, false}, {200, true}};
+    const TCase Cases[] = {{51, false}, {51, true},   {64, false},  {97, false},
+                           {97, true},  {150, false}, {200, false}, {200, true}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Scans << (C.Grey ? " grey" : " colour"));
         TJpegEncodeOptions Options;
@@ -176,7 +177,7 @@ TEST_F(CorpusTest, AProgressionOfTooManyPassesIsRefusedAsTooLarge)
 {
     TJpegEncodeOptions Options;
     Options.Grey = true;
-    Options.Scans = ScanScript(320, 1);   // 320 passes over every block, past the 256 allowed
+    Options.Scans = ScanScript(320, 1);  // 320 passes over every block, past the 256 allowed
     const QString File = Path("deep.jpg");
     ASSERT_TRUE(WriteBytes(File, EncodeJpeg(SmoothPicture(1024, 1024), Options)));
     Judge(File, TPictureFault::TooLarge, QImage());
@@ -198,7 +199,7 @@ TEST_F(CorpusTest, SkippedPixelsAreColourZeroWhateverTheHeapHeld)
         ASSERT_TRUE(Service.LoadImage(File, &Image));
         const QImage& Loaded = Image.Picture().Image();
         EXPECT_TRUE(SamePixels(Loaded, QImage(File + QStringLiteral(".ppm"), "PPM")));
-        QByteArray Pixels;   // the pixels only: the padding at a row's end is not the picture's
+        QByteArray Pixels;  // the pixels only: the padding at a row's end is not the picture's
         for (int Y = 0; Y < Loaded.height(); ++Y)
             Pixels.append(reinterpret_cast<const char*>(Loaded.constScanLine(Y)), qsizetype(Loaded.width()) * 3);
         std::printf("%s pixels %s (MALLOC_PERTURB_=%s)\n", Name,
@@ -207,4 +208,4 @@ TEST_F(CorpusTest, SkippedPixelsAreColourZeroWhateverTheHeapHeld)
     }
 }
 
-}   // namespace
+}  // namespace
