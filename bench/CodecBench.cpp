@@ -6,6 +6,7 @@
 
 #include "graphics/TImage.h"
 #include "imaging/ImgLoadSave01.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,10 +59,10 @@ TImage& LoadedPicture()
     static TImage Image;
     if (Image.Picture().Width() == 0) {
         const TCodecFiles& Files = CodecFiles();
-        TSilentPrompt Prompt;
+        TScriptedPrompt Prompt;
         TLoadSaveImage Service(Prompt);
         if (!Service.LoadImage(Files.Jpeg, &Image))
-            throw std::runtime_error("cannot load " + Local(Files.Jpeg) + ": " + Local(Prompt.LastError));
+            throw std::runtime_error("cannot load " + Local(Files.Jpeg) + ": " + Local(Prompt.Errors().join(QStringLiteral("; "))));
         Image.SetWidth(Image.Picture().Width());
         Image.SetHeight(Image.Picture().Height());
     }
@@ -72,7 +73,7 @@ void BM_LoadOurs(benchmark::State& State)
 {
     Settle();
     const TCodecFiles& Files = CodecFiles();
-    TSilentPrompt Prompt;
+    TScriptedPrompt Prompt;
     TLoadSaveImage Service(Prompt);
     TImage Image;
     for (auto _ : State) {
@@ -104,7 +105,8 @@ void BM_SaveOurs(benchmark::State& State, const char* Extension)
 {
     TImage& Image = LoadedPicture();
     Settle();
-    TSilentPrompt Prompt;   // answers yes to replacing the last run's file
+    TScriptedPrompt Prompt;
+    Prompt.Answer = true;   // yes to replacing the last run's file
     TLoadSaveImage Service(Prompt);
     Service.JPEGQuality = 100;
     const QString Target = DataFile(QStringLiteral("saved-by-us.") + QLatin1String(Extension));
@@ -197,7 +199,7 @@ const TCodecFiles& CodecFiles()
         std::fprintf(stderr, "Making the %d x %d test picture in %s ...\n", W, H, Local(Options().DataDir).c_str());
         TImage Image;
         Image.Picture().AssignImage(MakePhotoPicture(W, H, 2024));
-        TSilentPrompt Prompt;
+        TScriptedPrompt Prompt;
         TLoadSaveImage Service(Prompt);
         Service.JPEGQuality = 90;
         if (!Service.SaveJPEG(Jpeg, &Image))
@@ -214,7 +216,7 @@ const TCodecFiles& CodecFiles()
 
 int PeakLoadChild(const QString& FileName)
 {
-    TSilentPrompt Prompt;
+    TScriptedPrompt Prompt;
     TLoadSaveImage Service(Prompt);
     TImage Image;
     // Resets the high-water mark to the present resident set; without it, count from the
@@ -226,7 +228,7 @@ int PeakLoadChild(const QString& FileName)
     }
     const long Before = Reset ? StatusKb("VmHWM") : StatusKb("VmRSS");
     if (!Service.LoadImage(FileName, &Image)) {
-        std::fprintf(stderr, "cannot load %s: %s\n", Local(FileName).c_str(), Local(Prompt.LastError).c_str());
+        std::fprintf(stderr, "cannot load %s: %s\n", Local(FileName).c_str(), Local(Prompt.Errors().join(QStringLiteral("; "))).c_str());
         return 1;
     }
     const long After = StatusKb("VmHWM");
