@@ -266,8 +266,9 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
     EXPECT_EQ(Scope->GetFilterLength(), 20);
     EXPECT_EQ(Form->ftxtNumLPF->text(), QStringLiteral("20"));
     EXPECT_TRUE(Form->CheckBox1->isChecked());
-    if (IsSwitch)
+    if (IsSwitch) {
         EXPECT_GT(Blinks, 0);
+    }
     Click(Form->bttFree);
     ASSERT_EQ(Scope, nullptr);
     EXPECT_EQ(DifferentPixels(Picture(), Expected[LastLoaded]), 0);
