@@ -41,15 +41,28 @@ bool TTimelineWriter::Open(const QString& FileName, QString& Error)
     return true;
 }
 
-void TTimelineWriter::AppendRow(std::string& Out, const TTickRecord& R)
+void TTimelineWriter::TRealText::Append(std::string& Out, long double V)
 {
+    // The same bits, so 0 and -0 keep their own texts.
+    if (!Valid || std::memcmp(&V, &Value, 10) != 0) {
+        Value = V;
+        Text.clear();
+        AppendReal(Text, V);
+        Valid = true;
+    }
+    Out += Text;
+}
+
+void TTimelineWriter::Add(const TTickRecord& R)
+{
+    std::string& Out = FBuffer;
     AppendInt(Out, R.Tick);
     Out += ',';
     AppendInt(Out, R.Tick * TickMs);
     Out += ',';
-    AppendReal(Out, R.Input);
+    FInput.Append(Out, R.Input);
     Out += ',';
-    AppendReal(Out, R.Shown);
+    FShown.Append(Out, R.Shown);
     Out += ',';
     Out += ZoneToken(R.Zone);
     Out += ',';
@@ -57,11 +70,6 @@ void TTimelineWriter::AppendRow(std::string& Out, const TTickRecord& R)
     Out += ',';
     AppendInt(Out, unsigned(R.Alarms));
     Out += '\n';
-}
-
-void TTimelineWriter::Add(const TTickRecord& R)
-{
-    AppendRow(FBuffer, R);
     if (FBuffer.size() >= FlushAt)
         Flush();
 }

@@ -24,13 +24,20 @@ public:
     // Writes what is left and closes; false with the reason when a write failed.
     bool Close(QString& Error);
 
-    // The row of a tick, its line end included, appended to Out.
-    static void AppendRow(std::string& Out, const TTickRecord& R);
     static constexpr const char* Header = "tick,time_ms,input,shown,zone,warning,alarm\n";
     static constexpr int TickMs = 200;   // the workbench timer's interval
 
 private:
     bool Flush();
+    // A held value repeats row after row: its text is made once.
+    struct TRealText {
+        long double Value = 0;
+        std::string Text;
+        bool Valid = false;
+        void Append(std::string& Out, long double V);
+    };
+
+    TRealText FInput, FShown;
 
     std::FILE* FFile = nullptr;
     QString FName;
