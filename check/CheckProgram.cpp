@@ -53,7 +53,7 @@ QString FormatSummary(const TCheckSummary& S, bool StepsSignal)
     Text += QStringLiteral("События: warning %1, alarm %2\n").arg(S.Warnings).arg(S.Alarms);
     Text += QStringLiteral("Первый такт зоны: %1\n").arg(SlotList(nullptr, &S.FirstTick));
     if (StepsSignal) {
-        Text += QStringLiteral("Успокоение после ступеней (до показа в пределах %1 от входа, 1 %% диапазона):\n")
+        Text += QStringLiteral("Успокоение после ступеней (до показа в пределах %1 от входа, 1 % диапазона):\n")
                     .arg(Real(S.Tolerance));
         for (std::size_t I = 0; I < S.Steps.size(); ++I) {
             const TStepSettling& St = S.Steps[I];
