@@ -119,9 +119,9 @@ protected:
     }
 
     // Mouse events as the view receives them.
-    void Mouse(QEvent::Type Type, Qt::MouseButton Button, QPoint P, Qt::MouseButtons Held)
+    void Mouse(QEvent::Type Type, Qt::MouseButton Button, QPoint P, Qt::MouseButtons Buttons)
     {
-        QMouseEvent Event(Type, P, Form->Image1->mapToGlobal(P), Button, Held, Qt::NoModifier);
+        QMouseEvent Event(Type, P, Form->Image1->mapToGlobal(P), Button, Buttons, Qt::NoModifier);
         QApplication::sendEvent(Form->Image1, &Event);
     }
 
