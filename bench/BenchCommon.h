@@ -74,3 +74,4 @@ void RegisterFigureRuns();
 void RegisterTickBenchmarks();
 void RegisterRedrawBenchmarks();
 void RegisterCodecBenchmarks();
+void RegisterCheckBenchmarks();

@@ -121,6 +121,7 @@ int main(int argc, char** argv)
         RegisterTickBenchmarks();
         RegisterRedrawBenchmarks();
         RegisterCodecBenchmarks();
+        RegisterCheckBenchmarks();
         RegisterFigureRuns();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {
