@@ -1,5 +1,7 @@
 #include "imaging/WidgetPrompt.h"
 
+#include "imaging/NameOnlyIconProvider.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -60,8 +62,43 @@ void TWidgetPrompt::MessageBox(const QString& Text)
 
 bool TWidgetPrompt::SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex)
 {
-    const QStringList Filters = NameFilters(Filter);
+    TNameOnlyIconProvider Provider;
     QFileDialog Dialog(FParent);
+    SetUpSaveDialog(Dialog, Provider, Filter, FileName, FilterIndex);
+    if (!Run(Dialog, FileName))
+        return false;
+    FilterIndex = int(NameFilters(Filter).indexOf(Dialog.selectedNameFilter())) + 1;
+    return true;
+}
+
+bool TWidgetPrompt::OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName)
+{
+    TNameOnlyIconProvider Provider;
+    QFileDialog Dialog(FParent);
+    SetUpOpenDialog(Dialog, Provider, InitialDir, Filter, FileName);
+    return Run(Dialog, FileName);
+}
+
+void TWidgetPrompt::SetUpOpenDialog(QFileDialog& Dialog, QAbstractFileIconProvider& Provider,
+                                    const QString& InitialDir, const QString& Filter, const QString& FileName)
+{
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.setIconProvider(&Provider);
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    Dialog.setNameFilters(NameFilters(Filter));
+    if (!InitialDir.isEmpty())
+        Dialog.setDirectory(InitialDir);
+    if (!FileName.isEmpty())
+        Dialog.selectFile(FileName);
+}
+
+void TWidgetPrompt::SetUpSaveDialog(QFileDialog& Dialog, QAbstractFileIconProvider& Provider, const QString& Filter,
+                                    const QString& FileName, int FilterIndex)
+{
+    const QStringList Filters = NameFilters(Filter);
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.setIconProvider(&Provider);
     Dialog.setAcceptMode(QFileDialog::AcceptSave);
     Dialog.setFileMode(QFileDialog::AnyFile);
     // The caller asks before it replaces a file and completes the extension itself.
@@ -71,23 +108,6 @@ bool TWidgetPrompt::SaveFileDialog(const QString& Filter, QString& FileName, int
         Dialog.selectNameFilter(Filters.at(FilterIndex - 1));
     if (!FileName.isEmpty())
         Dialog.selectFile(FileName);
-    if (!Run(Dialog, FileName))
-        return false;
-    FilterIndex = int(Filters.indexOf(Dialog.selectedNameFilter())) + 1;
-    return true;
-}
-
-bool TWidgetPrompt::OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName)
-{
-    QFileDialog Dialog(FParent);
-    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    Dialog.setFileMode(QFileDialog::ExistingFile);
-    Dialog.setNameFilters(NameFilters(Filter));
-    if (!InitialDir.isEmpty())
-        Dialog.setDirectory(InitialDir);
-    if (!FileName.isEmpty())
-        Dialog.selectFile(FileName);
-    return Run(Dialog, FileName);
 }
 
 QStringList TWidgetPrompt::NameFilters(const QString& Filter)

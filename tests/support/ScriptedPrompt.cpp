@@ -37,6 +37,34 @@ bool TScriptedPrompt::OpenFileDialog(const QString& InitialDir, const QString& F
     return true;
 }
 
+namespace {
+
+bool Next(std::deque<QString>& Answers, QString& FileName)
+{
+    if (Answers.empty())
+        return false;
+    const QString Chosen = Answers.front();
+    Answers.pop_front();
+    if (Chosen.isEmpty())
+        return false;
+    FileName = Chosen;
+    return true;
+}
+
+}   // namespace
+
+bool TScriptedPrompt::OpenDesignDialog(const QString&, QString& FileName)
+{
+    ++DesignOpenDialogs;
+    return Next(DesignOpenAnswers, FileName);
+}
+
+bool TScriptedPrompt::SaveDesignDialog(QString& FileName)
+{
+    DesignSaveShownNames.append(FileName);
+    return Next(DesignSaveAnswers, FileName);
+}
+
 QStringList TScriptedPrompt::Texts(const QString& Kind) const
 {
     QStringList Found;
