@@ -109,7 +109,7 @@ TEST(FileDialogTest, TypesAreJudgedByNameWithoutOpeningAFile)
         EXPECT_FALSE(Provider.icon(Info).isNull());
         EXPECT_FALSE(Provider.type(Info).isEmpty());
     }
-    EXPECT_EQ(Probe.Touched(), QStringList());
+    EXPECT_EQ(Probe.Touched().join(QStringLiteral(", ")), QString());
     EXPECT_EQ(Provider.type(QFileInfo(Dir.filePath(QStringLiteral("sub.jpg")))), QString::fromUtf8("Папка"));
 }
 
