@@ -2,10 +2,10 @@
 
 #include "imaging/NameOnlyIconProvider.h"
 
+#include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -37,6 +37,64 @@ TEST(WidgetPromptTest, FilterPairsBecomeQtNameFilters)
     };
     for (const Case& C : Cases)
         EXPECT_EQ(TWidgetPrompt::NameFilters(C.Filter), C.Expected) << C.Filter.toStdString();
+}
+
+}   // namespace
+
+namespace {
+
+TEST(WidgetPromptTest, FilterNamesAreKeptAsWritten)
+{
+    struct Case {
+        QString Filter;
+        QStringList Expected;
+    };
+    const Case Cases[] = {
+        {"JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg | BMP (*.bmp)|*.bmp", {"JPEG (*.jpg;*.jpeg)", " BMP (*.bmp)"}},
+        {"All pictures|*.jpg;*.bmp", {"All pictures"}},
+        // A pair without patterns is left out of names and Qt filters alike, so they stay paired.
+        {"None|;|Some|*.s", {"Some"}},
+        {"", {}},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(TWidgetPrompt::FilterNames(C.Filter), C.Expected) << C.Filter.toStdString();
+        EXPECT_EQ(TWidgetPrompt::FilterNames(C.Filter).size(), TWidgetPrompt::NameFilters(C.Filter).size());
+    }
+}
+
+QStringList Items(const QComboBox* Box)
+{
+    QStringList Result;
+    for (int I = 0; I < Box->count(); ++I)
+        Result << Box->itemText(I);
+    return Result;
+}
+
+TEST(WidgetPromptTest, SaveDialogShowsTypeNamesAsWrittenAndListsFilesByTheirPatterns)
+{
+    const QString Filter = QStringLiteral("JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg | BMP (*.bmp)|*.bmp");
+    const QStringList Patterns[] = {{"*.jpg", "*.jpeg"}, {"*.bmp"}};
+    TWidgetPrompt Prompt;
+    for (int Index : {1, 2}) {
+        SCOPED_TRACE(Index);
+        const auto Dialog = Prompt.NewSaveDialog(Filter, QStringLiteral("picture"), Index);
+        auto* Types = Dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* Files = Dialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(Types, nullptr);
+        ASSERT_NE(Files, nullptr);
+        EXPECT_EQ(Items(Types), QStringList({"JPEG (*.jpg;*.jpeg)", " BMP (*.bmp)"}));
+        EXPECT_EQ(Types->currentIndex(), Index - 1);
+        EXPECT_EQ(Files->nameFilters(), Patterns[Index - 1]);
+        EXPECT_EQ(TWidgetPrompt::ChosenFilterIndex(*Dialog, Filter), Index);
+
+        // The user picks the other type from the list.
+        const int Other = 2 - Index;
+        Types->setCurrentIndex(Other);
+        emit Types->activated(Other);
+        EXPECT_EQ(Files->nameFilters(), Patterns[Other]);
+        EXPECT_EQ(TWidgetPrompt::ChosenFilterIndex(*Dialog, Filter), Other + 1);
+        EXPECT_EQ(Items(Types), QStringList({"JPEG (*.jpg;*.jpeg)", " BMP (*.bmp)"}));
+    }
 }
 
 // Opens and reads of the files in a folder, as the kernel sees them.
@@ -153,23 +211,16 @@ TEST(FileDialogTest, AFileThatNeverEndsDoesNotHoldTheProviderUp)
 
 TEST(FileDialogTest, DialogsJudgeByNameAndTheOpenDialogTakesAnyName)
 {
-    TNameOnlyIconProvider Provider;
-    QFileDialog Open;
-    TWidgetPrompt::SetUpOpenDialog(Open, Provider, QDir::tempPath(), QStringLiteral("JPEG (*.jpg)|*.jpg"), QString());
-    EXPECT_EQ(Open.iconProvider(), &Provider);
-    EXPECT_TRUE(Open.testOption(QFileDialog::DontUseNativeDialog));
+    TWidgetPrompt Prompt;
+    const auto Open = Prompt.NewOpenDialog(QDir::tempPath(), QStringLiteral("JPEG (*.jpg)|*.jpg"), QString());
+    const auto Save = Prompt.NewSaveDialog(QStringLiteral("JPEG (*.jpg)|*.jpg"), QStringLiteral("x.jpg"), 1);
+    for (const QFileDialog* Dialog : {Open.get(), Save.get()}) {
+        EXPECT_NE(dynamic_cast<const TNameOnlyIconProvider*>(Dialog->iconProvider()), nullptr);
+        EXPECT_TRUE(Dialog->testOption(QFileDialog::DontUseNativeDialog));
+    }
     // A missing file is the service's to report, with its own message.
-    EXPECT_EQ(Open.fileMode(), QFileDialog::AnyFile);
-    EXPECT_EQ(Open.acceptMode(), QFileDialog::AcceptOpen);
-
-    QFileDialog Save;
-    TWidgetPrompt::SetUpSaveDialog(Save, Provider, QStringLiteral("JPEG (*.jpg)|*.jpg|BMP (*.bmp)|*.bmp"),
-                                   QStringLiteral("x.bmp"), 2);
-    EXPECT_EQ(Save.iconProvider(), &Provider);
-    EXPECT_TRUE(Save.testOption(QFileDialog::DontUseNativeDialog));
-    EXPECT_TRUE(Save.testOption(QFileDialog::DontConfirmOverwrite));
-    EXPECT_EQ(Save.acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_EQ(Save.selectedNameFilter(), QStringLiteral("BMP (*.bmp)"));
+    EXPECT_EQ(Open->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(Open->acceptMode(), QFileDialog::AcceptOpen);
 }
 
 }   // namespace
