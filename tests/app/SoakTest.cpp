@@ -119,9 +119,9 @@ protected:
     }
 
     // Mouse events as the view receives them.
-    void Mouse(QEvent::Type Type, Qt::MouseButton Button, QPoint P, Qt::MouseButtons Held)
+    void Mouse(QEvent::Type Type, Qt::MouseButton Button, QPoint P, Qt::MouseButtons Buttons)
     {
-        QMouseEvent Event(Type, P, Form->Image1->mapToGlobal(P), Button, Held, Qt::NoModifier);
+        QMouseEvent Event(Type, P, Form->Image1->mapToGlobal(P), Button, Buttons, Qt::NoModifier);
         QApplication::sendEvent(Form->Image1, &Event);
     }
 
@@ -266,8 +266,9 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
     EXPECT_EQ(Scope->GetFilterLength(), 20);
     EXPECT_EQ(Form->ftxtNumLPF->text(), QStringLiteral("20"));
     EXPECT_TRUE(Form->CheckBox1->isChecked());
-    if (IsSwitch)
+    if (IsSwitch) {
         EXPECT_GT(Blinks, 0);
+    }
     Click(Form->bttFree);
     ASSERT_EQ(Scope, nullptr);
     EXPECT_EQ(DifferentPixels(Picture(), Expected[LastLoaded]), 0);
