@@ -44,7 +44,7 @@ private:
     bool FWasBusy;
 };
 
-}   // namespace
+}  // namespace
 
 void TIdleCursorPrompt::ErrorBox(const QString& Text)
 {

@@ -123,8 +123,7 @@ bool TForm1::OpenDesign(const QString& FileName)
     if (!Design->Picture.isEmpty()) {
         if (!QFileInfo(Design->Picture).isFile()) {
             FIdlePrompt->MessageBox(QStringLiteral("Картинка проекта «%1» не найдена:").arg(ShownName(Name)) + CrLf
-                                    + Design->Picture + CrLf
-                                    + QStringLiteral("Проект открыт на текущей картинке."));
+                                    + Design->Picture + CrLf + QStringLiteral("Проект открыт на текущей картинке."));
         } else {
             try {
                 HavePicture = LoadSaveImage->LoadImage(Design->Picture, &Picture);
@@ -154,9 +153,9 @@ bool TForm1::OpenDesign(const QString& FileName)
         edSet->clear();
     }
     FDesignFile = QFileInfo(Name).absoluteFilePath();
-    StatusBar1->ShowResult(QStringLiteral(" Проект открыт: ") + ShownName(Name)
-                           + (Design->Picture.isEmpty() || HavePicture ? QString()
-                                                                       : QStringLiteral(" (на текущей картинке)")));
+    StatusBar1->ShowResult(
+        QStringLiteral(" Проект открыт: ") + ShownName(Name)
+        + (Design->Picture.isEmpty() || HavePicture ? QString() : QStringLiteral(" (на текущей картинке)")));
     return true;
 }
 
@@ -233,5 +232,6 @@ void TForm1::dropEvent(QDropEvent* Event)
         return;
     Event->acceptProposedAction();
     // Opened once the drop is over: its messages must not hold up the program it came from.
-    QMetaObject::invokeMethod(this, [this, File] { OpenFile(File); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, File] { OpenFile(File); }, Qt::QueuedConnection);
 }

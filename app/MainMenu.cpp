@@ -39,7 +39,8 @@ void TForm1::CreateBars()
     actSavePicture = AddAction(File, "actSavePicture", "Сохранить картинку…", QKeySequence(Qt::CTRL | Qt::Key_S));
     File->addSeparator();
     actOpenDesign = AddAction(File, "actOpenDesign", "Открыть проект…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    actSaveDesign = AddAction(File, "actSaveDesign", "Сохранить проект…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    actSaveDesign =
+        AddAction(File, "actSaveDesign", "Сохранить проект…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     File->addSeparator();
     actExit = AddAction(File, "actExit", "Выход", QKeySequence(Qt::CTRL | Qt::Key_Q));
     QMenu* Help = MenuBar1->addMenu(QStringLiteral("&Справка"));

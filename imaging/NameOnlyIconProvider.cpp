@@ -10,7 +10,7 @@ QMimeType TypeByName(const QFileInfo& Info)
     return QMimeDatabase().mimeTypeForFile(Info.fileName(), QMimeDatabase::MatchExtension);
 }
 
-}   // namespace
+}  // namespace
 
 TNameOnlyIconProvider::TNameOnlyIconProvider()
 {

@@ -25,7 +25,7 @@ QString Utf8(const char* Text)
 // Reals compared by their bits: a value that only prints the same is not the same.
 bool SameBits(long double A, long double B)
 {
-    return std::memcmp(&A, &B, 10) == 0;   // the x86-64 extended value's 80 bits
+    return std::memcmp(&A, &B, 10) == 0;  // the x86-64 extended value's 80 bits
 }
 
 ::testing::AssertionResult SameDesign(const TIndicatorDesign& A, const TIndicatorDesign& B)
@@ -56,10 +56,10 @@ struct TPanelState {
 
 TPanelState PanelOf(const TForm1& Form)
 {
-    return {Form.edName->text(),          Form.CbBoxScopes->currentText(), Form.CbBoxWall->currentText(),
-            Form.ftxtNumLPF->text(),      Form.stxtXBeg->text(),           Form.stxtYBeg->text(),
-            Form.edSet->text(),           Form.stxtValue->text(),          Form.trbarNumLPF->value(),
-            Form.trbarValue->minimum(),   Form.trbarValue->maximum()};
+    return {Form.edName->text(),        Form.CbBoxScopes->currentText(), Form.CbBoxWall->currentText(),
+            Form.ftxtNumLPF->text(),    Form.stxtXBeg->text(),           Form.stxtYBeg->text(),
+            Form.edSet->text(),         Form.stxtValue->text(),          Form.trbarNumLPF->value(),
+            Form.trbarValue->minimum(), Form.trbarValue->maximum()};
 }
 
 void PrintTo(const TPanelState& S, std::ostream* Out)
@@ -132,7 +132,7 @@ TEST_F(DesignWindowTest, EachKindSavedWithEveryFieldChangedOpensTheSameInAFreshW
         EXPECT_EQ(Saved->Filter, 7);
         EXPECT_EQ(Saved->Visible, C.Visible);
         const TPanelState Panel = PanelOf(*Form);
-        const QString File = Folder.filePath(QStringLiteral("kind%1").arg(C.Kind));   // the suffix is added
+        const QString File = Folder.filePath(QStringLiteral("kind%1").arg(C.Kind));  // the suffix is added
         Prompt.DesignSaveAnswers = {File};
         Form->actSaveDesign->trigger();
         EXPECT_TRUE(Prompt.Silent()) << Prompt.Texts().join(QStringLiteral("; ")).toStdString();
@@ -234,7 +234,7 @@ TEST_F(DesignWindowTest, GivenByNameOrDroppedADesignOpensWithItsPicture)
         EXPECT_EQ(Form->ftxtNumLPF->text(), QStringLiteral("3"));
         EXPECT_EQ(Form->stxtXBeg->text(), QStringLiteral("12"));
         EXPECT_EQ(Form->stxtYBeg->text(), QStringLiteral("9"));
-        EXPECT_EQ(Form->edSet->text(), QStringLiteral("0"));   // the minimum is the quantity chosen
+        EXPECT_EQ(Form->edSet->text(), QStringLiteral("0"));  // the minimum is the quantity chosen
         EXPECT_EQ(Form->trbarValue->minimum(), 0);
         EXPECT_EQ(Form->trbarValue->maximum(), 11);
         EXPECT_EQ(Form->PictureFile(), Base);
@@ -284,7 +284,7 @@ TEST_F(DesignWindowTest, BadDesignsAreRefusedNamingFileAndKeyAndNothingChanges)
     const struct {
         const char* Name;
         QByteArray Text;
-        const char* Key;   // named in the message; empty: the file as a whole
+        const char* Key;  // named in the message; empty: the file as a whole
     } Cases[] = {
         {"notjson.scope", "panel.jpg", ""},
         {"format.scope", R"({"format": "other", "version": 1, "picture": ""})", "format"},

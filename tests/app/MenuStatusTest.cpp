@@ -35,7 +35,7 @@ bool WriteBytesTo(const QString& Name, const QByteArray& Bytes)
 // Records the cursor at each resize of a widget: the picture control is resized while a load runs.
 class TCursorSpy : public QObject {
 public:
-    QList<int> Shapes;   // -1: no override cursor
+    QList<int> Shapes;  // -1: no override cursor
 
 protected:
     bool eventFilter(QObject*, QEvent* Event) override
@@ -198,7 +198,8 @@ TEST_F(MenuStatusTest, StatusBarShowsThePictureAndTheResultOfEachLoadAndSave)
     Prompt.OpenAnswers = {QStringLiteral("  ") + Folder.filePath(QStringLiteral("nowhere.jpg")) + QStringLiteral(" ")};
     Click(Form->bttLoadPicture);
     EXPECT_EQ(Result->text(), LoadFailed);
-    EXPECT_EQ(Prompt.Errors(), QStringList{Utf8("НЕ НАЙДЕН ФАЙЛ С ИМЕНЕМ : \r\n") + Folder.filePath(QStringLiteral("nowhere.jpg"))});
+    EXPECT_EQ(Prompt.Errors(),
+              QStringList{Utf8("НЕ НАЙДЕН ФАЙЛ С ИМЕНЕМ : \r\n") + Folder.filePath(QStringLiteral("nowhere.jpg"))});
 }
 
 TEST_F(MenuStatusTest, BusyCursorWhileALoadRunsAndNoneAfterItFails)
