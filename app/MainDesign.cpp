@@ -21,21 +21,9 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// Blanks and control characters off both ends, as the picture service takes names.
-QString TrimName(const QString& Name)
-{
-    qsizetype First = 0;
-    qsizetype Last = Name.size();
-    while (First < Last && Name.at(First).unicode() <= 32)
-        ++First;
-    while (Last > First && Name.at(Last - 1).unicode() <= 32)
-        --Last;
-    return Name.mid(First, Last - First);
-}
-
 bool IsDesignName(const QString& Name)
 {
-    return TrimName(Name).endsWith(QLatin1String(DesignExtension), Qt::CaseInsensitive);
+    return TLoadSaveImage::TrimName(Name).endsWith(QLatin1String(DesignExtension), Qt::CaseInsensitive);
 }
 
 // The one local picture or design file a drag carries; empty for anything else.
@@ -72,7 +60,7 @@ bool TForm1::OpenFile(const QString& FileName)
 void TForm1::PictureLoaded(const QString& FileName)
 {
     SetImageSizeToPicture();
-    FPictureFile = QFileInfo(TrimName(FileName)).absoluteFilePath();
+    FPictureFile = QFileInfo(TLoadSaveImage::TrimName(FileName)).absoluteFilePath();
     const TBitmap& Picture = Image1->Image()->Picture();
     StatusBar1->ShowPicture(FPictureFile, Picture.Width(), Picture.Height());
 }
@@ -104,7 +92,7 @@ bool TForm1::OpenPicture(const QString& FileName)
 
 bool TForm1::OpenDesign(const QString& FileName)
 {
-    const QString Name = TrimName(FileName);
+    const QString Name = TLoadSaveImage::TrimName(FileName);
     if (Name.isEmpty() || !LoadSaveImage)
         return false;
     TBusyCursor Busy;
@@ -195,7 +183,7 @@ void TForm1::SaveDesignClick()
     QString Name = FDesignFile;
     if (!FIdlePrompt->SaveDesignDialog(Name))
         return;
-    Name = TrimName(Name);
+    Name = TLoadSaveImage::TrimName(Name);
     if (Name.isEmpty())
         return;
     if (!Name.endsWith(QLatin1String(DesignExtension), Qt::CaseInsensitive))

@@ -24,18 +24,6 @@ const QString LoadFailedText = QStringLiteral(" ОШИБКА при загруз
 const QString SaveFailedText = QStringLiteral(" ОШИБКА при сохранении файла");
 const QString CrLf = QStringLiteral("\r\n");
 
-// Blanks and control characters off both ends.
-QString TrimName(const QString& Name)
-{
-    qsizetype First = 0;
-    qsizetype Last = Name.size();
-    while (First < Last && Name.at(First).unicode() <= 32)
-        ++First;
-    while (Last > First && Name.at(Last - 1).unicode() <= 32)
-        --Last;
-    return Name.mid(First, Last - First);
-}
-
 // From the last dot after the last path separator or drive colon, the dot included.
 QString FileExt(const QString& Name)
 {
@@ -295,6 +283,17 @@ bool TLoadSaveImage::SaveImageWithDialog(TImage* Image)
         return false;
     }
     return SaveImage(Name, Image);
+}
+
+QString TLoadSaveImage::TrimName(const QString& Name)
+{
+    qsizetype First = 0;
+    qsizetype Last = Name.size();
+    while (First < Last && Name.at(First).unicode() <= 32)
+        ++First;
+    while (Last > First && Name.at(Last - 1).unicode() <= 32)
+        --Last;
+    return Name.mid(First, Last - First);
 }
 
 bool TLoadSaveImage::IsPixelFormatSupported(TPixelFormat Format)

@@ -21,22 +21,6 @@ bool TScriptedPrompt::SaveFileDialog(const QString& Filter, QString& FileName, i
     return Accept;
 }
 
-bool TScriptedPrompt::OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName)
-{
-    OpenInitialDirs.append(InitialDir);
-    OpenFilters.append(Filter);
-    if (!OpenThrows.isEmpty())
-        throw std::runtime_error(OpenThrows.toStdString());
-    if (OpenAnswers.empty())
-        return false;
-    const QString Chosen = OpenAnswers.front();
-    OpenAnswers.pop_front();
-    if (Chosen.isEmpty())
-        return false;
-    FileName = Chosen;
-    return true;
-}
-
 namespace {
 
 bool Next(std::deque<QString>& Answers, QString& FileName)
@@ -52,6 +36,15 @@ bool Next(std::deque<QString>& Answers, QString& FileName)
 }
 
 }   // namespace
+
+bool TScriptedPrompt::OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName)
+{
+    OpenInitialDirs.append(InitialDir);
+    OpenFilters.append(Filter);
+    if (!OpenThrows.isEmpty())
+        throw std::runtime_error(OpenThrows.toStdString());
+    return Next(OpenAnswers, FileName);
+}
 
 bool TScriptedPrompt::OpenDesignDialog(const QString&, QString& FileName)
 {
