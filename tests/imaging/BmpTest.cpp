@@ -5,8 +5,6 @@
 #include <QImageReader>
 #include <QtEndian>
 
-#include <unistd.h>
-
 namespace {
 
 const QString Loaded = QStringLiteral(" Загрузка изображения успешно завершена");
@@ -250,18 +248,16 @@ TEST_F(BmpTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind)
 
 TEST_F(BmpTest, SaveIntoAReadOnlyFolderIsReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into read-only folders";
-    ASSERT_TRUE(QDir(Dir.path()).mkdir("locked"));
-    const QString Folder = Path("locked");
-    ASSERT_TRUE(QFile::setPermissions(Folder, QFile::ReadOwner | QFile::ExeOwner));
+    // /proc takes no new files, not even from the superuser.
+    const QString Name = QStringLiteral("/proc/scopebench-save-test.bmp");
+    ASSERT_FALSE(QFileInfo::exists(Name));
     Image.Picture().AssignImage(NoisePicture(30, 20, 5));
-    EXPECT_FALSE(Service.SaveImage(Folder + QStringLiteral("/x.bmp"), &Image));
-    QFile::setPermissions(Folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(Service.SaveImage(Name, &Image));
     EXPECT_EQ(Status.text(), WriteError);
     ASSERT_EQ(Prompt.Errors().size(), 1);
-    EXPECT_TRUE(Prompt.Errors().first().contains(QStringLiteral("нет права на запись"))) << Prompt.Errors().first().toStdString();
-    EXPECT_TRUE(QDir(Folder).isEmpty());
+    EXPECT_EQ(Prompt.Errors().first(), WriteError.trimmed() + QStringLiteral(" : \r\n") + Name
+                                           + QString::fromUtf8("\r\nнет права на запись в файл или папку"));
+    EXPECT_FALSE(QFileInfo::exists(Name));
 }
 
 }   // namespace
