@@ -7,6 +7,7 @@
 #include "scopes/DesignScope.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -277,6 +278,30 @@ TEST_F(DesignWindowTest, ADesignWhosePictureIsMissingOpensOnTheCurrentPicture)
     Scope->SetVisible(false);
     EXPECT_TRUE(SamePixels(Picture(), Default));
     EXPECT_EQ(Form->StatusBar1->ResultPanel()->text(), Utf8(" Проект открыт: lost.scope (на текущей картинке)"));
+}
+
+TEST_F(DesignWindowTest, ADesignWhosePictureIsRefusedOpensOnTheCurrentPictureAfterTheServicesMessage)
+{
+    OpenWindow();
+    Click(Form->bttCreate);
+    Scope->SetVisible(false);
+    const QImage Default = Picture();
+    ASSERT_TRUE(WriteText(Folder.filePath(QStringLiteral("broken.jpg")), QByteArray("\xFF\xD8\xFF\xE0 cut", 8)));
+    const QString File = Folder.filePath(QStringLiteral("broken.scope"));
+    ASSERT_TRUE(WriteText(File, HandWritten("broken.jpg", "line", "off")));
+    EXPECT_TRUE(Form->OpenFile(File));
+    // The service says what is wrong with the picture, the window that the design opened anyway.
+    ASSERT_EQ(Prompt.Errors().size(), 1);
+    EXPECT_TRUE(Prompt.Errors().first().contains(QStringLiteral("broken.jpg")))
+        << Prompt.Errors().first().toStdString();
+    ASSERT_EQ(Prompt.Texts(QStringLiteral("message")).size(), 1);
+    EXPECT_TRUE(Prompt.Texts(QStringLiteral("message")).first().contains(QStringLiteral("broken.scope")));
+    ASSERT_TRUE(Scope);
+    EXPECT_EQ(ScopeKindOf(*Scope), skLine);
+    EXPECT_EQ(Form->PictureFile(), DefaultPicture);
+    Scope->SetVisible(false);
+    EXPECT_TRUE(SamePixels(Picture(), Default));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(DesignWindowTest, BadDesignsAreRefusedNamingFileAndKeyAndNothingChanges)
