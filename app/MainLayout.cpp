@@ -151,7 +151,7 @@ void TForm1::CreateControls()
 {
     std::map<QString, QWidget*> ByName;
     for (const TControlDef& Def : ControlDefs) {
-        QWidget* Parent = Def.Parent ? ByName.at(Text(Def.Parent)) : this;
+        QWidget* Parent = Def.Parent ? ByName.at(Text(Def.Parent)) : ClientArea;
         auto* Scroll = qobject_cast<QScrollArea*>(Parent);
         QWidget* Widget = Def.Create(*this, Scroll ? nullptr : Parent);
         Widget->setObjectName(Text(Def.Name));
@@ -195,17 +195,23 @@ void TForm1::ChainTabOrder()
         }
         return Result;
     };
-    const QList<QWidget*> Order = Chain(this);
+    const QList<QWidget*> Order = Chain(ClientArea);
     for (qsizetype I = 1; I < Order.size(); ++I)
         setTabOrder(Order[I - 1], Order[I]);
 }
 
-void TForm1::resizeEvent(QResizeEvent* Event)
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
 {
-    QWidget::resizeEvent(Event);
+    if (Watched == ClientArea && Event->type() == QEvent::Resize)
+        FollowClientSize();
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TForm1::FollowClientSize()
+{
     for (const TAnchor& Anchor : std::as_const(FAnchors)) {
         const QRect Place = Anchor.Control->geometry();
-        Anchor.Control->resize(std::max(0, width() - Anchor.RightMargin - Place.left()),
-                               std::max(0, height() - Anchor.BottomMargin - Place.top()));
+        Anchor.Control->resize(std::max(0, ClientArea->width() - Anchor.RightMargin - Place.left()),
+                               std::max(0, ClientArea->height() - Anchor.BottomMargin - Place.top()));
     }
 }

@@ -4,6 +4,7 @@
 #include "app/Translations.h"
 #include "graphics/Fonts.h"
 #include "imaging/WidgetPrompt.h"
+#include "scopes/DesignScope.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
-#include <utility>
 
 #ifndef SCOPEBENCH_VERSION
 #error "SCOPEBENCH_VERSION must be defined by the build"
@@ -66,7 +66,7 @@ void Print(std::FILE* Stream, const QString& Text)
 
 // What the command line asks for once it has been read without errors.
 struct TStartRequest {
-    QString File;   // a file to open in place of the default picture; empty for none
+    QString File;   // a picture or design to open after the default picture; empty for none
 };
 
 QString HelpText()
@@ -75,7 +75,8 @@ QString HelpText()
         "Использование: scopebench [ПАРАМЕТР] [ФАЙЛ]\n"
         "Утилита для проектирования параметров и проверки индикаторов мгновенных значений.\n"
         "\n"
-        "  ФАЙЛ           картинка JPEG или BMP; открывается вместо картинки по умолчанию\n"
+        "  ФАЙЛ           картинка JPEG или BMP, открывается вместо картинки по умолчанию,\n"
+        "                 или проект (*.scope): картинка и индикатор на ней\n"
         "  -h, --help     показать эту справку и выйти\n"
         "      --version  показать версию и выйти\n");
 }
@@ -133,43 +134,6 @@ void FindPictures()
         SetExeDir(Shared);
 }
 
-// Answers the window's next open dialog with the file given on the command line, so the file
-// is opened by the window's own loading path (the indicator is put back over it, errors are
-// reported as for a file chosen by hand). Everything else goes to the real prompt.
-class TGivenFilePrompt : public TPrompt {
-public:
-    explicit TGivenFilePrompt(TPrompt& Real) : FReal(Real) {}
-
-    QString GivenFile;
-
-    void ErrorBox(const QString& Text) override { FReal.ErrorBox(Text); }
-    bool YesNoBox(const QString& Text) override { return FReal.YesNoBox(Text); }
-    void MessageBox(const QString& Text) override { FReal.MessageBox(Text); }
-    bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override
-    {
-        return FReal.SaveFileDialog(Filter, FileName, FilterIndex);
-    }
-    bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override
-    {
-        if (GivenFile.isEmpty())
-            return FReal.OpenFileDialog(InitialDir, Filter, FileName);
-        FileName = std::exchange(GivenFile, QString());
-        return true;
-    }
-
-private:
-    TPrompt& FReal;
-};
-
-// A file from the command line, opened as if the user had chosen it. A design file will be
-// told apart by its suffix here and answer the window's own design-open command the same way.
-void OpenGivenFile(TForm1& Window, TGivenFilePrompt& Prompt, const QString& File)
-{
-    Prompt.GivenFile = File;
-    Window.bttLoadPicture->click();
-    Prompt.GivenFile.clear();
-}
-
 // For checks of an installed copy with no one at the screen (SCOPEBENCH_QUIT_AFTER_START set):
 // messages go to standard error instead of boxes, and once the window has been shown the
 // program prints the size of its picture and exits, with status 1 when any error came up.
@@ -215,16 +179,22 @@ int main(int argc, char** argv)
     const bool QuitAfterStart = qEnvironmentVariableIsSet("SCOPEBENCH_QUIT_AFTER_START");
     TWidgetPrompt WidgetPrompt;
     TConsolePrompt ConsolePrompt;
-    TGivenFilePrompt Prompt(QuitAfterStart ? static_cast<TPrompt&>(ConsolePrompt) : WidgetPrompt);
-    TForm1 Window(Prompt);
+    TForm1 Window(QuitAfterStart ? static_cast<TPrompt&>(ConsolePrompt) : WidgetPrompt);
     Window.show();
     if (!Request.File.isEmpty())
-        OpenGivenFile(Window, Prompt, Request.File);
+        Window.OpenFile(Request.File);
 
     if (QuitAfterStart) {
         QTimer::singleShot(0, &App, [&] {
             const TBitmap& Picture = Window.Image1->Image()->Picture();
             Print(stdout, QStringLiteral("Картинка %1 x %2\n").arg(Picture.Width()).arg(Picture.Height()));
+            if (Scope) {
+                const std::optional<TScopeKind> Kind = ScopeKindOf(*Scope);
+                Print(stdout, QStringLiteral("Индикатор %1 в %2, %3\n")
+                                  .arg(Kind ? ScopeKindName(*Kind) : QStringLiteral("?"))
+                                  .arg(Scope->Left())
+                                  .arg(Scope->Top()));
+            }
             App.exit(ConsolePrompt.Errors == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
         });
     }

@@ -73,6 +73,9 @@ public:
     bool SaveJPEG(const QString& FileName, TImage* Image);
     bool SaveBMP(const QString& FileName, TImage* Image);
 
+    // A file name as the service takes it: blanks and control characters off both ends.
+    static QString TrimName(const QString& Name);
+
     // A bitmap in memory is always pf24bit; the overloads taking a format judge a file's format.
     static bool IsPixelFormatSupported(const TBitmap& Bitmap);
     static bool IsPixelFormatSupported(TPixelFormat Format);

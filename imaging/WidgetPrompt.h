@@ -9,10 +9,13 @@
 #include <QWidget>
 #include <memory>
 
+class TNameOnlyIconProvider;
+
 // The prompt of the running program: Qt message boxes and file dialogs, modal to Parent.
 class TWidgetPrompt : public TPrompt {
 public:
     explicit TWidgetPrompt(QWidget* Parent = nullptr);
+    ~TWidgetPrompt() override;
 
     void ErrorBox(const QString& Text) override;
     bool YesNoBox(const QString& Text) override;
@@ -26,7 +29,10 @@ public:
     // The names of the same pairs exactly as written, blanks included: what the dialogs show.
     static QStringList FilterNames(const QString& Filter);
 
-    // The boxes and dialogs as they are shown, built but not run (tests look at them).
+    // The boxes and dialogs as they are shown, built but not run (tests look at them). The file
+    // dialogs tell types by name only, through this prompt's icon provider (the prompt must
+    // outlive them): Qt's own reads files, and some never end. The open dialog takes any name:
+    // whether the file is there is the caller's check, with its own message.
     std::unique_ptr<QMessageBox> NewBox(QMessageBox::Icon Icon, const QString& Text,
                                         QMessageBox::StandardButtons Buttons,
                                         QMessageBox::StandardButton Default) const;
@@ -39,4 +45,5 @@ public:
 
 private:
     QPointer<QWidget> FParent;
+    std::unique_ptr<TNameOnlyIconProvider> FIconProvider;
 };

@@ -363,7 +363,7 @@ std::vector<TBadInput> FileRows()
         FileRow("FileJpegNamedBmp", T::Error, [](BadInputTest& F) { return F.WriteFile("photo.bmp", F.GoodJpeg()); }),
         FileRow("FileBmpNamedJpeg", T::Error, [](BadInputTest& F) { return F.WriteFile("drawing.jpg", F.GoodBmp()); }),
         FileRow("FilePngNamedJpeg", T::Error, [](BadInputTest& F) { return F.WriteFile("icon.jpg", F.Encoded("png")); }),
-        FileRow("FileOneBitBmp", T::Silent,
+        FileRow("FileOneBitBmp", T::Error,
                 [](BadInputTest& F) { return F.WriteFile("mono.bmp", F.Encoded("bmp", 40, 30, QImage::Format_Mono)); }),
     };
 }

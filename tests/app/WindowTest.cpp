@@ -104,13 +104,13 @@ QString TextOf(QWidget* W)
     return QString();
 }
 
-// The logical parent: the scroll box for what it scrolls, the window as "Form1".
-QString ParentName(QWidget* W, QWidget* Form)
+// The logical parent: the scroll box for what it scrolls, the window's client area as "Form1".
+QString ParentName(QWidget* W, TForm1* Form)
 {
     QWidget* P = W->parentWidget();
     if (P && P->parentWidget() && qobject_cast<QScrollArea*>(P->parentWidget()))
         P = P->parentWidget();   // the scroll area's viewport
-    return P == Form ? QStringLiteral("Form1") : P->objectName();
+    return P == Form->ClientArea ? QStringLiteral("Form1") : P->objectName();
 }
 
 }  // namespace
@@ -216,21 +216,25 @@ TEST_F(WorkbenchTest, WindowCaptionFontSizeAndIcon)
     EXPECT_EQ(Form->windowTitle(),
               Utf8("  Утилита для проектирования параметров и проверки индикаторов мгновенных значений"));
     EXPECT_EQ(Form->font().pixelSize(), 11);
-    EXPECT_EQ(Form->size(), QSize(844, 531));
-    EXPECT_EQ(Form->minimumSize(), QSize(844, 531));
+    // The client area has the designed size; the menu and status bars come on top of it.
+    EXPECT_EQ(Form->ClientArea->size(), QSize(844, 531));
+    const int Bars = Form->minimumSize().height() - 531;
+    EXPECT_EQ(Form->size(), QSize(844, 531 + Bars));
+    EXPECT_EQ(Form->minimumSize().width(), 844);
+    EXPECT_GT(Bars, 0);
     EXPECT_FALSE(Form->windowIcon().isNull());
 
     // The picture area ends at the client area's bottom edge, its scroll bar inside the window.
-    EXPECT_EQ(Form->Panel3->geometry().bottom(), Form->height() - 1);
+    EXPECT_EQ(Form->Panel3->geometry().bottom(), Form->ClientArea->height() - 1);
     // Larger: only the picture area grows.
-    Form->resize(1000, 700);
+    Form->resize(1000, 700 + Bars);
     EXPECT_EQ(Form->Panel3->geometry(), QRect(7, 208, 993, 492));
     EXPECT_EQ(Form->ScrollBox1->geometry(), QRect(1, 1, 991, 490));
     EXPECT_EQ(Form->Panel1->geometry(), QRect(8, 8, 833, 137));
     EXPECT_EQ(Form->Panel2->geometry(), QRect(8, 149, 833, 52));
     // Smaller than the minimum is refused.
     Form->resize(500, 300);
-    EXPECT_EQ(Form->size(), QSize(844, 531));
+    EXPECT_EQ(Form->size(), QSize(844, 531 + Bars));
     EXPECT_EQ(Form->Panel3->geometry(), QRect(7, 208, 837, 323));
 }
 

@@ -51,7 +51,10 @@ TEST_F(BmpTest, RefusedPixelFormatsLeaveThePicture)
         EXPECT_EQ(Status.text(), QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + C.Format
                                      + QStringLiteral(" ) пикселя в файле"));
         EXPECT_TRUE(PictureUnchanged());
-        EXPECT_TRUE(Prompt.Silent());
+        // Not only a status line: the user is told which file was refused.
+        EXPECT_EQ(Prompt.Errors(), QStringList{QStringLiteral("ОШИБКА! Недопустимый формат ( ") + C.Format
+                                               + QStringLiteral(" ) пикселя в файле : \r\n") + Path("r.bmp")});
+        Prompt.Messages.clear();
     }
 }
 
@@ -205,26 +208,56 @@ TEST_F(BmpTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind)
     ASSERT_TRUE(WriteBytes(Path("old.bmp"), "the old file"));
     ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.bmp"));
     Prompt.Answer = true;
+    // Each failure is shown in an error box naming the file and why, as well as in the status line.
+    const auto ExpectReported = [&](const QString& Name, const char* Reason) {
+        EXPECT_EQ(Status.text(), WriteError);
+        ASSERT_EQ(Prompt.Errors().size(), 1);
+        const QString Error = Prompt.Errors().first();
+        EXPECT_TRUE(Error.startsWith(WriteError.trimmed() + QStringLiteral(" : \r\n") + Name + QStringLiteral("\r\n")))
+            << Error.toStdString();
+        EXPECT_TRUE(Error.contains(QString::fromUtf8(Reason))) << Error.toStdString();
+        Prompt.Messages.clear();
+    };
 
     {
         FileSizeLimit Full(4096);
         ASSERT_TRUE(Full.Set());
         Status.clear();
         EXPECT_FALSE(Service.SaveImage(Path("old.bmp"), &Image));
-        EXPECT_EQ(Status.text(), WriteError);
+        ExpectReported(Path("old.bmp"), "диск заполнен");
     }
     EXPECT_EQ(ReadBytes(Path("old.bmp")), QByteArray("the old file"));
 
-    for (const QString& Name : {Path("folder.bmp"), Path("missing/x.bmp")}) {
-        SCOPED_TRACE(Name.toStdString());
+    const struct {
+        QString Name;
+        const char* Reason;
+    } Cases[] = {
+        {Path("folder.bmp"), "папка"},
+        {Path("missing/x.bmp"), "нет такой папки"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name.toStdString());
         Status.clear();
-        EXPECT_FALSE(Service.SaveImage(Name, &Image));
-        EXPECT_EQ(Status.text(), WriteError);
+        EXPECT_FALSE(Service.SaveImage(C.Name, &Image));
+        ExpectReported(C.Name, C.Reason);
     }
     EXPECT_TRUE(QFileInfo(Path("folder.bmp")).isDir());
     EXPECT_EQ(Files(), (QStringList{"folder.bmp", "old.bmp"}));
     EXPECT_TRUE(QDir(Path("folder.bmp")).isEmpty());
-    EXPECT_TRUE(Prompt.Errors().isEmpty());
+}
+
+TEST_F(BmpTest, SaveIntoAReadOnlyFolderIsReported)
+{
+    // /proc takes no new files, not even from the superuser.
+    const QString Name = QStringLiteral("/proc/scopebench-save-test.bmp");
+    ASSERT_FALSE(QFileInfo::exists(Name));
+    Image.Picture().AssignImage(NoisePicture(30, 20, 5));
+    EXPECT_FALSE(Service.SaveImage(Name, &Image));
+    EXPECT_EQ(Status.text(), WriteError);
+    ASSERT_EQ(Prompt.Errors().size(), 1);
+    EXPECT_EQ(Prompt.Errors().first(), WriteError.trimmed() + QStringLiteral(" : \r\n") + Name
+                                           + QString::fromUtf8("\r\nнет права на запись в файл или папку"));
+    EXPECT_FALSE(QFileInfo::exists(Name));
 }
 
 }   // namespace

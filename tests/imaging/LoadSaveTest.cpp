@@ -240,13 +240,14 @@ TEST_F(LoadSaveTest, LoadLeavesTheControlSizeToTheCaller)
     EXPECT_EQ(Image.Picture().Height(), 11);
 }
 
-TEST_F(LoadSaveTest, WithoutAStatusPanelTheResultIsOnlyTheReturnValue)
+TEST_F(LoadSaveTest, WithoutAStatusPanelTheResultIsTheReturnValueAndTheErrorBox)
 {
     Service.StatusPanel = nullptr;
     ASSERT_TRUE(WriteBytes(Path("one.bmp"), MakeBmp(TBmpLayout::Bits1, 8, 8)));
     EXPECT_FALSE(Service.LoadImage(Path("one.bmp"), &Image));
+    EXPECT_EQ(Prompt.Errors().size(), 1);
     EXPECT_TRUE(Service.SaveImage(Path("two.bmp"), &Image));
-    EXPECT_TRUE(Prompt.Silent());
+    EXPECT_EQ(Prompt.Messages.size(), 1u);
     EXPECT_EQ(Status.text(), QString());
 }
 
