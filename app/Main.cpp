@@ -30,7 +30,7 @@ QString Text(const char* Utf8)
 bool ShowsHints(const QWidget* Widget)
 {
     return qobject_cast<const QPushButton*>(Widget) || qobject_cast<const QLineEdit*>(Widget)
-           || qobject_cast<const QComboBox*>(Widget) || qobject_cast<const TStaticText*>(Widget);
+        || qobject_cast<const QComboBox*>(Widget) || qobject_cast<const TStaticText*>(Widget);
 }
 
 QColor WindowColor()
@@ -162,8 +162,7 @@ void TForm1::ShowError(const QString& Text) noexcept
     FReporting = true;
     try {
         FPrompt.ErrorBox(Text);
-    } catch (...) {
-    }
+    } catch (...) {}
     FReporting = false;
 }
 

@@ -30,13 +30,13 @@ struct TIndicatorDesign;
 // The workbench's state: one set per program, kept outside the window.
 extern TForm1* Form1;
 extern std::unique_ptr<TLoadSaveImage> LoadSaveImage;
-extern std::unique_ptr<TCustomScope> Scope;   // the current indicator, or none
+extern std::unique_ptr<TCustomScope> Scope;  // the current indicator, or none
 // MainDrag.cpp: the drag's part of it.
 extern bool Dragging;
-extern bool FrameShown;                       // the drag frame is on the picture at FrameRect
+extern bool FrameShown;  // the drag frame is on the picture at FrameRect
 extern std::int32_t XBeg;
 extern std::int32_t YBeg;
-extern TRect FrameRect;                       // where the shown frame was drawn
+extern TRect FrameRect;  // where the shown frame was drawn
 
 // The drag's state taken together.
 struct TDragState {
@@ -186,7 +186,7 @@ private:
         int RightMargin;
         int BottomMargin;
     };
-    QList<TAnchor> FAnchors;   // controls that grow with the window
+    QList<TAnchor> FAnchors;  // controls that grow with the window
 
     // MainMenu.cpp: the menu bar, the client area and the status bar, and the window's size.
     void CreateBars();

@@ -51,8 +51,7 @@ private:
         Reporting = true;
         try {
             TWidgetPrompt(activeWindow()).ErrorBox(Text);
-        } catch (...) {
-        }
+        } catch (...) {}
         Reporting = false;
     }
 
@@ -66,19 +65,18 @@ void Print(std::FILE* Stream, const QString& Text)
 
 // What the command line asks for once it has been read without errors.
 struct TStartRequest {
-    QString File;   // a picture or design to open after the default picture; empty for none
+    QString File;  // a picture or design to open after the default picture; empty for none
 };
 
 QString HelpText()
 {
-    return QStringLiteral(
-        "Использование: scopebench [ПАРАМЕТР] [ФАЙЛ]\n"
-        "Утилита для проектирования параметров и проверки индикаторов мгновенных значений.\n"
-        "\n"
-        "  ФАЙЛ           картинка JPEG или BMP, открывается вместо картинки по умолчанию,\n"
-        "                 или проект (*.scope): картинка и индикатор на ней\n"
-        "  -h, --help     показать эту справку и выйти\n"
-        "      --version  показать версию и выйти\n");
+    return QStringLiteral("Использование: scopebench [ПАРАМЕТР] [ФАЙЛ]\n"
+                          "Утилита для проектирования параметров и проверки индикаторов мгновенных значений.\n"
+                          "\n"
+                          "  ФАЙЛ           картинка JPEG или BMP, открывается вместо картинки по умолчанию,\n"
+                          "                 или проект (*.scope): картинка и индикатор на ней\n"
+                          "  -h, --help     показать эту справку и выйти\n"
+                          "      --version  показать версию и выйти\n");
 }
 
 // Reads the command line before any window system is touched, so --help and --version work
@@ -113,7 +111,8 @@ std::optional<int> ReadCommandLine(const QStringList& Arguments, TStartRequest& 
     const QStringList Files = Parser.positionalArguments();
     if (Files.size() > 1) {
         Print(stderr, QStringLiteral("scopebench: можно открыть только один файл, лишний: «%1»\n"
-                                     "Справка: scopebench --help\n").arg(Files.at(1)));
+                                     "Справка: scopebench --help\n")
+                          .arg(Files.at(1)));
         return ExitUsage;
     }
     if (!Files.isEmpty())

@@ -26,11 +26,9 @@ struct TCheckKind {
 };
 
 const TCheckKind CheckKinds[] = {
-    {"steps", nullptr, 1},   // a thousand different values, made below
-    {"ramp", "ramp:-95:95:0.19", 1},
-    {"sine", "sine:95:1000", 1},
-    {"csv", nullptr, 1},
-    {"sweep", "sweep", 56},   // 18 edges held: few redraws, most ticks keep the value
+    {"steps", nullptr, 1},  // a thousand different values, made below
+    {"ramp", "ramp:-95:95:0.19", 1}, {"sine", "sine:95:1000", 1}, {"csv", nullptr, 1},
+    {"sweep", "sweep", 56},  // 18 edges held: few redraws, most ticks keep the value
 };
 
 QString ValueList(const QString& Separator)

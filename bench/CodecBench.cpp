@@ -62,7 +62,8 @@ TImage& LoadedPicture()
         TScriptedPrompt Prompt;
         TLoadSaveImage Service(Prompt);
         if (!Service.LoadImage(Files.Jpeg, &Image))
-            throw std::runtime_error("cannot load " + Local(Files.Jpeg) + ": " + Local(Prompt.Errors().join(QStringLiteral("; "))));
+            throw std::runtime_error("cannot load " + Local(Files.Jpeg) + ": "
+                                     + Local(Prompt.Errors().join(QStringLiteral("; "))));
         Image.SetWidth(Image.Picture().Width());
         Image.SetHeight(Image.Picture().Height());
     }
@@ -106,7 +107,7 @@ void BM_SaveOurs(benchmark::State& State, const char* Extension)
     TImage& Image = LoadedPicture();
     Settle();
     TScriptedPrompt Prompt;
-    Prompt.Answer = true;   // yes to replacing the last run's file
+    Prompt.Answer = true;  // yes to replacing the last run's file
     TLoadSaveImage Service(Prompt);
     Service.JPEGQuality = 100;
     const QString Target = DataFile(QStringLiteral("saved-by-us.") + QLatin1String(Extension));
@@ -126,7 +127,7 @@ void BM_SaveCjpeg(benchmark::State& State)
 {
     Settle();
     const TCodecFiles& Files = CodecFiles();
-    LoadedPicture();   // the PPM holds its pixels
+    LoadedPicture();  // the PPM holds its pixels
     const std::string Target = Local(DataFile(QStringLiteral("saved-by-cjpeg.jpg")));
     for (auto _ : State) {
         const double Seconds = RunChildCpuSeconds("cjpeg", {"-quality", "100", "-outfile", Target, Local(Files.Ppm)});
@@ -183,7 +184,7 @@ long StatusKb(const char* Field)
     return Value;
 }
 
-}   // namespace
+}  // namespace
 
 const TCodecFiles& CodecFiles()
 {
@@ -228,7 +229,8 @@ int PeakLoadChild(const QString& FileName)
     }
     const long Before = Reset ? StatusKb("VmHWM") : StatusKb("VmRSS");
     if (!Service.LoadImage(FileName, &Image)) {
-        std::fprintf(stderr, "cannot load %s: %s\n", Local(FileName).c_str(), Local(Prompt.Errors().join(QStringLiteral("; "))).c_str());
+        std::fprintf(stderr, "cannot load %s: %s\n", Local(FileName).c_str(),
+                     Local(Prompt.Errors().join(QStringLiteral("; "))).c_str());
         return 1;
     }
     const long After = StatusKb("VmHWM");
@@ -256,8 +258,8 @@ void RegisterCodecBenchmarks()
     auto Configure = [](benchmark::internal::Benchmark* B) {
         B->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     };
-    Figures().push_back({"Load JPEG 24 MP q90 vs djpeg", "Load/JPEG/ours", "Load/JPEG/djpeg", "ms", 1.15,
-                         BM_LoadOurs, BM_LoadDjpeg, Configure, 2, 0});
+    Figures().push_back({"Load JPEG 24 MP q90 vs djpeg", "Load/JPEG/ours", "Load/JPEG/djpeg", "ms", 1.15, BM_LoadOurs,
+                         BM_LoadDjpeg, Configure, 2, 0});
     Figures().push_back({"Save JPEG q100 vs cjpeg", "Save/JPEG q100/ours", "Save/JPEG q100/cjpeg", "ms", 1.15,
                          [](benchmark::State& S) { BM_SaveOurs(S, "jpg"); }, BM_SaveCjpeg, Configure, 2, 0});
     Figures().push_back({"Save BMP vs plain write", "Save/BMP/ours", "Save/BMP/plain write", "ms", 1.5,

@@ -5,7 +5,10 @@
 
 namespace {
 
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+bool IsDigit(char C)
+{
+    return C >= '0' && C <= '9';
+}
 
 }  // namespace
 

@@ -29,7 +29,10 @@ bool ParseZoneToken(QStringView Text, std::optional<TValueZone>& Zone);
 
 // Zones in report order, off the scale last.
 inline constexpr int ZoneSlots = 5;
-inline int ZoneSlot(std::optional<TValueZone> Zone) { return Zone ? int(*Zone) : 4; }
+inline int ZoneSlot(std::optional<TValueZone> Zone)
+{
+    return Zone ? int(*Zone) : 4;
+}
 inline std::optional<TValueZone> SlotZone(int Slot)
 {
     return Slot < 4 ? std::optional<TValueZone>(TValueZone(Slot)) : std::nullopt;

@@ -9,8 +9,8 @@ namespace {
 
 constexpr unsigned long long MaxTicksOption = 1'000'000'000'000ULL;
 
-bool Count(const QString& Name, const QString& Text, unsigned long long Min, unsigned long long Max,
-           std::uint64_t& Out, QString& Error)
+bool Count(const QString& Name, const QString& Text, unsigned long long Min, unsigned long long Max, std::uint64_t& Out,
+           QString& Error)
 {
     const std::optional<unsigned long long> V = ParseCount(Text, Max);
     if (!V || *V < Min) {
@@ -51,11 +51,10 @@ bool ParseCheckOptions(const QStringList& Args, TCheckOptions& O, QString& Error
             Name = Arg.left(Eq);
             Value = Arg.mid(Eq + 1);
         }
-        static const QStringList Known{QStringLiteral("--signal"), QStringLiteral("--noise"),
-                                       QStringLiteral("--seed"),   QStringLiteral("--ticks"),
-                                       QStringLiteral("--hold"),   QStringLiteral("--timeline"),
-                                       QStringLiteral("--sheet"),  QStringLiteral("--frames"),
-                                       QStringLiteral("--expect")};
+        static const QStringList Known{
+            QStringLiteral("--signal"), QStringLiteral("--noise"),  QStringLiteral("--seed"),
+            QStringLiteral("--ticks"),  QStringLiteral("--hold"),   QStringLiteral("--timeline"),
+            QStringLiteral("--sheet"),  QStringLiteral("--frames"), QStringLiteral("--expect")};
         if (!Known.contains(Name)) {
             Error = QStringLiteral("Неизвестный параметр «%1».").arg(Name);
             return false;
@@ -100,7 +99,7 @@ bool ParseCheckOptions(const QStringList& Args, TCheckOptions& O, QString& Error
                 return false;
             }
             (Name == QLatin1String("--timeline") ? O.Timeline : O.Sheet) = V;
-        } else {   // --expect
+        } else {  // --expect
             const qsizetype Eq = V.lastIndexOf(QLatin1Char('='));
             TExpectation E;
             E.Text = V;

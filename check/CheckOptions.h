@@ -13,7 +13,7 @@
 struct TExpectation {
     QString Text;
     long double Value = 0;
-    std::optional<TValueZone> Zone;   // none: off the scale
+    std::optional<TValueZone> Zone;  // none: off the scale
 };
 
 struct TCheckOptions {

@@ -97,8 +97,7 @@ int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
     }
 
     std::unique_ptr<TCustomScope> Scope = CreateScope(*Design->Indicator, &Image);
-    const std::optional<TSignal> Signal =
-        MakeSignal({O.Signal, O.Hold, O.Ticks, Scope->ZoneBounds()}, Error);
+    const std::optional<TSignal> Signal = MakeSignal({O.Signal, O.Hold, O.Ticks, Scope->ZoneBounds()}, Error);
     if (!Signal) {
         Err << Error << "\n";
         return ceUsage;

@@ -47,9 +47,9 @@ void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, 
 }
 
 TCheckSummary::TCheckSummary(const TSignal& Signal, long double Range)
-    : Tolerance(std::fabs(Range) * 0.01L), FSignal(Signal)
-{
-}
+    : Tolerance(std::fabs(Range) * 0.01L),
+      FSignal(Signal)
+{}
 
 void TCheckSummary::Add(const TTickRecord& R)
 {

@@ -52,11 +52,11 @@ public:
     void Add(const TTickRecord& R);
 
     std::uint64_t Ticks = 0;
-    std::array<std::uint64_t, 5> ZoneTicks{};   // by ZoneSlot
+    std::array<std::uint64_t, 5> ZoneTicks{};  // by ZoneSlot
     std::array<std::optional<std::uint64_t>, 5> FirstTick{};
     std::uint64_t Warnings = 0;
     std::uint64_t Alarms = 0;
-    std::vector<TStepSettling> Steps;           // steps signals only
+    std::vector<TStepSettling> Steps;  // steps signals only
     long double Tolerance = 0;
     // Ticks where the zone differs from the tick before; tick 0 is the first. The first
     // KeepChanges of them are kept, the rest only counted.

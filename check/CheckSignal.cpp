@@ -13,15 +13,13 @@ long double TSignal::At(std::uint64_t Tick) const
 {
     switch (Kind) {
     case TSignalKind::Steps:
-    case TSignalKind::Sweep:
-        return Levels[std::size_t(std::min<std::uint64_t>(LevelIndex(Tick), Levels.size() - 1))];
-    case TSignalKind::Csv:
-        return Levels[std::size_t(Tick)];
+    case TSignalKind::Sweep: return Levels[std::size_t(std::min<std::uint64_t>(LevelIndex(Tick), Levels.size() - 1))];
+    case TSignalKind::Csv: return Levels[std::size_t(Tick)];
     case TSignalKind::Ramp:
         // Each value from the start, so no rounding piles up; the last one is TO exactly.
         return Tick + 1 == Count && std::fabs(From + (long double)Tick * Step - To) <= std::fabs(Step) * 1e-9L
-                   ? To
-                   : From + (long double)Tick * Step;
+                 ? To
+                 : From + (long double)Tick * Step;
     case TSignalKind::Sine:
         return Offset + Amplitude * std::sin(2 * std::numbers::pi_v<long double> * (long double)Tick / Period);
     }
@@ -99,8 +97,7 @@ std::vector<long double> SweepLevels(const TZoneBounds& B)
     return Levels;
 }
 
-std::optional<std::vector<long double>> ParseCsvValues(const QString& Text, const QString& FileName,
-                                                       QString& Error)
+std::optional<std::vector<long double>> ParseCsvValues(const QString& Text, const QString& FileName, QString& Error)
 {
     QStringList Lines = Text.split(QLatin1Char('\n'));
     for (QString& L : Lines)

@@ -14,11 +14,11 @@ enum class TSignalKind : std::uint8_t { Steps, Ramp, Sine, Csv, Sweep };
 // takes no memory for its values.
 struct TSignal {
     TSignalKind Kind = TSignalKind::Steps;
-    std::vector<long double> Levels;   // steps, csv, sweep: the values in order
-    std::uint64_t Hold = 1;            // ticks each level is held (steps, sweep)
-    long double From = 0, To = 0, Step = 0;                 // ramp
-    long double Amplitude = 0, Period = 1, Offset = 0;      // sine
-    std::uint64_t Count = 0;           // ticks to run, the cap included
+    std::vector<long double> Levels;                    // steps, csv, sweep: the values in order
+    std::uint64_t Hold = 1;                             // ticks each level is held (steps, sweep)
+    long double From = 0, To = 0, Step = 0;             // ramp
+    long double Amplitude = 0, Period = 1, Offset = 0;  // sine
+    std::uint64_t Count = 0;                            // ticks to run, the cap included
 
     long double At(std::uint64_t Tick) const;
     // The level a tick holds, for the signals made of levels (its index in Levels).
@@ -29,7 +29,7 @@ struct TSignal {
 inline constexpr std::uint64_t MaxSignalTicks = 100'000'000;
 
 struct TSignalRequest {
-    QString Spec;                        // "steps:1,2", "ramp:0:10:0.5", "sine:5:40:2", "csv:FILE", "sweep"
+    QString Spec;  // "steps:1,2", "ramp:0:10:0.5", "sine:5:40:2", "csv:FILE", "sweep"
     std::uint64_t Hold = 1;
     std::optional<std::uint64_t> Ticks;  // the cap; the length of a sine
     TZoneBounds Bounds;                  // the indicator's, for a sweep
@@ -45,5 +45,4 @@ std::vector<long double> SweepLevels(const TZoneBounds& Bounds);
 // The values of a CSV text: one a line, an optional header first, the last column counts.
 // Columns are split at ';' or a tab where the file has them, else at ',' unless every line reads
 // whole as one number with a decimal comma. None with the line named in Error.
-std::optional<std::vector<long double>> ParseCsvValues(const QString& Text, const QString& FileName,
-                                                       QString& Error);
+std::optional<std::vector<long double>> ParseCsvValues(const QString& Text, const QString& FileName, QString& Error);

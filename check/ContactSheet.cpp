@@ -28,7 +28,7 @@ QColor ZoneSwatch(std::optional<TValueZone> Zone)
     if (!Zone)
         return QColor(255, 0, 0);
     const TColor C = ZoneColor(zpStandard, *Zone);
-    return QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF));   // red in the low byte
+    return QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF));  // red in the low byte
 }
 
 }  // namespace

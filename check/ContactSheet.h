@@ -26,6 +26,6 @@ struct TSheetGrid {
     int Rows = 0;
     int CellWidth = 0;
     int CellHeight = 0;
-    int CaptionTop = 0;   // in a cell, where the caption starts
+    int CaptionTop = 0;  // in a cell, where the caption starts
 };
 TSheetGrid SheetGrid(int FrameCount, int FrameWidth, int FrameHeight);

@@ -25,7 +25,7 @@ public:
     bool Close(QString& Error);
 
     static constexpr const char* Header = "tick,time_ms,input,shown,zone,warning,alarm\n";
-    static constexpr int TickMs = 200;   // the workbench timer's interval
+    static constexpr int TickMs = 200;  // the workbench timer's interval
 
 private:
     bool Flush();

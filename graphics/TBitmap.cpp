@@ -19,7 +19,7 @@ QImage NewImage(int Width, int Height)
     return Image;
 }
 
-} // namespace
+}  // namespace
 
 TBitmap::TBitmap() : FCanvas(std::make_unique<TCanvas>(*this)) {}
 

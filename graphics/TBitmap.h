@@ -25,12 +25,12 @@ public:
 
     int Width() const;
     int Height() const;
-    void SetWidth(int Value);     // pixels that stay inside are kept
+    void SetWidth(int Value);  // pixels that stay inside are kept
     void SetHeight(int Value);
     void SetSize(int Width, int Height);
 
     TPixelFormat PixelFormat() const { return pf24bit; }
-    void SetPixelFormat(TPixelFormat Value);   // only pf24bit exists in memory
+    void SetPixelFormat(TPixelFormat Value);  // only pf24bit exists in memory
 
     TCanvas& Canvas();
 

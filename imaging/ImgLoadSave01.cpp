@@ -78,11 +78,10 @@ QString WriteFailureReason(const QString& FileName, TWriteStep Step)
 
 bool HasBitmap(const TImage* Image)
 {
-    return Image && !Image->Picture().Image().isNull() && Image->Picture().Width() > 0
-           && Image->Picture().Height() > 0;
+    return Image && !Image->Picture().Image().isNull() && Image->Picture().Width() > 0 && Image->Picture().Height() > 0;
 }
 
-}   // namespace
+}  // namespace
 
 void TJPEGService::JPEGProgress(TProgressStage Stage, int PercentDone)
 {
@@ -93,20 +92,12 @@ void TJPEGService::JPEGProgress(TProgressStage Stage, int PercentDone)
         ProgressBar->setMaximum(100);
         ProgressBar->setValue(0);
         break;
-    case psRunning:
-        ProgressBar->setValue(std::clamp(PercentDone, 0, 100));
-        break;
-    case psEnding:
-        ProgressBar->setValue(0);
-        break;
+    case psRunning: ProgressBar->setValue(std::clamp(PercentDone, 0, 100)); break;
+    case psEnding: ProgressBar->setValue(0); break;
     }
 }
 
-TSavePictureDialog::TSavePictureDialog(TPrompt& Prompt)
-    : Filter(SaveFilter)
-    , FPrompt(Prompt)
-{
-}
+TSavePictureDialog::TSavePictureDialog(TPrompt& Prompt) : Filter(SaveFilter), FPrompt(Prompt) {}
 
 bool TSavePictureDialog::Execute()
 {
@@ -120,17 +111,15 @@ bool TSavePictureDialog::Execute()
 }
 
 TLoadSaveImage::TLoadSaveImage()
-    : FOwnedPrompt(std::make_unique<TWidgetPrompt>())
-    , FPrompt(*FOwnedPrompt)
-    , FSaveDialog(std::make_unique<TSavePictureDialog>(FPrompt))
-{
-}
+    : FOwnedPrompt(std::make_unique<TWidgetPrompt>()),
+      FPrompt(*FOwnedPrompt),
+      FSaveDialog(std::make_unique<TSavePictureDialog>(FPrompt))
+{}
 
 TLoadSaveImage::TLoadSaveImage(TPrompt& Prompt)
-    : FPrompt(Prompt)
-    , FSaveDialog(std::make_unique<TSavePictureDialog>(FPrompt))
-{
-}
+    : FPrompt(Prompt),
+      FSaveDialog(std::make_unique<TSavePictureDialog>(FPrompt))
+{}
 
 TLoadSaveImage::~TLoadSaveImage() = default;
 
@@ -186,7 +175,7 @@ bool TLoadSaveImage::LoadBMP(const QString& FileName, TImage* Image)
     QImage Loaded = ReadBmpFile(FileName, Format);
     if (!IsPixelFormatSupported(Format)) {
         const QString Text = QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + PixelFormatName(Format)
-                             + QStringLiteral(" ) пикселя в файле");
+                           + QStringLiteral(" ) пикселя в файле");
         SetStatus(Text);
         FPrompt.ErrorBox(Text.trimmed() + QStringLiteral(" : ") + CrLf + FileName);
         return false;
@@ -279,8 +268,7 @@ bool TLoadSaveImage::SaveImageWithDialog(TImage* Image)
         if (!IsBmpExt(Ext))
             Name += QStringLiteral(".bmp");
         break;
-    default:
-        return false;
+    default: return false;
     }
     return SaveImage(Name, Image);
 }
@@ -305,10 +293,8 @@ bool TLoadSaveImage::IsPixelFormatSupported(TPixelFormat Format)
     case pf15bit:
     case pf16bit:
     case pf24bit:
-    case pf32bit:
-        return true;
-    default:
-        return false;
+    case pf32bit: return true;
+    default: return false;
     }
 }
 

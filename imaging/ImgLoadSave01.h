@@ -19,7 +19,7 @@ class TPrompt;
 // Relays the JPEG codec's progress to a progress bar; one is made for each JPEG load or save.
 class TJPEGService : public TCodecProgress {
 public:
-    QPointer<QProgressBar> ProgressBar;   // not owned
+    QPointer<QProgressBar> ProgressBar;  // not owned
 
     void JPEGProgress(TProgressStage Stage, int PercentDone) override;
 };
@@ -31,7 +31,7 @@ public:
 
     QString Filter;
     QString FileName;
-    int FilterIndex = 1;   // 1-based
+    int FilterIndex = 1;  // 1-based
 
     // Shows the dialog with the current name and type preselected; they change only when the
     // user accepts.
@@ -59,9 +59,9 @@ public:
 
     TSavePictureDialog& SaveDialog() { return *FSaveDialog; }
 
-    QPointer<QProgressBar> ProgressBar;   // optional, not owned: JPEG decode/encode progress
-    QPointer<QLabel> StatusPanel;         // optional, not owned: one-line result of each step
-    std::uint8_t JPEGQuality = 100;       // above 100 is used as 100
+    QPointer<QProgressBar> ProgressBar;  // optional, not owned: JPEG decode/encode progress
+    QPointer<QLabel> StatusPanel;        // optional, not owned: one-line result of each step
+    std::uint8_t JPEGQuality = 100;      // above 100 is used as 100
     bool JPEGProgressive = false;
 
     bool LoadImage(const QString& FileName, TImage* Image);

@@ -82,13 +82,12 @@ bool Run(QFileDialog& Dialog, QString& FileName)
     return true;
 }
 
-}   // namespace
+}  // namespace
 
 TWidgetPrompt::TWidgetPrompt(QWidget* Parent)
-    : FParent(Parent)
-    , FIconProvider(std::make_unique<TNameOnlyIconProvider>())
-{
-}
+    : FParent(Parent),
+      FIconProvider(std::make_unique<TNameOnlyIconProvider>())
+{}
 
 TWidgetPrompt::~TWidgetPrompt() = default;
 
@@ -112,7 +111,7 @@ bool TWidgetPrompt::YesNoBox(const QString& Text)
 {
     // No is the default: Enter pressed by habit must not replace a file.
     return NewBox(QMessageBox::Information, Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)->exec()
-           == QMessageBox::Yes;
+        == QMessageBox::Yes;
 }
 
 void TWidgetPrompt::MessageBox(const QString& Text)

@@ -36,8 +36,7 @@ public:
     std::unique_ptr<QMessageBox> NewBox(QMessageBox::Icon Icon, const QString& Text,
                                         QMessageBox::StandardButtons Buttons,
                                         QMessageBox::StandardButton Default) const;
-    std::unique_ptr<QFileDialog> NewSaveDialog(const QString& Filter, const QString& FileName,
-                                               int FilterIndex) const;
+    std::unique_ptr<QFileDialog> NewSaveDialog(const QString& Filter, const QString& FileName, int FilterIndex) const;
     // The filter chosen in a dialog built from Filter, 1-based; 0 when none is.
     static int ChosenFilterIndex(const QFileDialog& Dialog, const QString& Filter);
     std::unique_ptr<QFileDialog> NewOpenDialog(const QString& InitialDir, const QString& Filter,

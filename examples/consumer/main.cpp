@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,13 +29,17 @@ class SilentPrompt : public TPrompt {
 public:
     int Messages = 0;
     void ErrorBox(const QString&) override { ++Messages; }
-    bool YesNoBox(const QString&) override { ++Messages; return false; }
+    bool YesNoBox(const QString&) override
+    {
+        ++Messages;
+        return false;
+    }
     void MessageBox(const QString&) override { ++Messages; }
     bool SaveFileDialog(const QString&, QString&, int&) override { return false; }
     bool OpenFileDialog(const QString&, const QString&, QString&) override { return false; }
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

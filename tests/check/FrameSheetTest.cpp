@@ -19,13 +19,13 @@ TEST(FrameSelection, ZoneChangesFirstThenEvenlySpread)
         Ticks Want;
     };
     const Row Rows[] = {
-        {{0}, 5, 24, {0, 1, 2, 3, 4}},                 // a short run: every tick
-        {{0}, 101, 5, {0, 1, 34, 67, 100}},            // spread over the ticks left: first and last
+        {{0}, 5, 24, {0, 1, 2, 3, 4}},       // a short run: every tick
+        {{0}, 101, 5, {0, 1, 34, 67, 100}},  // spread over the ticks left: first and last
         {{0, 5}, 100, 4, {0, 1, 5, 99}},
-        {{0, 3, 7}, 10, 2, {0, 3}},                    // more changes than frames: the earliest
+        {{0, 3, 7}, 10, 2, {0, 3}},  // more changes than frames: the earliest
         {{0, 3, 7}, 10, 3, {0, 3, 7}},
         {{0, 1, 2}, 3, 24, {0, 1, 2}},
-        {{}, 10, 1, {4}},                              // one place left: the middle one
+        {{}, 10, 1, {4}},  // one place left: the middle one
         {{0, 50}, 101, 3, {0, 50, 51}},
         {{}, 0, 24, {}},
     };
@@ -45,7 +45,7 @@ TEST(FrameSelection, LongRunsGiveExactlyKDistinctFramesInOrder)
             EXPECT_TRUE(std::binary_search(T.begin(), T.end(), Changes[I])) << Changes[I];
         }
         if (K > Changes.size() + 1) {
-            EXPECT_TRUE(std::binary_search(T.begin(), T.end(), 999'998u));   // the last free tick
+            EXPECT_TRUE(std::binary_search(T.begin(), T.end(), 999'998u));  // the last free tick
         }
     }
 }

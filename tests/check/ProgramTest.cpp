@@ -71,7 +71,7 @@ TEST_F(CheckProgram, EveryExitStatusWithItsReason)
     struct Row {
         QStringList Args;
         int Status;
-        const char* Says;   // in the error stream (or the output for status 0)
+        const char* Says;  // in the error stream (or the output for status 0)
     };
     const Row Rows[] = {
         {{"--help"}, 0, "Использование"},
@@ -112,7 +112,8 @@ TEST_F(CheckProgram, EveryExitStatusWithItsReason)
         }
     }
     // Two failures, two lines naming each.
-    const Outcome Two = RunProcess({Good, "--expect", "0=negative", "--expect", "-50=negative", "--expect", "-60=warning"});
+    const Outcome Two =
+        RunProcess({Good, "--expect", "0=negative", "--expect", "-50=negative", "--expect", "-60=warning"});
     EXPECT_EQ(Two.Status, 1);
     EXPECT_EQ(Two.Err.count(QStringLiteral("Ожидание не выполнено")), 2) << Two.Err.toStdString();
     EXPECT_NE(Two.Err.indexOf(QStringLiteral("0=negative")), -1);
@@ -174,8 +175,8 @@ TEST_F(CheckProgram, WritesTheTimelineAndASheetOfTheRealFrames)
 TEST_F(CheckProgram, ANoisyRunRepeatsWithItsSeed)
 {
     const QString Design = WriteDesign(QStringLiteral("panel"), LineDesign(vcThreshold, true, 3));
-    const QStringList Args{Design, "--signal", "sine:90:40", "--ticks", "120", "--noise", "10", "--seed", "5",
-                           "--timeline", Path("a.csv")};
+    const QStringList Args{Design, "--signal", "sine:90:40", "--ticks",    "120",        "--noise",
+                           "10",   "--seed",   "5",          "--timeline", Path("a.csv")};
     ASSERT_EQ(RunInProcess(Args).Status, 0);
     QStringList Again = Args;
     Again.last() = Path("b.csv");

@@ -134,14 +134,14 @@ TEST(CheckRun, EventsCountEveryAskOfAFullLine)
         EXPECT_EQ(R.Alarms, A) << R.Tick;
         Total += R.Warnings;
     }
-    EXPECT_GT(Total, int(T.size()));   // the scale's marks, not the lamp alone
+    EXPECT_GT(Total, int(T.size()));  // the scale's marks, not the lamp alone
 }
 
 TEST(CheckRun, FilterSettlesInItsLength)
 {
     struct Row {
         int Filter;
-        std::vector<std::uint64_t> Settle;   // per step of 0, 100, 20
+        std::vector<std::uint64_t> Settle;  // per step of 0, 100, 20
     };
     const Row Rows[] = {{0, {1, 1, 1}}, {1, {1, 1, 1}}, {5, {1, 5, 5}}, {20, {1, 20, 20}}};
     for (const Row& R : Rows) {
@@ -226,7 +226,7 @@ TEST(CheckRun, TimelineRowsReadBackExactly)
         W.Add(R);
     });
     ASSERT_TRUE(W.Close(Error)) << Error.toStdString();
-    ASSERT_GT(Ticks.size(), 2000u);   // more than one write block
+    ASSERT_GT(Ticks.size(), 2000u);  // more than one write block
 
     QFile F(File);
     ASSERT_TRUE(F.open(QIODevice::ReadOnly));
@@ -244,7 +244,7 @@ TEST(CheckRun, TimelineRowsReadBackExactly)
         EXPECT_EQ(C[5].toInt(), Ticks[I].Warnings);
         EXPECT_EQ(C[6].toInt(), Ticks[I].Alarms);
     }
-    EXPECT_EQ(Lines[1].section(QLatin1Char(','), 4, 4), QStringLiteral("off"));   // -100.5
+    EXPECT_EQ(Lines[1].section(QLatin1Char(','), 4, 4), QStringLiteral("off"));  // -100.5
 }
 
 TEST(CheckRun, SummaryCountsZonesAndFirstTicks)
@@ -269,7 +269,7 @@ TEST(CheckRun, SummaryCountsZonesAndFirstTicks)
     for (const char* Part : {"Тактов: 8", "positive 4, negative 0, warning 2, alarm 2", "События: warning 1, alarm 1",
                              "positive 0, negative —, warning 2, alarm 4", "ступень 4 (такт 6, вход 10): 1 такт."})
         EXPECT_NE(Text.indexOf(QString::fromUtf8(Part)), -1) << Part << "\n" << Text.toStdString();
-    EXPECT_EQ(Text.indexOf(QStringLiteral("off")), -1);   // named only when it happened
+    EXPECT_EQ(Text.indexOf(QStringLiteral("off")), -1);  // named only when it happened
 }
 
 }  // namespace

@@ -15,9 +15,16 @@ using BmpTest = PictureFilesTest;
 TEST_F(BmpTest, AcceptedDepthsLoadAs24BitPicturesOfTheFilesSize)
 {
     const TBmpLayout Layouts[] = {
-        TBmpLayout::Bits4, TBmpLayout::Bits8, TBmpLayout::Rle8, TBmpLayout::Bits16,
-        TBmpLayout::Bits16Bitfields555, TBmpLayout::Bits16Bitfields565, TBmpLayout::Bits24,
-        TBmpLayout::Bits24TopDown, TBmpLayout::Bits32, TBmpLayout::Bits32Bitfields,
+        TBmpLayout::Bits4,
+        TBmpLayout::Bits8,
+        TBmpLayout::Rle8,
+        TBmpLayout::Bits16,
+        TBmpLayout::Bits16Bitfields555,
+        TBmpLayout::Bits16Bitfields565,
+        TBmpLayout::Bits24,
+        TBmpLayout::Bits24TopDown,
+        TBmpLayout::Bits32,
+        TBmpLayout::Bits32Bitfields,
     };
     for (TBmpLayout Layout : Layouts) {
         SCOPED_TRACE(int(Layout));
@@ -48,8 +55,8 @@ TEST_F(BmpTest, RefusedPixelFormatsLeaveThePicture)
         SCOPED_TRACE(C.Format.toStdString());
         ASSERT_TRUE(WriteBytes(Path("r.bmp"), C.File));
         EXPECT_FALSE(Service.LoadImage(Path("r.bmp"), &Image));
-        EXPECT_EQ(Status.text(), QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + C.Format
-                                     + QStringLiteral(" ) пикселя в файле"));
+        EXPECT_EQ(Status.text(),
+                  QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + C.Format + QStringLiteral(" ) пикселя в файле"));
         EXPECT_TRUE(PictureUnchanged());
         // Not only a status line: the user is told which file was refused.
         EXPECT_EQ(Prompt.Errors(), QStringList{QStringLiteral("ОШИБКА! Недопустимый формат ( ") + C.Format
@@ -64,7 +71,7 @@ TEST_F(BmpTest, PixelFormatComesFromTheHeader)
         QByteArray File;
         TPixelFormat Format;
     };
-    auto Core = [](int Bits) {   // the old 12-byte header
+    auto Core = [](int Bits) {  // the old 12-byte header
         QByteArray D("BM");
         D.append(QByteArray(12, '\0'));
         char H[12] = {};
@@ -79,7 +86,7 @@ TEST_F(BmpTest, PixelFormatComesFromTheHeader)
     const Case Cases[] = {
         {MakeBmp(TBmpLayout::Bits1, 4, 4), pf1bit},
         {MakeBmp(TBmpLayout::Bits4, 4, 4), pf4bit},
-        {BmpHeaderOnly(4, 4, 4, 2), pf4bit},   // run-length coded
+        {BmpHeaderOnly(4, 4, 4, 2), pf4bit},  // run-length coded
         {MakeBmp(TBmpLayout::Rle8, 4, 4), pf8bit},
         {MakeBmp(TBmpLayout::Bits16, 4, 4), pf15bit},
         {MakeBmp(TBmpLayout::Bits16Bitfields555, 4, 4), pf15bit},
@@ -89,8 +96,8 @@ TEST_F(BmpTest, PixelFormatComesFromTheHeader)
         {MakeBmp(TBmpLayout::Bits32, 4, 4), pf32bit},
         {MakeBmp(TBmpLayout::Bits32Bitfields, 4, 4), pf32bit},
         {BmpHeaderOnly(4, 4, 2), pfCustom},
-        {BmpHeaderOnly(4, 4, 24, 1), pfCustom},   // no run-length coding at 24 bits
-        {BmpHeaderOnly(4, 4, 24, 4), pfCustom},   // JPEG inside
+        {BmpHeaderOnly(4, 4, 24, 1), pfCustom},  // no run-length coding at 24 bits
+        {BmpHeaderOnly(4, 4, 24, 4), pfCustom},  // JPEG inside
         {BmpHeaderOnly(4, 4, 64), pfCustom},
         {Core(8), pf8bit},
         {Core(24), pf24bit},
@@ -109,10 +116,17 @@ TEST_F(BmpTest, PixelFormatTable)
         bool Accepted;
     };
     const Case Cases[] = {
-        {pfDevice, "pfDevice", true}, {pf1bit, "pf1bit", false}, {pf4bit, "pf4bit", true},
-        {pf8bit, "pf8bit", true},     {pf15bit, "pf15bit", true}, {pf16bit, "pf16bit", true},
-        {pf24bit, "pf24bit", true},   {pf32bit, "pf32bit", true}, {pfCustom, "pfCustom", false},
-        {TPixelFormat(9), "pfCustom", false}, {TPixelFormat(200), "pfCustom", false},
+        {pfDevice, "pfDevice", true},
+        {pf1bit, "pf1bit", false},
+        {pf4bit, "pf4bit", true},
+        {pf8bit, "pf8bit", true},
+        {pf15bit, "pf15bit", true},
+        {pf16bit, "pf16bit", true},
+        {pf24bit, "pf24bit", true},
+        {pf32bit, "pf32bit", true},
+        {pfCustom, "pfCustom", false},
+        {TPixelFormat(9), "pfCustom", false},
+        {TPixelFormat(200), "pfCustom", false},
     };
     for (const Case& C : Cases) {
         EXPECT_EQ(TLoadSaveImage::PixelFormatName(C.Format), QString::fromLatin1(C.Name));
@@ -260,4 +274,4 @@ TEST_F(BmpTest, SaveIntoAReadOnlyFolderIsReported)
     EXPECT_FALSE(QFileInfo::exists(Name));
 }
 
-}   // namespace
+}  // namespace

@@ -39,7 +39,7 @@ TEST(WidgetPromptTest, FilterPairsBecomeQtNameFilters)
         EXPECT_EQ(TWidgetPrompt::NameFilters(C.Filter), C.Expected) << C.Filter.toStdString();
 }
 
-}   // namespace
+}  // namespace
 
 namespace {
 
@@ -100,8 +100,7 @@ TEST(WidgetPromptTest, SaveDialogShowsTypeNamesAsWrittenAndListsFilesByTheirPatt
 // Opens and reads of the files in a folder, as the kernel sees them.
 class TFolderAccessProbe {
 public:
-    explicit TFolderAccessProbe(const QString& Folder)
-        : FDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit TFolderAccessProbe(const QString& Folder) : FDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (FDescriptor >= 0)
             FWatch = inotify_add_watch(FDescriptor, QFile::encodeName(Folder).constData(), IN_OPEN | IN_ACCESS);
@@ -223,4 +222,4 @@ TEST(FileDialogTest, DialogsJudgeByNameAndTheOpenDialogTakesAnyName)
     EXPECT_EQ(Open->acceptMode(), QFileDialog::AcceptOpen);
 }
 
-}   // namespace
+}  // namespace

@@ -35,7 +35,7 @@ bool Next(std::deque<QString>& Answers, QString& FileName)
     return true;
 }
 
-}   // namespace
+}  // namespace
 
 bool TScriptedPrompt::OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName)
 {

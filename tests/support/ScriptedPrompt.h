@@ -12,11 +12,11 @@
 class TScriptedPrompt : public TPrompt {
 public:
     struct TMessage {
-        QString Kind;   // "error", "yesno" or "message"
+        QString Kind;  // "error", "yesno" or "message"
         QString Text;
     };
-    std::vector<TMessage> Messages;   // every box, in the order shown
-    bool Answer = false;              // to every Yes/No question
+    std::vector<TMessage> Messages;  // every box, in the order shown
+    bool Answer = false;             // to every Yes/No question
 
     // The save dialog: what it was last shown, and how it answers.
     int SaveDialogs = 0;
@@ -40,7 +40,7 @@ public:
     std::deque<QString> DesignOpenAnswers;
     std::deque<QString> DesignSaveAnswers;
     int DesignOpenDialogs = 0;
-    QStringList DesignSaveShownNames;   // the name each save dialog came up with
+    QStringList DesignSaveShownNames;  // the name each save dialog came up with
 
     void ErrorBox(const QString& Text) override { Messages.push_back({QStringLiteral("error"), Text}); }
     bool YesNoBox(const QString& Text) override;
