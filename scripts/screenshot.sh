@@ -37,7 +37,8 @@ done
 sleep 1
 left=${geometry#*+}; left=${left%+*}
 top=${geometry##*+}
-DISPLAY=$display xdotool mousemove $(( left + 175 )) $(( top + 122 )) click 1 mousemove 0 0
+# «Создать» sits 122 px into the client area, below the menu bar.
+DISPLAY=$display xdotool mousemove $(( left + 175 )) $(( top + 137 )) click 1 mousemove 0 0
 sleep 2   # a few ticks of the timer
 mkdir -p "$(dirname "$out")"
 import -display "$display" -window root -crop "$geometry" +repage "$out"
