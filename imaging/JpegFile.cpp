@@ -1,6 +1,7 @@
 #include "imaging/JpegFile.h"
 
 #include "imaging/ImgLoadSave01.h"
+#include "imaging/JpegBands.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -224,6 +227,20 @@ void SkipInputData(j_decompress_ptr Info, long Count)
     Src->Pub.bytes_in_buffer -= std::size_t(Count);
 }
 
+std::unique_ptr<TSource> NewSource(QIODevice& Device)
+{
+    auto Src = std::make_unique<TSource>();
+    Src->Device = &Device;
+    Src->Pub.init_source = InitSource;
+    Src->Pub.fill_input_buffer = FillInputBuffer;
+    Src->Pub.skip_input_data = SkipInputData;
+    Src->Pub.resync_to_restart = jpeg_resync_to_restart;
+    Src->Pub.term_source = TermSource;
+    Src->Pub.bytes_in_buffer = 0;
+    Src->Pub.next_input_byte = nullptr;
+    return Src;
+}
+
 using TDecompressor = TCodec<jpeg_decompress_struct, jpeg_destroy_decompress>;
 
 struct TReadContext {
@@ -293,6 +310,57 @@ void DecodeStep(void* C)
         jpeg_read_scanlines(Info, Rows, JDIMENSION(Count));
     }
     jpeg_finish_decompress(Info);
+}
+
+// ---- one band of a picture decoded in bands (JpegBands.cpp) ----------------------------------
+
+struct TBandContext {
+    TReadContext Read;
+    TJpegBand* Band;
+    const std::atomic<bool>* Stop;
+    const std::function<bool()>* AfterBatch;
+    bool Stopped = false;
+};
+
+// Skips to the band's first row a few row groups at a time, so that progress shows and a stop is
+// seen, then decodes its rows. The last band reads the file on to its end marker. Holds nothing
+// that needs destroying: a libjpeg error leaves this frame by longjmp.
+void BandStep(void* C)
+{
+    auto* Ctx = static_cast<TBandContext*>(C);
+    j_decompress_ptr Info = &Ctx->Read.D->Info;
+    TJpegBand& Band = *Ctx->Band;
+    jpeg_start_decompress(Info);
+    if (Info->output_components != 3)
+        ERREXIT(Info, JERR_CONVERSION_NOTIMPL);
+    const JDIMENSION First = JDIMENSION(Band.First);
+    const JDIMENSION End = std::min(JDIMENSION(Band.End), Info->output_height);
+    constexpr JDIMENSION SkipChunk = 256;
+    while (Info->output_scanline < First) {
+        if (Ctx->Stop->load(std::memory_order_relaxed) || !(*Ctx->AfterBatch)()) {
+            Ctx->Stopped = true;
+            return;
+        }
+        jpeg_skip_scanlines(Info, std::min(SkipChunk, First - Info->output_scanline));
+        Band.Skipped.store(int(Info->output_scanline), std::memory_order_relaxed);
+    }
+    constexpr int Batch = 16;
+    JSAMPROW Rows[Batch];
+    while (Info->output_scanline < End) {
+        if (Ctx->Stop->load(std::memory_order_relaxed) || !(*Ctx->AfterBatch)()) {
+            Ctx->Stopped = true;
+            return;
+        }
+        const JDIMENSION Row = Info->output_scanline;
+        const int Count = int(std::min<JDIMENSION>(Batch, End - Row));
+        PrefaultRows(&Ctx->Read, Row + JDIMENSION(Count), Info->output_height);
+        for (int I = 0; I < Count; ++I)
+            Rows[I] = Ctx->Read.Bits + qsizetype(Row + JDIMENSION(I)) * Ctx->Read.Stride;
+        jpeg_read_scanlines(Info, Rows, JDIMENSION(Count));
+        Band.Decoded.store(int(Info->output_scanline - First), std::memory_order_relaxed);
+    }
+    if (End == Info->output_height)
+        jpeg_finish_decompress(Info);
 }
 
 // ---- writing ---------------------------------------------------------------------------------
@@ -414,6 +482,40 @@ QString Reason(const TErrorManager& Err)
 
 }   // namespace
 
+void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band,
+                    const std::atomic<bool>& Stop, const std::function<bool()>& AfterBatch)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly)) {
+        Band.Failed = true;
+        Band.Error = File.errorString();
+        return;
+    }
+    TDecompressor D;
+    const std::unique_ptr<TSource> Src = NewSource(File);
+    // Pages before the band's first row are the band above's to ask for.
+    const qsizetype Page = qsizetype(sysconf(_SC_PAGESIZE));
+    const qsizetype Prefaulted = qsizetype(Band.First) * Target.Stride / Page * Page;
+    TBandContext Ctx{{&D, Src.get(), Target.Bits, Target.Stride, Target.Prefault, Prefaulted}, &Band, &Stop, &AfterBatch};
+    if (!RunStep(D.Err, CreateDecompressStep, &Ctx.Read) || !RunStep(D.Err, ReadHeaderStep, &Ctx.Read)) {
+        Band.Failed = true;
+        Band.Error = Reason(D.Err);
+        return;
+    }
+    if (D.Info.output_width != JDIMENSION(Target.Width) || D.Info.output_height != JDIMENSION(Target.Height)) {
+        Band.Failed = true;
+        Band.Error = QStringLiteral("файл изменился во время чтения");
+        return;
+    }
+    if (!RunStep(D.Err, BandStep, &Ctx)) {
+        Band.Failed = true;
+        Band.Error = Reason(D.Err);
+        return;
+    }
+    if (Ctx.Stopped)
+        Band.Failed = true;
+}
+
 QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGService* Service)
 {
     QFile File(FileName);
@@ -421,15 +523,7 @@ QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGServic
         Fail(FileName, File.errorString());
 
     TDecompressor D;
-    auto Src = std::make_unique<TSource>();
-    Src->Device = &File;
-    Src->Pub.init_source = InitSource;
-    Src->Pub.fill_input_buffer = FillInputBuffer;
-    Src->Pub.skip_input_data = SkipInputData;
-    Src->Pub.resync_to_restart = jpeg_resync_to_restart;
-    Src->Pub.term_source = TermSource;
-    Src->Pub.bytes_in_buffer = 0;
-    Src->Pub.next_input_byte = nullptr;
+    const std::unique_ptr<TSource> Src = NewSource(File);
 
     TReadContext Ctx{&D, Src.get(), nullptr, 0};
     if (!RunStep(D.Err, CreateDecompressStep, &Ctx) || !RunStep(D.Err, ReadHeaderStep, &Ctx))
@@ -453,6 +547,17 @@ QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGServic
     Ctx.Bits = Image.bits();
     Ctx.Stride = Image.bytesPerLine();
     Ctx.Prefault = Mapped;
+
+    // A large picture is decoded in bands, one per core.
+    const int Bands = JpegBandCount(Width, Height, D.Info.progressive_mode);
+    if (Bands > 1) {
+        const TJpegTarget Target{Ctx.Bits, Ctx.Stride, int(Width), int(Height), Mapped};
+        const QString Error = DecodeJpegInBands(FileName, Target, Bands, D.Info.max_v_samp_factor * DCTSIZE,
+                                                JpegSkipCost(File.size(), Width, Height), Service);
+        if (!Error.isEmpty())
+            Fail(FileName, Error);
+        return Image;
+    }
 
     TProgressScope Progress(reinterpret_cast<j_common_ptr>(&D.Info), Service);
     const bool Ok = RunStep(D.Err, DecodeStep, &Ctx);
