@@ -103,11 +103,12 @@ int JpegBandCount(std::int64_t Width, std::int64_t Height, bool Progressive)
 
 double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Height)
 {
-    // Measured with libjpeg-turbo: about 1.6 ns a pixel for the inverse transform, upsampling and
-    // colour conversion, about 1.3 ns a compressed bit for the entropy decoding.
+    // Measured with libjpeg-turbo on a 24 MP photo: about 2.1 ns a pixel for the inverse
+    // transform, upsampling, colour conversion and the row's fresh memory, about 1.3 ns a
+    // compressed bit for the entropy decoding.
     const double BitsPerPixel = double(FileBytes) * 8.0 / double(std::max<std::int64_t>(1, Width * Height));
     const double Entropy = 1.3 * BitsPerPixel;
-    return std::clamp(Entropy / (1.6 + Entropy), 0.05, 0.95);
+    return std::clamp(Entropy / (2.1 + Entropy), 0.05, 0.95);
 }
 
 std::vector<int> JpegBandStarts(int Height, int Count, int RowAlign, double SkipCost)
