@@ -4,6 +4,7 @@
 #include "imaging/WidgetPrompt.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <exception>
 
 namespace {
@@ -42,6 +43,18 @@ private:
     bool Reporting = false;
 };
 
+// The start-up benchmark's exit: with SCOPEBENCH_EXIT_AFTER_SHOW set, the program quits once its
+// window (children included, in the same pass) has first been painted.
+class TQuitAfterFirstPaint : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return false;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -51,6 +64,9 @@ int main(int argc, char** argv)
     App.setWindowIcon(ScopeBenchIcon());
     TWidgetPrompt Prompt;
     TForm1 Window(Prompt);
+    TQuitAfterFirstPaint QuitAfterPaint;
+    if (qEnvironmentVariableIsSet("SCOPEBENCH_EXIT_AFTER_SHOW"))
+        Window.installEventFilter(&QuitAfterPaint);
     Window.show();
     return App.exec();
 }

@@ -92,3 +92,4 @@ void RegisterFigureRuns();
 void RegisterTickBenchmarks();
 void RegisterRedrawBenchmarks();
 void RegisterCodecBenchmarks();
+void RegisterStartupBenchmarks();

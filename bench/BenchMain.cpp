@@ -124,6 +124,7 @@ int main(int argc, char** argv)
         RegisterTickBenchmarks();
         RegisterRedrawBenchmarks();
         RegisterCodecBenchmarks();
+        RegisterStartupBenchmarks();
         RegisterFigureRuns();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {
