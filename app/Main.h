@@ -26,11 +26,25 @@ class TForm1;
 extern TForm1* Form1;
 extern std::unique_ptr<TLoadSaveImage> LoadSaveImage;
 extern std::unique_ptr<TCustomScope> Scope;   // the current indicator, or none
+// MainDrag.cpp: the drag's part of it.
 extern bool Dragging;
 extern bool FrameShown;                       // the drag frame is on the picture at FrameRect
 extern std::int32_t XBeg;
 extern std::int32_t YBeg;
 extern TRect FrameRect;                       // where the shown frame was drawn
+
+// The drag's state taken together.
+struct TDragState {
+    bool Dragging;
+    bool FrameShown;
+    std::int32_t XBeg;
+    std::int32_t YBeg;
+    TRect FrameRect;
+};
+// The drag's state a program starts with; every window's end puts it back, so the next
+// window starts like the first.
+TDragState StartDragState();
+void SetDragState(const TDragState& State);
 
 // The folder of the running executable, without a trailing separator.
 QString ExeDir();
@@ -92,7 +106,7 @@ public:
     // The noise source: uniform in [0, 1). Unseeded by default; tests put their own in.
     std::function<long double()> RandExt;
 
-    // Handlers, public so that tests can run a tick without waiting for it.
+    // Main.cpp: the handlers, public so that tests can run a tick without waiting for it.
     void FormCreate();
     void FormDestroy();
     void CkBoxOnOffHintsClick();
@@ -111,9 +125,6 @@ public:
     void trbarNumLPFChange();
     void trbarValueChange();
     void Timer1Timer();
-    void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
-    void Image1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
     bool EditToFloat(QLineEdit* Edit, long double& Value);
     void ShowPropertyValue();
@@ -121,33 +132,46 @@ public:
     // Runs Body; an exception escaping it is shown in an error box and the program goes on.
     void Guarded(const std::function<void()>& Body) noexcept;
 
+    // MainDrag.cpp: placing the indicator with the mouse.
+    void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void Image1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+
 protected:
+    // MainLayout.cpp: anchored controls follow the window's size.
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    // MainLayout.cpp: the controls from the layout table, and their tab order.
+    // The client size the layout was designed for; anchored controls keep their distances to
+    // its right and bottom edges.
+    static constexpr int DesignClientWidth = 844;
+    static constexpr int DesignClientHeight = 531;
     void CreateControls();
-    void BindHandlers();
-    // A command handler: erases a drag frame first, so no command ever sees one on the picture.
-    std::function<void()> Command(void (TForm1::*Handler)());
-    void SetImageSizeToPicture();
-    void EraseDragFrame();
-    void DrawDragFrame(const TRect& R);
-    // While a drag is under way only the frame draws on the picture.
-    void KeepHiddenWhileDragging();
-    void ShowError(const QString& Text) noexcept;
-
-    TPrompt& FPrompt;
-    QList<QWidget*> FComponents;
+    void ChainTabOrder();
     struct TAnchor {
         QWidget* Control;
         int RightMargin;
         int BottomMargin;
     };
     QList<TAnchor> FAnchors;   // controls that grow with the window
+
+    // MainDrag.cpp: the drag frame.
+    void EraseDragFrame();
+    void DrawDragFrame(const TRect& R);
+    // While a drag is under way only the frame draws on the picture.
+    void KeepHiddenWhileDragging();
+
+    // Main.cpp: wiring the handlers and reporting their errors.
+    void BindHandlers();
+    // A command handler: erases a drag frame first, so no command ever sees one on the picture.
+    std::function<void()> Command(void (TForm1::*Handler)());
+    void SetImageSizeToPicture();
+    void ShowError(const QString& Text) noexcept;
+
+    TPrompt& FPrompt;
+    QList<QWidget*> FComponents;
     bool FReporting = false;
     std::mt19937 FRandom;
     std::uniform_real_distribution<long double> FUniform{0.0L, 1.0L};
 };
-
-// The window's icon, drawn at start: a small ring dial.
-QIcon ScopeBenchIcon();

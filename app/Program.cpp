@@ -1,4 +1,5 @@
 // The workbench program: one window until the user closes it.
+#include "app/AppIcon.h"
 #include "app/Main.h"
 #include "graphics/Fonts.h"
 #include "imaging/WidgetPrompt.h"

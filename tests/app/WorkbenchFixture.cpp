@@ -52,20 +52,38 @@ void WorkbenchTest::TearDown()
     QLocale::setDefault(SavedLocale);
 }
 
+::testing::AssertionResult AtStartState()
+{
+    const TDragState Start = StartDragState();
+    QStringList Off;
+    if (Form1)
+        Off << QStringLiteral("Form1 is set");
+    if (Scope)
+        Off << QStringLiteral("an indicator is left");
+    if (LoadSaveImage)
+        Off << QStringLiteral("the picture service is left");
+    if (Dragging != Start.Dragging)
+        Off << QStringLiteral("Dragging is %1").arg(Dragging);
+    if (FrameShown != Start.FrameShown)
+        Off << QStringLiteral("FrameShown is %1").arg(FrameShown);
+    if (XBeg != Start.XBeg)
+        Off << QStringLiteral("XBeg is %1").arg(XBeg);
+    if (YBeg != Start.YBeg)
+        Off << QStringLiteral("YBeg is %1").arg(YBeg);
+    if (Off.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Off.join(QStringLiteral("; ")).toStdString();
+}
+
 void WorkbenchTest::OpenWindow(bool WithDefaultPicture)
 {
     CloseWindow();
     QFile::remove(DefaultPicture);
-    if (WithDefaultPicture)
+    if (WithDefaultPicture) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(SCOPEBENCH_DEFAULT_PICTURE), DefaultPicture));
+    }
     // A window starts from the program's start state, whichever window came before it.
-    ASSERT_EQ(Form1, nullptr);
-    ASSERT_EQ(Scope, nullptr);
-    ASSERT_EQ(LoadSaveImage, nullptr);
-    ASSERT_FALSE(Dragging);
-    ASSERT_FALSE(FrameShown);
-    ASSERT_EQ(XBeg, 0);
-    ASSERT_EQ(YBeg, 0);
+    ASSERT_TRUE(AtStartState());
     Form = std::make_unique<TForm1>(Prompt);
     Form->show();
 }
@@ -75,13 +93,7 @@ void WorkbenchTest::CloseWindow()
     if (!Form)
         return;
     Form.reset();
-    EXPECT_EQ(Form1, nullptr);
-    EXPECT_EQ(Scope, nullptr);
-    EXPECT_EQ(LoadSaveImage, nullptr);
-    EXPECT_FALSE(Dragging);
-    EXPECT_FALSE(FrameShown);
-    EXPECT_EQ(XBeg, 0);
-    EXPECT_EQ(YBeg, 0);
+    EXPECT_TRUE(AtStartState());
 }
 
 void WorkbenchTest::Click(QWidget* Button)

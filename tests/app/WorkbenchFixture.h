@@ -70,6 +70,10 @@ protected:
     QLocale SavedLocale;
 };
 
+// Whether the program's state outside the window is as at its start: no window, indicator or
+// picture service, and the drag where a program starts it. Names what differs.
+::testing::AssertionResult AtStartState();
+
 // One key typed into Widget.
 void TypeChar(QWidget* Widget, QChar Char);
 

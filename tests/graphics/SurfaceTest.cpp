@@ -343,8 +343,8 @@ TEST(Surface, DottedNotXorFrameInvertsItsDotsOnly)
     for (int Y = 0; Y < B.Height(); ++Y)
         for (int X = 0; X < B.Width(); ++X) {
             const TColor Was = pixels::At(Before, X, Y), Now = B.Pixel(X, Y);
-            const bool OnFrame = (X == Frame.Left || X == Frame.Right - 1) && Y >= Frame.Top && Y < Frame.Bottom
-                || (Y == Frame.Top || Y == Frame.Bottom - 1) && X >= Frame.Left && X < Frame.Right;
+            const bool OnFrame = ((X == Frame.Left || X == Frame.Right - 1) && Y >= Frame.Top && Y < Frame.Bottom)
+                || ((Y == Frame.Top || Y == Frame.Bottom - 1) && X >= Frame.Left && X < Frame.Right);
             if (!OnFrame) {
                 ASSERT_EQ(Now, Was) << X << "," << Y;
                 continue;

@@ -1,0 +1,117 @@
+// Placing the indicator with the mouse: a dotted frame follows the pointer over the picture
+// and the indicator lands where the button is let go.
+#include "app/Main.h"
+
+#include "graphics/TCanvas.h"
+#include "scopes/SwitchScope03.h"
+
+#include <algorithm>
+#include <climits>
+
+TDragState StartDragState()
+{
+    // No drag, no frame on the picture, the origin.
+    return {.Dragging = false, .FrameShown = false, .XBeg = 0, .YBeg = 0, .FrameRect = TRect()};
+}
+
+bool Dragging = StartDragState().Dragging;
+bool FrameShown = StartDragState().FrameShown;
+std::int32_t XBeg = StartDragState().XBeg;
+std::int32_t YBeg = StartDragState().YBeg;
+TRect FrameRect = StartDragState().FrameRect;
+
+namespace {
+
+int Saturated(long long Value)
+{
+    return int(std::clamp<long long>(Value, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+void SetDragState(const TDragState& State)
+{
+    Dragging = State.Dragging;
+    FrameShown = State.FrameShown;
+    XBeg = State.XBeg;
+    YBeg = State.YBeg;
+    FrameRect = State.FrameRect;
+}
+
+void TForm1::DrawDragFrame(const TRect& R)
+{
+    // Dotted and not-xor: the dots invert the picture, the inside stays, and drawing the
+    // same frame again restores every pixel.
+    TCanvas& Canvas = Image1->Image()->Canvas();
+    Canvas.Pen().SetColor(clBlack);
+    Canvas.Pen().SetWidth(1);
+    Canvas.Pen().SetStyle(psDot);
+    Canvas.Pen().SetMode(pmNotXor);
+    Canvas.Brush().SetStyle(bsClear);
+    Canvas.Rectangle(R);
+}
+
+void TForm1::EraseDragFrame()
+{
+    if (!FrameShown)
+        return;
+    DrawDragFrame(FrameRect);
+    FrameShown = false;
+}
+
+void TForm1::KeepHiddenWhileDragging()
+{
+    if (!Dragging || !Scope)
+        return;
+    if (Scope->Visible())
+        Scope->SetVisible(false);
+    // A blinking switch would show itself under the frame and save the frame's dots with
+    // the picture; it blinks again once it is placed.
+    if (auto* Switch = dynamic_cast<TSwitchScope*>(Scope.get()); Switch && Switch->BlinkTimer())
+        Switch->BlinkTimer()->stop();
+}
+
+void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (!Scope)
+        return;
+    // Another button during a drag: the frame goes before the drag starts afresh.
+    EraseDragFrame();
+    Scope->SetVisible(false);
+    Dragging = true;
+    XBeg = X;
+    YBeg = Y;
+    TCanvas& Canvas = Image1->Image()->Canvas();
+    Canvas.Pen().SetStyle(psDot);
+    Canvas.Pen().SetMode(pmNotXor);
+    FrameShown = false;
+    KeepHiddenWhileDragging();
+}
+
+void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
+{
+    if (!Scope || !Dragging)
+        return;
+    if (X == XBeg && Y == YBeg)
+        return;
+    EraseDragFrame();
+    XBeg = X;
+    YBeg = Y;
+    FrameRect = Rect(XBeg, YBeg, Saturated((long long)XBeg + Scope->Width()),
+                     Saturated((long long)YBeg + Scope->Height()));
+    DrawDragFrame(FrameRect);
+    FrameShown = true;
+    stxtXBeg->setText(QString::number(XBeg));
+    stxtYBeg->setText(QString::number(YBeg));
+}
+
+void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    if (!Scope)
+        return;
+    Dragging = false;
+    EraseDragFrame();
+    Image1->Image()->Canvas().Pen().SetMode(pmCopy);
+    Scope->SetPosition(XBeg, YBeg);
+    Scope->SetVisible(true);
+}
