@@ -18,7 +18,7 @@ public:
     }
 };
 
-}   // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

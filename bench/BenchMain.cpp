@@ -165,7 +165,8 @@ int main(int argc, char** argv)
     }
     std::printf("\nTimes are the best of %d runs taken in turns with the reference: CPU time per operation for "
                 "ticks and redraws, wall time for loads, saves and start-up (a tool's from its start to its "
-                "exit).\n", Opt.Repetitions);
+                "exit).\n",
+                Opt.Repetitions);
     if (Opt.Quick)
         std::printf("Quick run: the codec picture is small, so its figures are not comparable.\n");
     // A missed goal is a figure, not a failure; a benchmark that could not run is one.

@@ -205,7 +205,7 @@ void BM_SaveConvert(benchmark::State& State, const char* Target)
 {
     Settle();
     const TCodecFiles& Files = CodecFiles();
-    LoadedPicture();   // the PPM holds its pixels
+    LoadedPicture();  // the PPM holds its pixels
     const std::string Out = Local(DataFile(QString::fromLatin1(Target)));
     std::vector<std::string> Args{Local(Files.Ppm)};
     if (std::strstr(Target, ".jpg"))
@@ -302,17 +302,19 @@ TCodecFiles MakeCodecFiles(int W, int H, bool WithPpm)
     return {Jpeg, Ppm, W, H};
 }
 
-}   // namespace
+}  // namespace
 
 const TCodecFiles& CodecFiles()
 {
-    static const TCodecFiles Files = Options().Quick ? MakeCodecFiles(1500, 1000, true) : MakeCodecFiles(6000, 4000, true);
+    static const TCodecFiles Files =
+        Options().Quick ? MakeCodecFiles(1500, 1000, true) : MakeCodecFiles(6000, 4000, true);
     return Files;
 }
 
 const TCodecFiles& LargeCodecFiles()
 {
-    static const TCodecFiles Files = Options().Quick ? MakeCodecFiles(3000, 2250, false) : MakeCodecFiles(12000, 9000, false);
+    static const TCodecFiles Files =
+        Options().Quick ? MakeCodecFiles(3000, 2250, false) : MakeCodecFiles(12000, 9000, false);
     return Files;
 }
 
@@ -368,16 +370,16 @@ void RegisterCodecBenchmarks()
     F.push_back({"Load JPEG 108 MP q90 vs djpeg", "Load/JPEG 108 MP/ours", "Load/JPEG 108 MP/djpeg", "ms", 0.75,
                  [](benchmark::State& S) { BM_LoadOurs(S, LargeCodecFiles); },
                  [](benchmark::State& S) { BM_LoadDjpeg(S, LargeCodecFiles); }, Configure, 1, 0});
-    F.push_back({"Load JPEG 24 MP vs Qt QImageReader", "Load/JPEG/ours", "Load/JPEG/Qt", "ms", 1.0, LoadOurs,
-                 BM_LoadQt, Configure, 1, 0});
-    F.push_back({"Load JPEG 24 MP vs ImageMagick convert", "Load/JPEG/ours", "Load/JPEG/convert", "ms", 1.0,
-                 LoadOurs, BM_LoadConvert, Configure, 1, 0});
+    F.push_back({"Load JPEG 24 MP vs Qt QImageReader", "Load/JPEG/ours", "Load/JPEG/Qt", "ms", 1.0, LoadOurs, BM_LoadQt,
+                 Configure, 1, 0});
+    F.push_back({"Load JPEG 24 MP vs ImageMagick convert", "Load/JPEG/ours", "Load/JPEG/convert", "ms", 1.0, LoadOurs,
+                 BM_LoadConvert, Configure, 1, 0});
     F.push_back({"Save JPEG q100 vs cjpeg", "Save/JPEG q100/ours", "Save/JPEG q100/cjpeg", "ms", 1.15, SaveJpeg,
                  BM_SaveCjpeg, Configure, 2, 0});
-    F.push_back({"Save JPEG q100 vs Qt QImageWriter", "Save/JPEG q100/ours", "Save/JPEG q100/Qt", "ms", 1.0,
-                 SaveJpeg, [](benchmark::State& S) { BM_SaveQt(S, "jpg"); }, Configure, 1, 0});
-    F.push_back({"Save JPEG q100 vs ImageMagick convert", "Save/JPEG q100/ours", "Save/JPEG q100/convert", "ms",
-                 1.0, SaveJpeg, [](benchmark::State& S) { BM_SaveConvert(S, "saved-by-convert.jpg"); }, Configure, 1, 0});
+    F.push_back({"Save JPEG q100 vs Qt QImageWriter", "Save/JPEG q100/ours", "Save/JPEG q100/Qt", "ms", 1.0, SaveJpeg,
+                 [](benchmark::State& S) { BM_SaveQt(S, "jpg"); }, Configure, 1, 0});
+    F.push_back({"Save JPEG q100 vs ImageMagick convert", "Save/JPEG q100/ours", "Save/JPEG q100/convert", "ms", 1.0,
+                 SaveJpeg, [](benchmark::State& S) { BM_SaveConvert(S, "saved-by-convert.jpg"); }, Configure, 1, 0});
     F.push_back({"Save BMP vs durable plain write", "Save/BMP/ours", "Save/BMP/durable write", "ms", 1.1, SaveBmp,
                  BM_DurableWrite, Configure, 2, 0});
     F.push_back({"Save BMP vs Qt QImageWriter", "Save/BMP/ours", "Save/BMP/Qt", "ms", 1.0, SaveBmp,

@@ -32,7 +32,7 @@ void RunStartup(benchmark::State& State, const std::string& Program, const std::
     }
 }
 
-}   // namespace
+}  // namespace
 
 void RegisterStartupBenchmarks()
 {
@@ -41,8 +41,8 @@ void RegisterStartupBenchmarks()
     auto Configure = [](benchmark::internal::Benchmark* B) {
         B->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     };
-    Figures().push_back({"Start-up to window shown vs a bare Qt window", "Startup/ours", "Startup/bare Qt window",
-                         "ms", 0, [](benchmark::State& S) { RunStartup(S, SCOPEBENCH_PROGRAM, {}); },
-                         [](benchmark::State& S) { RunStartup(S, SCOPEBENCH_BARE_WINDOW, WindowSize()); },
-                         Configure, 2, 2});
+    Figures().push_back({"Start-up to window shown vs a bare Qt window", "Startup/ours", "Startup/bare Qt window", "ms",
+                         0, [](benchmark::State& S) { RunStartup(S, SCOPEBENCH_PROGRAM, {}); },
+                         [](benchmark::State& S) { RunStartup(S, SCOPEBENCH_BARE_WINDOW, WindowSize()); }, Configure, 2,
+                         2});
 }

@@ -253,10 +253,7 @@ void SwapRedBlue(const uchar* Src, uchar* Dst, std::int64_t Width)
 // megabytes only, not for the whole picture.
 class TEarlyWriteback {
 public:
-    explicit TEarlyWriteback(QIODevice& Device)
-        : FFile(qobject_cast<QFileDevice*>(&Device))
-    {
-    }
+    explicit TEarlyWriteback(QIODevice& Device) : FFile(qobject_cast<QFileDevice*>(&Device)) {}
     void Written(qint64 Bytes)
     {
 #ifdef SYNC_FILE_RANGE_WRITE
@@ -276,8 +273,8 @@ public:
 private:
     static constexpr qint64 Chunk = qint64(8) << 20;
     QFileDevice* FFile;
-    qint64 FWritten = 0;   // since construction
-    qint64 FStarted = 0;   // of those, the ones sent on their way
+    qint64 FWritten = 0;  // since construction
+    qint64 FStarted = 0;  // of those, the ones sent on their way
 };
 
 }   // namespace

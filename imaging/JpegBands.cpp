@@ -24,11 +24,7 @@ constexpr int MaxBands = 4;
 // bands, and its exception is passed on once they have.
 class TBandProgress {
 public:
-    explicit TBandProgress(TJPEGService* Service)
-        : FService(Service)
-    {
-        Report(psStarting, 0);
-    }
+    explicit TBandProgress(TJPEGService* Service) : FService(Service) { Report(psStarting, 0); }
     ~TBandProgress() { Report(psEnding, 0); }
     TBandProgress(const TBandProgress&) = delete;
     TBandProgress& operator=(const TBandProgress&) = delete;
@@ -89,7 +85,7 @@ struct TBandThreads {
     }
 };
 
-}   // namespace
+}  // namespace
 
 int JpegBandCount(std::int64_t Width, std::int64_t Height, bool Progressive)
 {
@@ -132,8 +128,8 @@ std::vector<int> JpegBandStarts(int Height, int Count, int RowAlign, double Skip
     return Starts;
 }
 
-QString DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign,
-                          double SkipCost, TJPEGService* Service)
+QString DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign, double SkipCost,
+                          TJPEGService* Service)
 {
     const std::vector<int> Starts = JpegBandStarts(Target.Height, Count, RowAlign, SkipCost);
     std::vector<std::unique_ptr<TJpegBand>> Bands;

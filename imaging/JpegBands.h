@@ -21,7 +21,7 @@ struct TJpegTarget {
     qsizetype Stride = 0;
     int Width = 0;
     int Height = 0;
-    bool Prefault = false;   // Bits is a page-aligned mapping of our own
+    bool Prefault = false;  // Bits is a page-aligned mapping of our own
 };
 
 // One band's rows [First, End) and what became of it. The counters are read by the thread
@@ -29,17 +29,17 @@ struct TJpegTarget {
 struct TJpegBand {
     int First = 0;
     int End = 0;
-    std::atomic<int> Skipped{0};   // rows passed over on the way to First
-    std::atomic<int> Decoded{0};   // rows written
-    bool Failed = false;           // Error says why, unless the band was told to stop
+    std::atomic<int> Skipped{0};  // rows passed over on the way to First
+    std::atomic<int> Decoded{0};  // rows written
+    bool Failed = false;          // Error says why, unless the band was told to stop
     QString Error;
 };
 
 // Decodes Band's rows of FileName into Target (defined with the rest of the decoder). Runs on any
 // thread. Stops early, with Failed set and no Error, once Stop is set or AfterBatch (called on
 // this thread after each batch of rows) returns false.
-void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band,
-                    const std::atomic<bool>& Stop, const std::function<bool()>& AfterBatch);
+void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
+                    const std::function<bool()>& AfterBatch);
 
 // How many bands a picture is worth: 1 (no threads) for a small or progressive one.
 int JpegBandCount(std::int64_t Width, std::int64_t Height, bool Progressive);
@@ -55,5 +55,5 @@ double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Hei
 // progress to Service (if any) from start to end, the rest on threads of their own. Returns an
 // empty string on success, else the first failing band's reason; the rows are then undefined.
 // An exception from Service's handler is passed on after every band has stopped.
-QString DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign,
-                          double SkipCost, TJPEGService* Service);
+QString DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign, double SkipCost,
+                          TJPEGService* Service);

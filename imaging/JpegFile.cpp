@@ -468,9 +468,10 @@ QImage NewPicture(int Width, int Height, bool& Mapped)
         void* Address = mmap(nullptr, Reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (Address != MAP_FAILED) {
             auto* Info = new TMapping{Address, Reserved};
-            auto* Bits = reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(Address) + Large - 1) & ~(Large - 1));
+            auto* Bits =
+                reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(Address) + Large - 1) & ~(Large - 1));
 #ifdef MADV_HUGEPAGE
-            madvise(Bits, Length, MADV_HUGEPAGE);   // a hint; without it the pages are small
+            madvise(Bits, Length, MADV_HUGEPAGE);  // a hint; without it the pages are small
 #endif
             QImage Image(Bits, Width, Height, Stride, QImage::Format_RGB888, Unmap, Info);
             if (!Image.isNull()) {
@@ -491,8 +492,8 @@ QString Reason(const TErrorManager& Err)
 
 }   // namespace
 
-void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band,
-                    const std::atomic<bool>& Stop, const std::function<bool()>& AfterBatch)
+void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
+                    const std::function<bool()>& AfterBatch)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly)) {
@@ -505,7 +506,8 @@ void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBan
     // Pages before the band's first row are the band above's to ask for.
     const qsizetype Page = qsizetype(sysconf(_SC_PAGESIZE));
     const qsizetype Prefaulted = qsizetype(Band.First) * Target.Stride / Page * Page;
-    TBandContext Ctx{{&D, Src.get(), Target.Bits, Target.Stride, Target.Prefault, Prefaulted}, &Band, &Stop, &AfterBatch};
+    TBandContext Ctx{
+        {&D, Src.get(), Target.Bits, Target.Stride, Target.Prefault, Prefaulted}, &Band, &Stop, &AfterBatch};
     if (!RunStep(D.Err, CreateDecompressStep, &Ctx.Read) || !RunStep(D.Err, ReadHeaderStep, &Ctx.Read)) {
         Band.Failed = true;
         Band.Error = Reason(D.Err);

@@ -49,7 +49,8 @@ TEST_F(JpegBandsTest, BandsGiveTheSamePixelsAsOneDecoder)
     for (const Case& C : Cases)
         for (int Count : {2, 3, 4}) {
             SCOPED_TRACE(QStringLiteral("%1, %2 bands").arg(QLatin1String(C.What)).arg(Count).toStdString());
-            ASSERT_TRUE(WriteBytes(Path("p.jpg"), EncodeJpeg(NoisePicture(C.Size.width(), C.Size.height(), 3), C.Options)));
+            ASSERT_TRUE(
+                WriteBytes(Path("p.jpg"), EncodeJpeg(NoisePicture(C.Size.width(), C.Size.height(), 3), C.Options)));
             const QImage Whole = ReadJpegFile(Path("p.jpg"), TLoadSaveImage::MaxPicturePixels, nullptr);
             const TBanded Banded = DecodeInBands(Path("p.jpg"), Count);
             ASSERT_TRUE(Banded.Error.isEmpty()) << Banded.Error.toStdString();
@@ -63,7 +64,8 @@ TEST_F(JpegBandsTest, StartsAreAlignedAndEvenOutTheSkipping)
         int Height, Count, Align;
         double SkipCost;
     };
-    const Case Cases[] = {{4000, 2, 16, 0.6}, {4000, 4, 16, 0.3}, {9000, 2, 8, 0.0}, {4000, 3, 16, 0.9}, {40, 4, 16, 0.5}};
+    const Case Cases[] = {
+        {4000, 2, 16, 0.6}, {4000, 4, 16, 0.3}, {9000, 2, 8, 0.0}, {4000, 3, 16, 0.9}, {40, 4, 16, 0.5}};
     for (const Case& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Height << " rows, " << C.Count << " bands, skip " << C.SkipCost);
         const std::vector<int> Starts = JpegBandStarts(C.Height, C.Count, C.Align, C.SkipCost);
@@ -179,4 +181,4 @@ TEST_F(JpegBandsTest, LargePictureLoadsInBandsOrNotAtAll)
     EXPECT_TRUE(PictureUnchanged());
 }
 
-}   // namespace
+}  // namespace
