@@ -5,7 +5,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench install clean sanitize fuzz soak
+.PHONY: all deps configure build run test bench install package clean sanitize fuzz soak
 
 all: build
 
@@ -47,6 +47,10 @@ soak:
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+
+# The Debian packages (scopebench and scopebench-dev) in $(BUILD).
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target package
 
 clean:
 	rm -rf $(BUILD)

@@ -273,7 +273,7 @@ void TForm1::bttCreateClick()
     Scope->SetBegPosBound(Scope->MaxValue() * 0.7L);
     Scope->SetEndNegBound(Scope->MinValue() * 0.9L);
     Scope->SetBegNegBound(Scope->MinValue() * 0.7L);
-    Scope->SetStyle(2);
+    Scope->SetStyle(rsArc);
     Scope->SetName(Text("Инд. №0"));
     stxtXBeg->setText(QStringLiteral("170"));
     stxtYBeg->setText(QStringLiteral("100"));
@@ -299,7 +299,7 @@ void TForm1::bttFreeClick()
 void TForm1::bttStyleClick()
 {
     if (Scope)
-        Scope->SetStyle(Scope->Style() == 2 ? 3 : 2);
+        Scope->SetStyle(Scope->Style() == rsArc ? rsSector : rsArc);
 }
 
 void TForm1::bttVisibleClick()

@@ -31,11 +31,6 @@ TBenchOptions& Options()
     return Value;
 }
 
-void TSilentPrompt::ErrorBox(const QString& Text)
-{
-    LastError = Text;
-}
-
 double ProcessCpuSeconds()
 {
     timespec T{};

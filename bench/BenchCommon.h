@@ -1,7 +1,5 @@
 #pragma once
 
-#include "imaging/Prompt.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -42,17 +40,6 @@ struct TBenchOptions {
     bool Quick = false;       // smaller codec pictures, for a smoke run
 };
 TBenchOptions& Options();
-
-// Every box answered with yes/OK, every dialog cancelled; no window ever opens.
-class TSilentPrompt : public TPrompt {
-public:
-    void ErrorBox(const QString& Text) override;
-    bool YesNoBox(const QString&) override { return true; }
-    void MessageBox(const QString&) override {}
-    bool SaveFileDialog(const QString&, QString&, int&) override { return false; }
-    bool OpenFileDialog(const QString&, const QString&, QString&) override { return false; }
-    QString LastError;
-};
 
 // CPU seconds used so far by this process, all its threads (Qt hands some work to a pool).
 double ProcessCpuSeconds();

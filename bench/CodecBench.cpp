@@ -8,6 +8,7 @@
 
 #include "graphics/TImage.h"
 #include "imaging/ImgLoadSave01.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,10 +65,10 @@ TImage& LoadedPicture()
     static TImage Image;
     if (Image.Picture().Width() == 0) {
         const TCodecFiles& Files = CodecFiles();
-        TSilentPrompt Prompt;
+        TScriptedPrompt Prompt;
         TLoadSaveImage Service(Prompt);
         if (!Service.LoadImage(Files.Jpeg, &Image))
-            throw std::runtime_error("cannot load " + Local(Files.Jpeg) + ": " + Local(Prompt.LastError));
+            throw std::runtime_error("cannot load " + Local(Files.Jpeg) + ": " + Local(Prompt.Errors().join(QStringLiteral("; "))));
         Image.SetWidth(Image.Picture().Width());
         Image.SetHeight(Image.Picture().Height());
     }
@@ -84,7 +85,7 @@ void BM_LoadOurs(benchmark::State& State, const TCodecFiles& (*Which)())
 {
     Settle();
     const TCodecFiles& Files = Which();
-    TSilentPrompt Prompt;
+    TScriptedPrompt Prompt;
     TLoadSaveImage Service(Prompt);
     TImage Image;
     for (auto _ : State) {
@@ -149,7 +150,8 @@ void BM_SaveOurs(benchmark::State& State, const char* Extension)
 {
     TImage& Image = LoadedPicture();
     Settle();
-    TSilentPrompt Prompt;   // answers yes to replacing the last run's file
+    TScriptedPrompt Prompt;
+    Prompt.Answer = true;   // yes to replacing the last run's file
     TLoadSaveImage Service(Prompt);
     Service.JPEGQuality = 100;
     const QString Target = DataFile(QStringLiteral("saved-by-us.") + QLatin1String(Extension));
@@ -286,7 +288,7 @@ TCodecFiles MakeCodecFiles(int W, int H, bool WithPpm)
         std::fprintf(stderr, "Making the %d x %d test picture in %s ...\n", W, H, Local(Options().DataDir).c_str());
         TImage Image;
         Image.Picture().AssignImage(MakePhotoPicture(W, H, 2024));
-        TSilentPrompt Prompt;
+        TScriptedPrompt Prompt;
         TLoadSaveImage Service(Prompt);
         Service.JPEGQuality = 90;
         if (!Service.SaveJPEG(Jpeg, &Image))
@@ -320,7 +322,7 @@ const TCodecFiles& LargeCodecFiles()
 
 int PeakLoadChild(const QString& FileName)
 {
-    TSilentPrompt Prompt;
+    TScriptedPrompt Prompt;
     TLoadSaveImage Service(Prompt);
     TImage Image;
     // Resets the high-water mark to the present resident set; without it, count from the
@@ -332,7 +334,7 @@ int PeakLoadChild(const QString& FileName)
     }
     const long Before = Reset ? StatusKb("VmHWM") : StatusKb("VmRSS");
     if (!Service.LoadImage(FileName, &Image)) {
-        std::fprintf(stderr, "cannot load %s: %s\n", Local(FileName).c_str(), Local(Prompt.LastError).c_str());
+        std::fprintf(stderr, "cannot load %s: %s\n", Local(FileName).c_str(), Local(Prompt.Errors().join(QStringLiteral("; "))).c_str());
         return 1;
     }
     const long After = StatusKb("VmHWM");

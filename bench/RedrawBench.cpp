@@ -35,13 +35,13 @@ const std::vector<TRedrawKind>& RedrawKinds()
     static const std::vector<TRedrawKind> Kinds = {
         {"Ring2", [](TImage* I) {
              auto S = std::make_unique<TRingScope>(I, 170, 100);
-             S->SetStyle(2);
+             S->SetStyle(rsArc);
              return std::unique_ptr<TCustomScope>(std::move(S));
          },
          -95, 95},
         {"Ring3", [](TImage* I) {
              auto S = std::make_unique<TRingScope>(I, 170, 100);
-             S->SetStyle(3);
+             S->SetStyle(rsSector);
              return std::unique_ptr<TCustomScope>(std::move(S));
          },
          -95, 95},

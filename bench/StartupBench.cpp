@@ -4,6 +4,7 @@
 #include "bench/BenchCommon.h"
 
 #include "app/Main.h"
+#include "support/ScriptedPrompt.h"
 
 #include <string>
 
@@ -13,7 +14,7 @@ namespace {
 const std::vector<std::string>& WindowSize()
 {
     static const std::vector<std::string> Size = [] {
-        TSilentPrompt Prompt;
+        TScriptedPrompt Prompt;
         TForm1 Window(Prompt);
         return std::vector<std::string>{std::to_string(Window.width()), std::to_string(Window.height())};
     }();

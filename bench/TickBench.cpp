@@ -4,6 +4,7 @@
 #include "bench/BenchCommon.h"
 
 #include "app/Main.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,13 +79,15 @@ QImage ShadedPicture(int Width, int Height)
 // The window with the picture loaded, an indicator created as the user does it, a 4-point
 // filter and the noisy test signal at 20, so every tick brings a new filtered value.
 struct TTickRig {
-    TSilentPrompt Prompt;
+    TScriptedPrompt Prompt;   // yes to every question, cancel in every dialog
     std::unique_ptr<TForm1> Form;
     TPaintCounter Counter;
     std::mt19937 Random{12345};
 
     TTickRig(const TTickKind& Kind, const TPictureSize& Size)
     {
+        Prompt.Answer = true;
+        Prompt.Accept = false;
         Form = std::make_unique<TForm1>(Prompt);
         Form->Timer1->stop();   // the benchmark calls the tick itself
         Form->show();

@@ -1,6 +1,6 @@
 #include "FuzzLoad.h"
 
-#include "PictureLoadCheck.h"
+#include "support/PictureLoadCheck.h"
 
 #include <QDir>
 #include <QFile>

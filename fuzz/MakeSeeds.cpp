@@ -2,7 +2,7 @@
 // every layout the loaders accept or refuse on purpose, and a few broken ones.
 // Usage: make_fuzz_seeds <folder>   (files go to <folder>/jpeg and <folder>/bmp)
 
-#include "TestPictures.h"
+#include "support/TestPictures.h"
 
 #include <QDir>
 #include <QtEndian>

@@ -62,6 +62,8 @@ private:
 
 // Draws on the pixels of one bitmap. Every figure clips to the bitmap; any coordinate,
 // however far outside, is safe.
+// Texts go through a cache shared by all canvases and not locked: draw text from the GUI
+// thread only, also in a program that links this library.
 class TCanvas {
 public:
     explicit TCanvas(TBitmap& Owner);

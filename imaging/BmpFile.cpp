@@ -1,6 +1,6 @@
 #include "imaging/BmpFile.h"
 
-#include "imaging/ImgLoadSave01.h"
+#include "imaging/CodecError.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -34,11 +34,6 @@ std::uint16_t U16(const QByteArray& D, int At)
 std::uint32_t U32(const QByteArray& D, int At)
 {
     return qFromLittleEndian<std::uint32_t>(D.constData() + At);
-}
-
-[[noreturn]] void Fail(const QString& FileName, const QString& Reason)
-{
-    throw EPictureFileError(QStringLiteral("%1: %2").arg(FileName, Reason));
 }
 
 TPixelFormat FormatOf(int BitCount, std::uint32_t Compression, std::uint32_t R, std::uint32_t G, std::uint32_t B)
@@ -104,6 +99,24 @@ bool RunLengthDataComplete(QIODevice& Device, std::int64_t Rows, bool FourBit)
     return false;
 }
 
+// Raises Qt's image allocation limit, which is global, to at least NeededMB for as long as it
+// lives; the host program finds its own limit again on every way out of a load.
+class TAllocationLimitScope {
+public:
+    explicit TAllocationLimitScope(int NeededMB)
+        : FSaved(QImageReader::allocationLimit())
+    {
+        if (FSaved != 0 && FSaved < NeededMB)
+            QImageReader::setAllocationLimit(NeededMB);
+    }
+    ~TAllocationLimitScope() { QImageReader::setAllocationLimit(FSaved); }
+    TAllocationLimitScope(const TAllocationLimitScope&) = delete;
+    TAllocationLimitScope& operator=(const TAllocationLimitScope&) = delete;
+
+private:
+    const int FSaved;
+};
+
 }   // namespace
 
 TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
@@ -144,15 +157,15 @@ TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
     return Header;
 }
 
-QImage ReadBmpFile(const QString& FileName, std::int64_t MaxPixels, TPixelFormat& PixelFormat)
+QImage ReadBmpFile(const QString& FileName, TPixelFormat& PixelFormat)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly))
         Fail(FileName, File.errorString());
     const TBmpHeader Header = ParseBmpHeader(File.peek(FileHeaderSize + 52), FileName);
-    if (Header.Width * Header.Height > MaxPixels)
+    if (Header.Width * Header.Height > MaxPicturePixels)
         Fail(FileName, QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
-                           .arg(Header.Width).arg(Header.Height).arg(MaxPixels));
+                           .arg(Header.Width).arg(Header.Height).arg(MaxPicturePixels));
 
     // Qt fills missing rows of a cut file silently; a picture with made-up rows must not pass.
     const bool Uncompressed = Header.Compression == BiRgb || Header.Compression == BiBitfields
@@ -170,9 +183,7 @@ QImage ReadBmpFile(const QString& FileName, std::int64_t MaxPixels, TPixelFormat
 
     // Qt refuses images above its own limit (256 MB by default); ours is the pixel cap, which
     // Qt may hold at 4 bytes a pixel while reading.
-    const int NeededMB = int(MaxPixels * 4 / (1024 * 1024)) + 1;
-    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < NeededMB)
-        QImageReader::setAllocationLimit(NeededMB);
+    const TAllocationLimitScope Limit(int(MaxPicturePixels * 4 / (1024 * 1024)) + 1);
 
     // The extension decides the format, never the contents.
     QImageReader Reader(&File, "bmp");

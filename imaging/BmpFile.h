@@ -25,9 +25,10 @@ struct TBmpHeader {
 // a BMP file.
 TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName);
 
-// Decodes a BMP file of at most MaxPixels pixels as Qt reads it (no conversion yet), with the
-// pixel format its header states. Raises EPictureFileError when the file cannot be read.
-QImage ReadBmpFile(const QString& FileName, std::int64_t MaxPixels, TPixelFormat& PixelFormat);
+// Decodes a BMP file of at most MaxPicturePixels pixels as Qt reads it (no conversion yet), with
+// the pixel format its header states. Raises EPictureFileError when the file cannot be read.
+// Leaves Qt's image allocation limit as it found it.
+QImage ReadBmpFile(const QString& FileName, TPixelFormat& PixelFormat);
 
 // Qt widens 5- and 6-bit channels by a shift alone, so white comes out as 248; repeats the top
 // bits into the empty low ones (pf15bit and pf16bit files, Image already Format_RGB888).

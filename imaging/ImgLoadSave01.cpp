@@ -77,16 +77,6 @@ bool HasBitmap(const TImage* Image)
 
 }   // namespace
 
-EPictureFileError::EPictureFileError(const QString& Message)
-    : std::runtime_error(Message.toStdString())
-{
-}
-
-QString EPictureFileError::Message() const
-{
-    return QString::fromStdString(what());
-}
-
 void TJPEGService::JPEGProgress(TProgressStage Stage, int PercentDone)
 {
     if (!ProgressBar)
@@ -167,7 +157,7 @@ bool TLoadSaveImage::LoadJPEG(const QString& FileName, TImage* Image)
         return false;
     TJPEGService Service;
     Service.ProgressBar = ProgressBar;
-    QImage Decoded = ReadJpegFile(FileName, MaxPicturePixels, ProgressBar ? &Service : nullptr);
+    QImage Decoded = ReadJpegFile(FileName, ProgressBar ? &Service : nullptr);
     Image->Picture().AssignImage(std::move(Decoded));
     SetStatus(LoadedText);
     return true;
@@ -178,7 +168,7 @@ bool TLoadSaveImage::LoadBMP(const QString& FileName, TImage* Image)
     if (FileName.isEmpty() || !Image)
         return false;
     TPixelFormat Format = pfCustom;
-    QImage Loaded = ReadBmpFile(FileName, MaxPicturePixels, Format);
+    QImage Loaded = ReadBmpFile(FileName, Format);
     if (!IsPixelFormatSupported(Format)) {
         SetStatus(QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + PixelFormatName(Format)
                   + QStringLiteral(" ) пикселя в файле"));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "graphics/GraphicsTypes.h"
+#include "imaging/CodecError.h"
+#include "imaging/CodecProgress.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -9,29 +11,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 
 class TBitmap;
 class TImage;
 class TPrompt;
 
-// A picture file that cannot be read or written. what() (UTF-8) and Message() name the file
-// and the reason, ready to be shown to the user.
-class EPictureFileError : public std::runtime_error {
-public:
-    explicit EPictureFileError(const QString& Message);
-    QString Message() const;
-};
-
-// Stages of a JPEG decode or encode, as reported to TJPEGService::JPEGProgress.
-enum TProgressStage : std::uint8_t { psStarting, psRunning, psEnding };
-
 // Relays the JPEG codec's progress to a progress bar; one is made for each JPEG load or save.
-class TJPEGService {
+class TJPEGService : public TCodecProgress {
 public:
     QPointer<QProgressBar> ProgressBar;   // not owned
 
-    void JPEGProgress(TProgressStage Stage, int PercentDone);
+    void JPEGProgress(TProgressStage Stage, int PercentDone) override;
 };
 
 // The save dialog of the service: remembers the name and type chosen last.
@@ -53,15 +43,11 @@ private:
 
 // Loads the base picture from JPEG or BMP files as a 24-bit bitmap and saves it back.
 //
-// Files unreadable, corrupt or too large, and JPEG files that cannot be written, raise
-// EPictureFileError; the picture is then left as it was. Saving writes a temporary file beside the
-// target and renames it over the target only once the whole file has been written.
+// Files unreadable, corrupt or too large (above MaxPicturePixels), and JPEG files that cannot be
+// written, raise EPictureFileError; the picture is then left as it was. Saving writes a temporary
+// file beside the target and renames it over the target only once the whole file has been written.
 class TLoadSaveImage {
 public:
-    // Largest picture accepted (width x height), checked before any pixel memory is taken:
-    // 2^28 pixels, 768 MB in 24 bits.
-    static constexpr std::int64_t MaxPicturePixels = std::int64_t(1) << 28;
-
     // Message boxes and the save dialog through Qt Widgets.
     TLoadSaveImage();
     // Message boxes and the save dialog through Prompt, which is not owned and must outlive

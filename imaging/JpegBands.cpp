@@ -1,6 +1,6 @@
 #include "imaging/JpegBands.h"
 
-#include "imaging/ImgLoadSave01.h"
+#include "imaging/CodecProgress.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +24,7 @@ constexpr int MaxBands = 4;
 // bands, and its exception is passed on once they have.
 class TBandProgress {
 public:
-    explicit TBandProgress(TJPEGService* Service) : FService(Service) { Report(psStarting, 0); }
+    explicit TBandProgress(TCodecProgress* Service) : FService(Service) { Report(psStarting, 0); }
     ~TBandProgress() { Report(psEnding, 0); }
     TBandProgress(const TBandProgress&) = delete;
     TBandProgress& operator=(const TBandProgress&) = delete;
@@ -57,7 +57,7 @@ private:
         }
     }
 
-    TJPEGService* FService;
+    TCodecProgress* FService;
     int FLast = -1;
     std::exception_ptr FFailure;
 };
@@ -129,7 +129,7 @@ std::vector<int> JpegBandStarts(int Height, int Count, int RowAlign, double Skip
 }
 
 QString DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign, double SkipCost,
-                          TJPEGService* Service)
+                          TCodecProgress* Service)
 {
     const std::vector<int> Starts = JpegBandStarts(Target.Height, Count, RowAlign, SkipCost);
     std::vector<std::unique_ptr<TJpegBand>> Bands;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-class TJPEGService;
+class TCodecProgress;
 
 // A baseline JPEG decoded in horizontal bands on several threads, each band by a decoder of its
 // own straight into its rows of the final picture. A band's decoder reaches its first row by
@@ -56,4 +56,4 @@ double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Hei
 // empty string on success, else the first failing band's reason; the rows are then undefined.
 // An exception from Service's handler is passed on after every band has stopped.
 QString DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign, double SkipCost,
-                          TJPEGService* Service);
+                          TCodecProgress* Service);

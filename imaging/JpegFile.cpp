@@ -1,6 +1,7 @@
 #include "imaging/JpegFile.h"
 
-#include "imaging/ImgLoadSave01.h"
+#include "imaging/CodecError.h"
+#include "imaging/CodecProgress.h"
 #include "imaging/JpegBands.h"
 
 #include <QFile>
@@ -88,11 +89,6 @@ void InitErrorManager(TErrorManager& Err)
     Err.Message[0] = '\0';
 }
 
-[[noreturn]] void Fail(const QString& FileName, const QString& Reason)
-{
-    throw EPictureFileError(QStringLiteral("%1: %2").arg(FileName, Reason));
-}
-
 // A codec struct with our error manager; destroying it is safe even when creation failed,
 // because libjpeg only frees what a zeroed struct says was allocated.
 template <class TInfo, void (*Destroy)(TInfo*)>
@@ -114,7 +110,7 @@ struct TCodec {
 
 struct TProgress {
     jpeg_progress_mgr Pub;   // first
-    TJPEGService* Service = nullptr;
+    TCodecProgress* Service = nullptr;
     int Last = -1;
     std::exception_ptr Failure;   // a handler that threw; rethrown once libjpeg is left
 
@@ -161,7 +157,7 @@ void ProgressMonitor(j_common_ptr Info)
 // when nobody watches the progress.
 class TProgressScope {
 public:
-    TProgressScope(j_common_ptr Info, TJPEGService* Service)
+    TProgressScope(j_common_ptr Info, TCodecProgress* Service)
     {
         FProgress.Service = Service;
         FProgress.Pub.progress_monitor = ProgressMonitor;
@@ -527,7 +523,7 @@ void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBan
         Band.Failed = true;
 }
 
-QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGService* Service)
+QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly))
@@ -542,9 +538,9 @@ QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGServic
 
     const std::int64_t Width = D.Info.output_width;
     const std::int64_t Height = D.Info.output_height;
-    if (Width * Height > MaxPixels)
+    if (Width * Height > MaxPicturePixels)
         Fail(FileName, QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
-                           .arg(Width).arg(Height).arg(MaxPixels));
+                           .arg(Width).arg(Height).arg(MaxPicturePixels));
 
     QImage Image;
     bool Mapped = false;
@@ -580,7 +576,7 @@ QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGServic
 }
 
 void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bool Progressive,
-                   TJPEGService* Service)
+                   TCodecProgress* Service)
 {
     if (Image.format() != QImage::Format_RGB888)
         Fail(FileName, QStringLiteral("the picture is not a 24-bit picture"));

@@ -3,19 +3,17 @@
 #include <QImage>
 #include <QString>
 
-#include <cstdint>
-
-class TJPEGService;
+class TCodecProgress;
 
 // JPEG files through libjpeg. Both raise EPictureFileError naming the file and the reason.
 // Progress goes to Service when it is given.
 
 // Decodes the whole file at full size into a new Format_RGB888 image, row by row, refusing a
-// picture of more than MaxPixels before any pixel memory is taken. A truncated file or lost
+// picture of more than MaxPicturePixels before any pixel memory is taken. A truncated file or lost
 // entropy data is an error, not a half-grey picture.
-QImage ReadJpegFile(const QString& FileName, std::int64_t MaxPixels, TJPEGService* Service);
+QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service);
 
 // Encodes Image (Format_RGB888) with Quality 1..100 into FileName, through a temporary file
 // that replaces FileName only when complete.
 void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bool Progressive,
-                   TJPEGService* Service);
+                   TCodecProgress* Service);

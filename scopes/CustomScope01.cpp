@@ -329,66 +329,24 @@ void TCustomScope::SetControlMode(TValueControl Mode)
     ChangeProtocol([&] { FControlMode = Mode; });
 }
 
+TZoneBounds TCustomScope::ZoneBounds() const
+{
+    return {FMinValue, FMaxValue, FEndPosBound, FBegPosBound, FBegNegBound, FEndNegBound};
+}
+
 TColor TCustomScope::ValueColor(TZonePalette Palette, long double X)
 {
-    if (X < FMinValue || X > FMaxValue)
+    const std::optional<TValueZone> Zone = DecideZone(FControlMode, ZoneBounds(), X);
+    // Off the scale: pure red in every palette, and no event.
+    if (!Zone)
         return RGBColor(255, 0, 0);
-
-    const bool Positive = X >= 0;
-    const TColor Normal = ZoneColor(Palette, Positive ? vzPositive : vzNegative);
-
-    switch (FControlMode) {
-    case vcThreshold:
-        if (Positive) {
-            if (FEndPosBound <= 0)
-                return Normal;
-            if (FBegPosBound > 0 && FBegPosBound <= X && X < FEndPosBound) {
-                const TColor C = ZoneColor(Palette, vzWarning);
-                DoWarning(X);
-                return C;
-            }
-            if (X >= FEndPosBound) {
-                const TColor C = ZoneColor(Palette, vzAlarm);
-                DoAlarm(X);
-                return C;
-            }
-            return Normal;
-        }
-        if (FEndNegBound >= 0)
-            return Normal;
-        if (FBegNegBound < 0 && FEndNegBound < X && X <= FBegNegBound) {
-            const TColor C = ZoneColor(Palette, vzWarning);
-            DoWarning(X);
-            return C;
-        }
-        if (X <= FEndNegBound) {
-            const TColor C = ZoneColor(Palette, vzAlarm);
-            DoAlarm(X);
-            return C;
-        }
-        return Normal;
-
-    case vcTolerance:
-        if (Positive) {
-            if (FEndPosBound <= 0)
-                return Normal;
-            if (FBegPosBound > 0 && FBegPosBound <= X && X < FEndPosBound)
-                return Normal;
-        } else {
-            if (FEndNegBound >= 0)
-                return Normal;
-            if (FBegNegBound < 0 && FEndNegBound < X && X <= FBegNegBound)
-                return Normal;
-        }
-        {
-            const TColor C = ZoneColor(Palette, vzAlarm);
-            DoAlarm(X);
-            return C;
-        }
-
-    default:
-        return Normal;
-    }
+    // Chosen before the event fires, so a handler cannot change it.
+    const TColor C = ZoneColor(Palette, *Zone);
+    if (*Zone == vzWarning)
+        DoWarning(X);
+    else if (*Zone == vzAlarm)
+        DoAlarm(X);
+    return C;
 }
 
 void TCustomScope::DoWarning(long double X)

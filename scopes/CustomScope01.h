@@ -2,6 +2,7 @@
 
 #include "graphics/TBitmap.h"
 #include "graphics/TImage.h"
+#include "scopes/ZoneDecision.h"
 
 #include <QString>
 #include <cstdint>
@@ -9,8 +10,6 @@
 #include <memory>
 #include <vector>
 
-enum TValueControl : std::uint8_t { vcOff = 0, vcThreshold = 1, vcTolerance = 2 };
-enum TValueZone : std::uint8_t { vzPositive = 0, vzNegative = 1, vzWarning = 2, vzAlarm = 3 };
 enum TZonePalette : std::uint8_t { zpStandard = 0, zpPale = 1, zpMedium = 2 };
 
 class TCustomScope;
@@ -49,6 +48,7 @@ public:
     long double BegNegBound() const { return FBegNegBound; }
     long double EndNegBound() const { return FEndNegBound; }
     TValueControl ControlMode() const { return FControlMode; }
+    TZoneBounds ZoneBounds() const;
     const TScopeValueEvent& OnWarning() const { return FOnWarning; }
     const TScopeValueEvent& OnAlarm() const { return FOnAlarm; }
     const std::vector<long double>& FilterBuffer() const { return FFilterBuffer; }
@@ -80,6 +80,7 @@ public:
     void SetBegNegBound(long double X);
     void SetEndNegBound(long double X);
     void SetControlMode(TValueControl Mode);
+    // The colour of the value's zone; a warning or alarm zone fires its event each time.
     TColor ValueColor(TZonePalette Palette, long double X);
     void DoWarning(long double X);
     void DoAlarm(long double X);

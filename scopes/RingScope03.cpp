@@ -36,7 +36,7 @@ TRingScope::TRingScope(TImage* Image, int Left, int Top)
     FZeroMarkLength = FOuterRadius - 20;
 
     // Hidden until the last call, so none of these draws.
-    SetStyle(2);
+    SetStyle(rsArc);
     SetTransparent(true);
     SetName(QStringLiteral("Ring"));
     SetUnits(QStringLiteral("(mV)"));
@@ -90,74 +90,88 @@ void TRingScope::CalcArcPoints(int R)
     FEndDY = Round32(R * S);
 }
 
+void TRingScope::ArcEnds(long double V, int& X3, int& Y3, int& X4, int& Y4) const
+{
+    const int ZX = FCenterX + FStartDX, ZY = FCenterY - FStartDY;
+    const int VX = FCenterX + FEndDX, VY = FCenterY - FEndDY;
+    // Counter-clockwise from the first point: zero first for a positive value.
+    if (V > 0) {
+        X3 = ZX; Y3 = ZY; X4 = VX; Y4 = VY;
+    } else {
+        X3 = VX; Y3 = VY; X4 = ZX; Y4 = ZY;
+    }
+}
+
 void TRingScope::DrawValue(TBitmap& Bitmap, long double V)
 {
     TCanvas& C = Bitmap.Canvas();
-    auto ArcPoints = [&](int& X3, int& Y3, int& X4, int& Y4) {
-        const int ZX = FCenterX + FStartDX, ZY = FCenterY - FStartDY;
-        const int VX = FCenterX + FEndDX, VY = FCenterY - FEndDY;
-        // Counter-clockwise from the first point: zero first for a positive value.
-        if (V > 0) {
-            X3 = ZX; Y3 = ZY; X4 = VX; Y4 = VY;
-        } else {
-            X3 = VX; Y3 = VY; X4 = ZX; Y4 = ZY;
-        }
-    };
-
     const std::uint8_t St = Style();
-    if (St == 2) {
-        CalcArcPoints(FPointerRadius);
-        C.Pen().SetWidth(3);
-        C.Brush().SetStyle(bsClear);
-        const TColor Col = ValueColor(zpStandard, V);
-        if (V != 0) {
-            C.Pen().SetColor(Col);
-            int X3, Y3, X4, Y4;
-            ArcPoints(X3, Y3, X4, Y4);
-            C.Arc(FCenterX - FPointerRadius, FCenterY - FPointerRadius, FCenterX + FPointerRadius,
-                  FCenterY + FPointerRadius, X3, Y3, X4, Y4);
-        }
-    } else if (St == 3) {
-        CalcArcPoints(FPointerRadius);
-        const TColor Col = ValueColor(zpPale, V);
-        C.Pen().SetWidth(1);
-        C.Pen().SetColor(Col);
-        C.Pen().SetStyle(psSolid);
-        C.Brush().SetStyle(bsSolid);
-        if (V != 0) {
-            C.Pen().SetColor(Col);
-            C.Brush().SetColor(Col);
-            int X3, Y3, X4, Y4;
-            ArcPoints(X3, Y3, X4, Y4);
-            C.Pie(FCenterX - FInnerRadius, FCenterY - FInnerRadius, FCenterX + FInnerRadius,
-                  FCenterY + FInnerRadius, X3, Y3, X4, Y4);
-        }
-        C.Pen().SetWidth(2);
-        C.Pen().SetStyle(psSolid);
-        C.Pen().SetColor(clBlack);
-        C.MoveTo(FCenterX, FCenterY);
-        C.LineTo(FCenterX + FZeroMarkLength, FCenterY);
-        C.MoveTo(FCenterX, FCenterY);
-        C.LineTo(FCenterX + FEndDX, FCenterY - FEndDY);
-        C.Pen().SetWidth(1);
-        C.Pen().SetColor(clBlack);
-        C.Brush().SetStyle(bsClear);
-        C.Ellipse(FCenterX - FInnerRadius, FCenterY + FInnerRadius, FCenterX + FInnerRadius,
-                  FCenterY - FInnerRadius);
-    }
+    if (St == rsArc)
+        DrawArc(C, V);
+    else if (St == rsSector)
+        DrawSector(C, V);
 
     DrawScale(V);
 
-    if (St != 2 && St != 3)
-        return;
+    if (St == rsArc || St == rsSector)
+        DrawTexts(C, V);
+}
 
+void TRingScope::DrawArc(TCanvas& C, long double V)
+{
+    CalcArcPoints(FPointerRadius);
+    C.Pen().SetWidth(3);
+    C.Brush().SetStyle(bsClear);
+    const TColor Col = ValueColor(zpStandard, V);
+    if (V != 0) {
+        C.Pen().SetColor(Col);
+        int X3, Y3, X4, Y4;
+        ArcEnds(V, X3, Y3, X4, Y4);
+        C.Arc(FCenterX - FPointerRadius, FCenterY - FPointerRadius, FCenterX + FPointerRadius,
+              FCenterY + FPointerRadius, X3, Y3, X4, Y4);
+    }
+}
+
+void TRingScope::DrawSector(TCanvas& C, long double V)
+{
+    CalcArcPoints(FPointerRadius);
+    const TColor Col = ValueColor(zpPale, V);
+    C.Pen().SetWidth(1);
+    C.Pen().SetColor(Col);
+    C.Pen().SetStyle(psSolid);
+    C.Brush().SetStyle(bsSolid);
+    if (V != 0) {
+        C.Pen().SetColor(Col);
+        C.Brush().SetColor(Col);
+        int X3, Y3, X4, Y4;
+        ArcEnds(V, X3, Y3, X4, Y4);
+        C.Pie(FCenterX - FInnerRadius, FCenterY - FInnerRadius, FCenterX + FInnerRadius,
+              FCenterY + FInnerRadius, X3, Y3, X4, Y4);
+    }
+    C.Pen().SetWidth(2);
+    C.Pen().SetStyle(psSolid);
+    C.Pen().SetColor(clBlack);
+    C.MoveTo(FCenterX, FCenterY);
+    C.LineTo(FCenterX + FZeroMarkLength, FCenterY);
+    C.MoveTo(FCenterX, FCenterY);
+    C.LineTo(FCenterX + FEndDX, FCenterY - FEndDY);
+    C.Pen().SetWidth(1);
+    C.Pen().SetColor(clBlack);
+    C.Brush().SetStyle(bsClear);
+    C.Ellipse(FCenterX - FInnerRadius, FCenterY + FInnerRadius, FCenterX + FInnerRadius,
+              FCenterY - FInnerRadius);
+}
+
+// The value, the units and, with the arc, the name; drawn over the scale.
+void TRingScope::DrawTexts(TCanvas& C, long double V)
+{
     C.Font().SetColor(clBlack);
     C.Font().SetBold(true);
     C.Brush().SetStyle(bsClear);
     const int H = C.TextHeight(QStringLiteral("0"));
     const int W = C.TextWidth(Units());
 
-    if (St == 3) {
+    if (Style() == rsSector) {
         int ValueY, UnitsY;
         if (FEndDY >= 0) {   // needle on or above the horizontal: texts below the centre
             ValueY = FCenterY + 2;

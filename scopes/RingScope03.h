@@ -2,9 +2,14 @@
 
 #include "scopes/CustomScope01.h"
 
+#include <cstdint>
+
+// The ring's looks, as numbers of Style; any other number shows the face and the scale only.
+enum TRingStyle : std::uint8_t { rsArc = 2, rsSector = 3 };
+
 // The round dial: a fixed 110 × 110 square showing Value as an angle from 3 o'clock,
 // counter-clockwise for positive values and clockwise for negative ones, with a dot scale
-// in zone colours. Style 2 draws a coloured arc, style 3 a pale sector with a needle.
+// in zone colours. rsArc draws a coloured arc, rsSector a pale sector with a needle.
 class TRingScope : public TCustomScope {
 public:
     TRingScope(TImage* Image, int Left, int Top);
@@ -30,6 +35,9 @@ protected:
 
     void DrawFace(TBitmap& Bitmap);
     void DrawValue(TBitmap& Bitmap, long double V);
+    void DrawArc(TCanvas& C, long double V);
+    void DrawSector(TCanvas& C, long double V);
+    void DrawTexts(TCanvas& C, long double V);
     void DrawScale(long double V);
     void CalcArcPoints(int R);
 
@@ -37,6 +45,9 @@ protected:
     long double FullScale() const;
 
 private:
+    // The arc's two end points on the canvas, in the counter-clockwise order the arc takes.
+    void ArcEnds(long double V, int& X3, int& Y3, int& X4, int& Y4) const;
+
     int FRingSize = 0;
     int FCenterX = 0;
     int FCenterY = 0;

@@ -68,7 +68,8 @@ void TSwitchScope::UpdateLayout()
 
 void TSwitchScope::CalcLayout()
 {
-    // Measured with whatever font the last drawing left on the canvas.
+    // Measured with whatever font the last drawing left on the canvas: bold after a compact
+    // drawing, so leaving the compact look lays out by the bold width once. Kept as it is.
     TCanvas& Measure = WorkBitmap().Canvas();
     const int tw = Measure.TextWidth(Name()) + 12;
     const int th = Measure.TextHeight(Name());

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev libjpeg-dev libgtest-dev googletest
-          libbenchmark-dev fonts-wine fonts-dejavu-core "$@")
+          libbenchmark-dev fonts-wine fonts-dejavu-core qt6-translations-l10n
+          dpkg-dev file desktop-file-utils appstream shared-mime-info xvfb imagemagick "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the picture-loader fuzzers with clang, writes their starting corpus and runs each target
-# for a bounded time. A crash, leak, hang (10 s), unsound load or allocation above the cap fails.
+# Builds the picture-loader and design-reader fuzzers with clang, writes the loaders' starting
+# corpus and runs each target for a bounded time. A crash, leak, hang (10 s), unsound load or
+# allocation above the cap fails.
 #
 # Usage: scripts/fuzz.sh [seconds per target]     (default: $FUZZ_SECONDS, else 75)
 # Environment: FUZZ_BUILD (build folder, default build-fuzz), JOBS (build jobs).
@@ -22,7 +23,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSCOPEBENCH_BUILD_FUZZ=ON -DSCOPEBENCH_BUILD_TESTS=OFF -DSCOPEBENCH_BUILD_APP=OFF
 fi
-cmake --build "$build" -j "$jobs" --target fuzz_jpeg fuzz_bmp make_fuzz_seeds
+cmake --build "$build" -j "$jobs" --target fuzz_jpeg fuzz_bmp fuzz_design make_fuzz_seeds
 
 rm -rf "$build/seeds"
 "$build/fuzz/make_fuzz_seeds" "$build/seeds"
@@ -33,17 +34,24 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 failed=()
-for kind in jpeg bmp; do
+for kind in jpeg bmp design; do
   corpus="$build/corpus/$kind"
   log="$build/fuzz-$kind.log"
   mkdir -p "$corpus"
-  # The regression files join the seeds: each once took the loaders down.
-  extra=()
-  if compgen -G "tests/imaging/regressions/*" > /dev/null; then extra+=(tests/imaging/regressions); fi
+  if [ "$kind" = design ]; then
+    # Design files are small; the reader refuses anything above 1 MB unread.
+    seeds=(fuzz/seeds/design)
+    max_len=8192
+  else
+    seeds=("$build/seeds/$kind")
+    max_len=16384
+    # The regression files join the seeds: each once took the loaders down.
+    if compgen -G "tests/imaging/regressions/*" > /dev/null; then seeds+=(tests/imaging/regressions); fi
+  fi
   echo "fuzz_$kind: ${seconds} s"
-  if ! "$build/fuzz/fuzz_$kind" "$corpus" "$build/seeds/$kind" "${extra[@]}" \
+  if ! "$build/fuzz/fuzz_$kind" "$corpus" "${seeds[@]}" \
         -dict="fuzz/$kind.dict" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=3072 -malloc_limit_mb=1100 -max_len=16384 -print_final_stats=1 \
+        -rss_limit_mb=3072 -malloc_limit_mb=1100 -max_len="$max_len" -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$kind-" < /dev/null > "$log" 2>&1; then
     tail -n 80 "$log"
     failed+=("$kind")

@@ -29,9 +29,9 @@ QString Utf8(const char* Text)
     return QString::fromUtf8(Text);
 }
 
-const QString NumberRefused = Utf8("Не могу преобразовать в цифру");
-const QString Missing = Utf8("НЕ НАЙДЕН ФАЙЛ С ИМЕНЕМ : \r\n");
-const QString Unsupported = Utf8("НЕ ПОДДЕРЖИВАЕМЫЙ ФОРМАТ : ");
+const QString NumberRefusedText = Utf8("Не могу преобразовать в цифру");
+const QString MissingText = Utf8("НЕ НАЙДЕН ФАЙЛ С ИМЕНЕМ : \r\n");
+const QString UnsupportedText = Utf8("НЕ ПОДДЕРЖИВАЕМЫЙ ФОРМАТ : ");
 
 // What a row must lead to.
 enum class TExpect {
@@ -46,7 +46,6 @@ enum class TExpect {
 
 struct TBadInput {
     std::string Name;
-    enum { Number, IndicatorName, FileName, File } Area = Number;
     int Kind = 1;   // the indicator on the picture: line, ring or switch
     TExpect Expect = TExpect::Accepted;
 
@@ -79,7 +78,8 @@ QString Repeat(const char* Piece, int Times)
 
 TBadInput NumberRow(std::string Name, bool Comma, int Item, QString Text)
 {
-    TBadInput Row{std::move(Name), TBadInput::Number};
+    TBadInput Row;
+    Row.Name = std::move(Name);
     Row.CommaLocale = Comma;
     Row.Item = Item;
     Row.Text = std::move(Text);
@@ -100,7 +100,9 @@ TBadInput NumberRow(std::string Name, bool Comma, int Item, QString Text, long d
 
 TBadInput NameRow(std::string Name, int Kind, QString Text, bool Paste)
 {
-    TBadInput Row{std::move(Name), TBadInput::IndicatorName, Kind};
+    TBadInput Row;
+    Row.Name = std::move(Name);
+    Row.Kind = Kind;
     Row.Text = std::move(Text);
     Row.Paste = Paste;
     return Row;
@@ -109,13 +111,18 @@ TBadInput NameRow(std::string Name, int Kind, QString Text, bool Paste)
 TBadInput FileRow(std::string Name, TExpect Expect, std::function<QString(BadInputTest&)> Prepare,
                   QString Detail = {})
 {
-    TBadInput Row{std::move(Name), TBadInput::File, 1, Expect};
+    TBadInput Row;
+    Row.Name = std::move(Name);
+    Row.Expect = Expect;
     Row.Prepare = std::move(Prepare);
     Row.Detail = std::move(Detail);
     return Row;
 }
 
-std::vector<TBadInput> Rows();
+QColor EditColour(const QLineEdit* Edit)
+{
+    return Edit->palette().color(QPalette::Base);
+}
 
 }  // namespace
 
@@ -196,16 +203,76 @@ public:
             GTEST_SKIP() << "cannot act as another user here, and root reads every file";
     }
 
+    // Opens the window with the row's indicator on the picture, makes the row's file and notes
+    // what bad input must leave alone.
+    void Arrange()
+    {
+        const TBadInput& Row = GetParam();
+        OpenWindow();
+        if (Row.CommaLocale)
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        Choose(Form->CbBoxScopes, Row.Kind);
+        Click(Form->bttCreate);
+        ASSERT_NE(Scope, nullptr);
+        Loaded = DefaultPicture;
+        if (Row.Prepare)
+            Answer = Row.Prepare(*this);
+        ASSERT_FALSE(HasFailure());
+        FilesBefore = Files();
+        Before = Picture();
+        SizeBefore = Form->Image1->size();
+        PlaceBefore = Scope->BoundsRect();
+        Prompt.Messages.clear();
+    }
+
+    // Nothing of the picture, its size or the indicator changed.
+    void ExpectPictureAndIndicatorKept()
+    {
+        EXPECT_EQ(Picture(), Before);
+        EXPECT_EQ(Form->Image1->size(), SizeBefore);
+        EXPECT_EQ(Scope->BoundsRect(), PlaceBefore);
+        EXPECT_TRUE(Scope->Visible());
+    }
+
+    // No file changed, and the window goes on: a tick, Delete down to the picture as loaded,
+    // Create again.
+    void ExpectTheWindowGoesOn()
+    {
+        EXPECT_EQ(Files(), FilesBefore);
+        Prompt.Messages.clear();
+        SetTrackBar(Form->trbarValue, (Form->trbarValue->minimum() + Form->trbarValue->maximum()) / 2 + 1);
+        Form->Timer1Timer();
+        EXPECT_EQ(Form->stxtValue->text(), QString::number(Form->trbarValue->value()));
+        Click(Form->bttFree);
+        ASSERT_EQ(Scope, nullptr);
+        EXPECT_EQ(Picture(), LoadedPicture(Loaded));
+        Click(Form->bttCreate);
+        ASSERT_NE(Scope, nullptr);
+        Form->Timer1Timer();
+        Click(Form->bttFree);
+        EXPECT_EQ(Picture(), LoadedPicture(Loaded));
+        EXPECT_TRUE(Prompt.Messages.empty());
+    }
+
+    QString Answer;   // what the open dialog answers with
     QString Loaded;   // the file whose picture the window ends up with
+    std::map<QString, QByteArray> FilesBefore;
+    QImage Before;
+    QSize SizeBefore;
+    TRect PlaceBefore;
 };
+
+// One suite per kind of input; each shares the fixture's start and its "the window goes on".
+class BadNumberTest : public BadInputTest {};
+class BadNameTest : public BadInputTest {};
+class BadFileTest : public BadInputTest {};
 
 namespace {
 
-std::vector<TBadInput> Rows()
+std::vector<TBadInput> NumberRows()
 {
-    using T = TExpect;
     const QString TenThousandNines = Repeat("9", 10000);
-    std::vector<TBadInput> R = {
+    return {
         NumberRow("Empty", false, 3, QString()),
         NumberRow("Blank", false, 3, QStringLiteral(" ")),
         NumberRow("CommaInCommaLocale", true, 3, QStringLiteral("1,5"), 1.5L, "1,5", 2),
@@ -220,7 +287,12 @@ std::vector<TBadInput> Rows()
         NumberRow("TenThousandDigitsWithLeadingZeros", false, 3, Repeat("0", 9998) + QStringLiteral("42"), 42, "42", 46),
         NumberRow("TenThousandDigitsAfterTheSeparator", true, 3, QStringLiteral("4,5") + Repeat("0", 9998), 4.5L, "4,5", 5),
         NumberRow("TenThousandDigitsBelowTheSmallest", false, 3, QStringLiteral("0.") + Repeat("0", 9998) + QStringLiteral("1")),
+    };
+}
 
+std::vector<TBadInput> NameRows()
+{
+    return {
         NameRow("NameEmpty", 0, QString(), false),
         NameRow("NameWithControlCharacters", 0, Utf8("A\tB\x01" "C\nD\x7F"), true),
         NameRow("NameOfTenThousandCharactersOnTheLine", 0, Repeat("Ж", 10000), true),
@@ -228,46 +300,44 @@ std::vector<TBadInput> Rows()
         NameRow("NameInMixedScripts", 0, Utf8("Давление P1 温度 θ مرحبا"), false),
         NameRow("NameWithCharactersBeyondTheBasicPlane", 2, Utf8("Датчик 🌡 𝛼"), true),
     };
-    for (TBadInput& Row : R)
-        if (Row.Area == TBadInput::IndicatorName)
-            Row.Expect = T::Accepted;
+}
 
-    auto Name = [](TExpect Expect, std::string RowName, std::function<QString(BadInputTest&)> Prepare,
-                   QString Detail = {}) {
-        TBadInput Row = FileRow(std::move(RowName), Expect, std::move(Prepare), std::move(Detail));
-        Row.Area = TBadInput::FileName;
-        return Row;
-    };
-    const std::vector<TBadInput> FileNames = {
-        Name(T::Silent, "FileNameBlank", [](BadInputTest&) { return QStringLiteral("  \t "); }),
-        Name(T::Unsupported, "FileNamePng", [](BadInputTest& F) { return F.WriteFile("picture.png", F.Encoded("png")); },
-             QStringLiteral(".PNG")),
-        Name(T::Unsupported, "FileNameJpe", [](BadInputTest& F) { return F.WriteFile("picture.jpe", F.GoodJpeg()); },
-             QStringLiteral(".JPE")),
-        Name(T::Unsupported, "FileNameWithoutExtension",
-             [](BadInputTest& F) { return F.WriteFile("v1.2/picture", F.GoodJpeg()); }, QString()),
-        Name(T::Missing, "FileNameMissing", [](BadInputTest& F) { return F.Folder.filePath("missing.jpg"); }),
-        Name(T::Missing, "FileNameMissingUnsupported", [](BadInputTest& F) { return F.Folder.filePath("missing.png"); }),
-        Name(T::Missing, "FileNameOfAFolder", [](BadInputTest& F) {
+std::vector<TBadInput> FileNameRows()
+{
+    using T = TExpect;
+    return {
+        FileRow("FileNameBlank", T::Silent, [](BadInputTest&) { return QStringLiteral("  \t "); }),
+        FileRow("FileNamePng", T::Unsupported, [](BadInputTest& F) { return F.WriteFile("picture.png", F.Encoded("png")); },
+                QStringLiteral(".PNG")),
+        FileRow("FileNameJpe", T::Unsupported, [](BadInputTest& F) { return F.WriteFile("picture.jpe", F.GoodJpeg()); },
+                QStringLiteral(".JPE")),
+        FileRow("FileNameWithoutExtension", T::Unsupported,
+                [](BadInputTest& F) { return F.WriteFile("v1.2/picture", F.GoodJpeg()); }, QString()),
+        FileRow("FileNameMissing", T::Missing, [](BadInputTest& F) { return F.Folder.filePath("missing.jpg"); }),
+        FileRow("FileNameMissingUnsupported", T::Missing, [](BadInputTest& F) { return F.Folder.filePath("missing.png"); }),
+        FileRow("FileNameOfAFolder", T::Missing, [](BadInputTest& F) {
             QDir(F.Folder.path()).mkpath("folder.jpg");
             return F.Folder.filePath("folder.jpg");
         }),
-        Name(T::Error, "FileNameWithoutPermission", [](BadInputTest& F) { return F.WriteFile("locked.jpg", F.GoodJpeg()); }),
-        Name(T::Loaded, "FileNameCyrillicWithBlanks",
-             [](BadInputTest& F) { return F.WriteFile(Utf8("Картинки пульта/вид спереди.jpg"), F.GoodJpeg()); }),
-        Name(T::Loaded, "FileNameCyrillicBmp",
-             [](BadInputTest& F) { return F.WriteFile(Utf8("схема № 1.BMP"), F.GoodBmp()); }),
-        Name(T::Loaded, "FileNameWithBlanksAroundIt",
-             [](BadInputTest& F) { return QStringLiteral("  ") + F.WriteFile("around.Jpeg", F.GoodJpeg()) + QStringLiteral("  "); }),
-        Name(T::Loaded, "FileNameAtTheLengthLimit",   // 255 bytes, the most a file system name holds
-             [](BadInputTest& F) { return F.WriteFile(Repeat("д", 125) + QStringLiteral("x.jpg"), F.GoodJpeg()); }),
-        Name(T::Missing, "FileNameBeyondTheLengthLimit",
-             [](BadInputTest& F) { return F.Folder.filePath(Repeat("д", 200) + QStringLiteral(".jpg")); }),
-        Name(T::Missing, "PathBeyondTheLengthLimit",
-             [](BadInputTest& F) { return F.Folder.filePath((Repeat("p", 200) + QStringLiteral("/")).repeated(25) + "x.jpg"); }),
+        FileRow("FileNameWithoutPermission", T::Error, [](BadInputTest& F) { return F.WriteFile("locked.jpg", F.GoodJpeg()); }),
+        FileRow("FileNameCyrillicWithBlanks", T::Loaded,
+                [](BadInputTest& F) { return F.WriteFile(Utf8("Картинки пульта/вид спереди.jpg"), F.GoodJpeg()); }),
+        FileRow("FileNameCyrillicBmp", T::Loaded,
+                [](BadInputTest& F) { return F.WriteFile(Utf8("схема № 1.BMP"), F.GoodBmp()); }),
+        FileRow("FileNameWithBlanksAroundIt", T::Loaded,
+                [](BadInputTest& F) { return QStringLiteral("  ") + F.WriteFile("around.Jpeg", F.GoodJpeg()) + QStringLiteral("  "); }),
+        FileRow("FileNameAtTheLengthLimit", T::Loaded,   // 255 bytes, the most a file system name holds
+                [](BadInputTest& F) { return F.WriteFile(Repeat("д", 125) + QStringLiteral("x.jpg"), F.GoodJpeg()); }),
+        FileRow("FileNameBeyondTheLengthLimit", T::Missing,
+                [](BadInputTest& F) { return F.Folder.filePath(Repeat("д", 200) + QStringLiteral(".jpg")); }),
+        FileRow("PathBeyondTheLengthLimit", T::Missing,
+                [](BadInputTest& F) { return F.Folder.filePath((Repeat("p", 200) + QStringLiteral("/")).repeated(25) + "x.jpg"); }),
     };
-    R.insert(R.end(), FileNames.begin(), FileNames.end());
+}
 
+std::vector<TBadInput> FileRows()
+{
+    using T = TExpect;
     // A BMP header that claims another size than its data holds.
     auto LyingBmp = [](BadInputTest& F, const char* FileName, qint32 Width, qint32 Height) {
         QByteArray Bytes = F.GoodBmp();
@@ -275,7 +345,7 @@ std::vector<TBadInput> Rows()
         qToLittleEndian<qint32>(Height, Bytes.data() + 22);
         return F.WriteFile(FileName, Bytes);
     };
-    const std::vector<TBadInput> Files = {
+    return {
         FileRow("FileEmptyJpeg", T::Error, [](BadInputTest& F) { return F.WriteFile("empty.jpg", {}); }),
         FileRow("FileEmptyBmp", T::Error, [](BadInputTest& F) { return F.WriteFile("empty.bmp", {}); }),
         FileRow("FileTruncatedJpeg", T::Error, [](BadInputTest& F) {
@@ -296,93 +366,39 @@ std::vector<TBadInput> Rows()
         FileRow("FileOneBitBmp", T::Silent,
                 [](BadInputTest& F) { return F.WriteFile("mono.bmp", F.Encoded("bmp", 40, 30, QImage::Format_Mono)); }),
     };
-    R.insert(R.end(), Files.begin(), Files.end());
-    return R;
-}
-
-QColor EditColour(const QLineEdit* Edit)
-{
-    return Edit->palette().color(QPalette::Base);
 }
 
 }  // namespace
 
-TEST_P(BadInputTest, GetsItsAnswerAndTheWindowGoesOn)
+TEST_P(BadNumberTest, IsTakenOrRefusedAndTheWindowGoesOn)
 {
     const TBadInput& Row = GetParam();
-    OpenWindow();
-    if (Row.CommaLocale)
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Choose(Form->CbBoxScopes, Row.Kind);
-    Click(Form->bttCreate);
-    ASSERT_NE(Scope, nullptr);
-    Loaded = DefaultPicture;
-
-    QString Answer;
-    if (Row.Prepare)
-        Answer = Row.Prepare(*this);
-    ASSERT_FALSE(HasFailure());
-    const std::map<QString, QByteArray> FilesBefore = Files();
-    const QImage Before = Picture();
-    const QSize SizeBefore = Form->Image1->size();
-    const TRect PlaceBefore = Scope->BoundsRect();
+    Arrange();
+    if (HasFatalFailure())
+        return;
     const long double MaxBefore = Scope->MaxValue(), MinBefore = Scope->MinValue();
     const int TrackMinBefore = Form->trbarValue->minimum(), TrackMaxBefore = Form->trbarValue->maximum();
-    Prompt.Messages.clear();
 
-    switch (Row.Area) {
-    case TBadInput::Number:
-        Choose(Form->CbBoxSet, Row.Item);
-        if (Row.Text.size() > 100) {   // pasted: typing ten thousand keys costs seconds
-            Form->edSet->selectAll();
-            Form->edSet->insert(Row.Text);
-        } else {
-            Type(Form->edSet, Row.Text);
-        }
-        ASSERT_EQ(Form->edSet->text(), Row.Text);
-        Click(Form->bttSet);
-        break;
-    case TBadInput::IndicatorName:
-        if (Row.Paste) {   // one change for the whole text, as a paste gives
-            Form->edName->selectAll();
-            Form->edName->insert(Row.Text);
-        } else {
-            Type(Form->edName, Row.Text);
-        }
-        break;
-    case TBadInput::FileName:
-    case TBadInput::File:
-        Prompt.OpenAnswers = {Answer};
-        if (Row.Name == "FileNameWithoutPermission")
-            LoadUnreadable(Answer);
-        else
-            Click(Form->bttLoadPicture);
-        if (IsSkipped())
-            return;
-        break;
+    Choose(Form->CbBoxSet, Row.Item);
+    if (Row.Text.size() > 100) {   // pasted: typing ten thousand keys costs seconds
+        Form->edSet->selectAll();
+        Form->edSet->insert(Row.Text);
+    } else {
+        Type(Form->edSet, Row.Text);
     }
+    ASSERT_EQ(Form->edSet->text(), Row.Text);
+    Click(Form->bttSet);
 
-    const QString Trimmed = Answer.trimmed();
-    switch (Row.Expect) {
-    case TExpect::Accepted:
+    if (Row.Expect == TExpect::Accepted) {
         EXPECT_TRUE(Prompt.Messages.empty());
-        if (Row.Area == TBadInput::Number) {
-            EXPECT_EQ(Row.Item == 0 ? Scope->MinValue() : Scope->MaxValue(), Row.Value);
-            EXPECT_EQ(Form->edSet->text(), Row.Shown);
-            EXPECT_EQ(Row.Item == 0 ? Form->trbarValue->minimum() : Form->trbarValue->maximum(), Row.TrackLimit);
-            EXPECT_EQ(EditColour(Form->edSet), QApplication::palette().color(QPalette::Base));
-        } else {
-            EXPECT_EQ(Form->edName->text(), Row.Text);
-            EXPECT_EQ(Scope->Name(), Row.Text);
-            EXPECT_TRUE(Scope->Visible());
-            EXPECT_EQ(Scope->Left(), 170);
-            EXPECT_EQ(Scope->Top(), 100);
-        }
-        break;
-    case TExpect::NumberRefused:
+        EXPECT_EQ(Row.Item == 0 ? Scope->MinValue() : Scope->MaxValue(), Row.Value);
+        EXPECT_EQ(Form->edSet->text(), Row.Shown);
+        EXPECT_EQ(Row.Item == 0 ? Form->trbarValue->minimum() : Form->trbarValue->maximum(), Row.TrackLimit);
+        EXPECT_EQ(EditColour(Form->edSet), QApplication::palette().color(QPalette::Base));
+    } else {
         ASSERT_EQ(Prompt.Messages.size(), 1u);
         EXPECT_EQ(Prompt.Messages[0].Kind, QStringLiteral("message"));
-        EXPECT_EQ(Prompt.Messages[0].Text, NumberRefused);
+        EXPECT_EQ(Prompt.Messages[0].Text, NumberRefusedText);
         EXPECT_EQ(EditColour(Form->edSet), QColor(255, 200, 200));
         EXPECT_EQ(Form->edSet->text(), Row.Text);
         EXPECT_EQ(Scope->MaxValue(), MaxBefore);
@@ -390,55 +406,73 @@ TEST_P(BadInputTest, GetsItsAnswerAndTheWindowGoesOn)
         EXPECT_EQ(Form->trbarValue->minimum(), TrackMinBefore);
         EXPECT_EQ(Form->trbarValue->maximum(), TrackMaxBefore);
         EXPECT_EQ(Picture(), Before);
-        break;
-    case TExpect::Loaded:
+    }
+    ExpectTheWindowGoesOn();
+}
+
+TEST_P(BadNameTest, IsTakenAsItStandsAndTheWindowGoesOn)
+{
+    const TBadInput& Row = GetParam();
+    Arrange();
+    if (HasFatalFailure())
+        return;
+    if (Row.Paste) {   // one change for the whole text, as a paste gives
+        Form->edName->selectAll();
+        Form->edName->insert(Row.Text);
+    } else {
+        Type(Form->edName, Row.Text);
+    }
+
+    EXPECT_TRUE(Prompt.Messages.empty());
+    EXPECT_EQ(Form->edName->text(), Row.Text);
+    EXPECT_EQ(Scope->Name(), Row.Text);
+    EXPECT_TRUE(Scope->Visible());
+    EXPECT_EQ(Scope->Left(), 170);
+    EXPECT_EQ(Scope->Top(), 100);
+    ExpectTheWindowGoesOn();
+}
+
+TEST_P(BadFileTest, IsLoadedOrRefusedAndTheWindowGoesOn)
+{
+    const TBadInput& Row = GetParam();
+    Arrange();
+    if (HasFatalFailure())
+        return;
+    Prompt.OpenAnswers = {Answer};
+    if (Row.Name == "FileNameWithoutPermission")
+        LoadUnreadable(Answer);
+    else
+        Click(Form->bttLoadPicture);
+    if (IsSkipped())
+        return;
+
+    const QString Trimmed = Answer.trimmed();
+    if (Row.Expect == TExpect::Loaded) {
         EXPECT_TRUE(Prompt.Messages.empty());
         Loaded = Trimmed;
         EXPECT_EQ(Picture().size(), LoadedPicture(Loaded).size());
         EXPECT_EQ(Form->Image1->size(), LoadedPicture(Loaded).size());
         EXPECT_EQ(Scope->BoundsRect(), PlaceBefore);
-        break;
-    case TExpect::Silent:
-    case TExpect::Missing:
-    case TExpect::Unsupported:
-    case TExpect::Error:
-        if (Row.Expect == TExpect::Silent) {
-            EXPECT_TRUE(Prompt.Messages.empty());
-        } else {
-            ASSERT_EQ(Prompt.Messages.size(), 1u);
-            EXPECT_EQ(Prompt.Messages[0].Kind, QStringLiteral("error"));
-            const QString& Text = Prompt.Messages[0].Text;
-            if (Row.Expect == TExpect::Missing)
-                EXPECT_EQ(Text, Missing + Trimmed);
-            else if (Row.Expect == TExpect::Unsupported)
-                EXPECT_EQ(Text, Unsupported + Row.Detail);
-            else
-                EXPECT_TRUE(Text.contains(QFileInfo(Trimmed).fileName())) << Text.toStdString();
-        }
-        // Nothing of the picture, its size or the indicator changed.
-        EXPECT_EQ(Picture(), Before);
-        EXPECT_EQ(Form->Image1->size(), SizeBefore);
-        EXPECT_EQ(Scope->BoundsRect(), PlaceBefore);
-        EXPECT_TRUE(Scope->Visible());
-        break;
+    } else if (Row.Expect == TExpect::Silent) {
+        EXPECT_TRUE(Prompt.Messages.empty());
+        ExpectPictureAndIndicatorKept();
+    } else {
+        ASSERT_EQ(Prompt.Messages.size(), 1u);
+        EXPECT_EQ(Prompt.Messages[0].Kind, QStringLiteral("error"));
+        const QString& Text = Prompt.Messages[0].Text;
+        if (Row.Expect == TExpect::Missing)
+            EXPECT_EQ(Text, MissingText + Trimmed);
+        else if (Row.Expect == TExpect::Unsupported)
+            EXPECT_EQ(Text, UnsupportedText + Row.Detail);
+        else
+            EXPECT_TRUE(Text.contains(QFileInfo(Trimmed).fileName())) << Text.toStdString();
+        ExpectPictureAndIndicatorKept();
     }
-    EXPECT_EQ(Files(), FilesBefore);
-
-    // The window goes on: a tick, Delete down to the picture as loaded, Create again.
-    Prompt.Messages.clear();
-    SetTrackBar(Form->trbarValue, (Form->trbarValue->minimum() + Form->trbarValue->maximum()) / 2 + 1);
-    Form->Timer1Timer();
-    EXPECT_EQ(Form->stxtValue->text(), QString::number(Form->trbarValue->value()));
-    Click(Form->bttFree);
-    ASSERT_EQ(Scope, nullptr);
-    EXPECT_EQ(Picture(), LoadedPicture(Loaded));
-    Click(Form->bttCreate);
-    ASSERT_NE(Scope, nullptr);
-    Form->Timer1Timer();
-    Click(Form->bttFree);
-    EXPECT_EQ(Picture(), LoadedPicture(Loaded));
-    EXPECT_TRUE(Prompt.Messages.empty());
+    ExpectTheWindowGoesOn();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<TBadInput>& Info) { return Info.param.Name; });
+const auto RowName = [](const ::testing::TestParamInfo<TBadInput>& Info) { return Info.param.Name; };
+INSTANTIATE_TEST_SUITE_P(Table, BadNumberTest, ::testing::ValuesIn(NumberRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Table, BadNameTest, ::testing::ValuesIn(NameRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(FileNames, BadFileTest, ::testing::ValuesIn(FileNameRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(FileRows()), RowName);

@@ -64,7 +64,7 @@ TEST_F(CommandTest, CreateWithTheRingPreselected)
     EXPECT_EQ(Ring->BegPosBound(), 50 * 0.7L);
     EXPECT_EQ(Ring->EndNegBound(), -50 * 0.9L);
     EXPECT_EQ(Ring->BegNegBound(), -50 * 0.7L);
-    EXPECT_EQ(Ring->Style(), 2);
+    EXPECT_EQ(Ring->Style(), rsArc);
     EXPECT_EQ(Ring->Name(), Utf8("Инд. №0"));
     EXPECT_EQ(Ring->ControlMode(), vcOff);
     EXPECT_EQ(Ring->GetFilterLength(), 0);
@@ -293,10 +293,10 @@ TEST_F(CommandTest, StyleAndVisibilityToggleBack)
     Click(Form->bttCreate);
     const QImage Style2 = Picture();
     Click(Form->bttStyle);
-    EXPECT_EQ(Scope->Style(), 3);
+    EXPECT_EQ(Scope->Style(), rsSector);
     EXPECT_NE(Picture(), Style2);
     Click(Form->bttStyle);
-    EXPECT_EQ(Scope->Style(), 2);
+    EXPECT_EQ(Scope->Style(), rsArc);
     EXPECT_EQ(Picture(), Style2);
 
     Click(Form->bttVisible);

@@ -424,7 +424,9 @@ TEST_F(WorkbenchTest, SaveButtonWritesThePictureWithTheIndicator)
     OpenWindow();
     Click(Form->bttCreate);
     const QString Name = Folder.filePath(QStringLiteral("saved.bmp"));
-    Prompt.SaveAnswer = Name;
+    Prompt.Accept = true;
+    Prompt.ChosenName = Name;
+    Prompt.ChosenIndex = 1;
     Click(Form->bttSaveImg);
     // The JPEG type was chosen, so the name gets its extension.
     const QString Written = Name + QStringLiteral(".jpg");
@@ -432,7 +434,7 @@ TEST_F(WorkbenchTest, SaveButtonWritesThePictureWithTheIndicator)
     const QImage Saved = LoadedPicture(Written);
     EXPECT_EQ(Saved.size(), Picture().size());
 
-    Prompt.SaveAnswer.clear();   // cancelled: nothing more
+    Prompt.Accept = false;   // cancelled: nothing more
     Click(Form->bttSaveImg);
     EXPECT_TRUE(Prompt.Messages.empty());
 }

@@ -10,33 +10,10 @@
 #include <QTest>
 #include <random>
 
-bool TScriptedPrompt::SaveFileDialog(const QString&, QString& FileName, int& FilterIndex)
-{
-    if (SaveAnswer.isEmpty())
-        return false;
-    FileName = SaveAnswer;
-    FilterIndex = 1;
-    return true;
-}
-
-bool TScriptedPrompt::OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName)
-{
-    OpenInitialDirs.append(InitialDir);
-    OpenFilters.append(Filter);
-    if (!OpenThrows.isEmpty())
-        throw std::runtime_error(OpenThrows.toStdString());
-    if (OpenAnswers.empty())
-        return false;
-    const QString Answer = OpenAnswers.front();
-    OpenAnswers.pop_front();
-    if (Answer.isEmpty())
-        return false;
-    FileName = Answer;
-    return true;
-}
-
 void WorkbenchTest::SetUp()
 {
+    Prompt.Answer = true;
+    Prompt.Accept = false;
     SavedLocale = QLocale();
     QLocale::setDefault(QLocale::c());
     ASSERT_TRUE(Folder.isValid());
@@ -139,6 +116,7 @@ QImage WorkbenchTest::Picture() const
 QImage LoadedPicture(const QString& FileName)
 {
     TScriptedPrompt Quiet;
+    Quiet.Answer = true;
     TLoadSaveImage Service(Quiet);
     TImage Image;
     EXPECT_TRUE(Service.LoadImage(FileName, &Image)) << FileName.toStdString();
@@ -154,6 +132,7 @@ QString WriteRandomPicture(const QString& FileName, int Width, int Height, unsig
         for (int X = 0; X < Width; ++X)
             Image.Picture().SetPixel(X, Y, TColor(Random() & 0xFFFFFF));
     TScriptedPrompt Quiet;
+    Quiet.Answer = true;
     TLoadSaveImage Service(Quiet);
     EXPECT_TRUE(Service.SaveImage(FileName, &Image)) << FileName.toStdString();
     return FileName;
@@ -162,15 +141,4 @@ QString WriteRandomPicture(const QString& FileName, int Width, int Height, unsig
 QString WorkbenchTest::WriteRandomJpeg(const QString& Name, int Width, int Height, unsigned Seed)
 {
     return WriteRandomPicture(Folder.filePath(Name), Width, Height, Seed);
-}
-
-int DifferentPixels(const QImage& A, const QImage& B)
-{
-    if (A.size() != B.size())
-        return -1;
-    int Count = 0;
-    for (int Y = 0; Y < A.height(); ++Y)
-        for (int X = 0; X < A.width(); ++X)
-            Count += A.pixel(X, Y) != B.pixel(X, Y);
-    return Count;
 }

@@ -1,45 +1,16 @@
 #pragma once
 
 #include "app/Main.h"
-#include "imaging/Prompt.h"
+#include "support/Pixels.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QImage>
 #include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Answers every box and dialog from a script and records what was asked.
-class TScriptedPrompt : public TPrompt {
-public:
-    struct TMessage {
-        QString Kind;   // "error", "yesno" or "message"
-        QString Text;
-    };
-    std::vector<TMessage> Messages;
-
-    // Answers of the open dialog, one per call: a file name, or an empty string for cancel.
-    std::deque<QString> OpenAnswers;
-    QStringList OpenInitialDirs;
-    QStringList OpenFilters;
-    // When set, the open dialog throws this message instead of answering.
-    QString OpenThrows;
-
-    QString SaveAnswer;   // empty: cancel
-
-    void ErrorBox(const QString& Text) override { Messages.push_back({QStringLiteral("error"), Text}); }
-    bool YesNoBox(const QString& Text) override
-    {
-        Messages.push_back({QStringLiteral("yesno"), Text});
-        return true;
-    }
-    void MessageBox(const QString& Text) override { Messages.push_back({QStringLiteral("message"), Text}); }
-    bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override;
-    bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
-};
 
 // A workbench window over a folder of its own that holds PICTUREs/Default.jpg, in a pinned
 // locale. Every window must leave the program's state as it found it.
@@ -63,7 +34,7 @@ protected:
     // Writes a JPEG of random pixels into Folder and returns its full name.
     QString WriteRandomJpeg(const QString& Name, int Width, int Height, unsigned Seed);
 
-    TScriptedPrompt Prompt;
+    TScriptedPrompt Prompt;   // yes to every question, cancel in every dialog
     QTemporaryDir Folder;
     QString DefaultPicture;   // the copy beside the "executable"
     std::unique_ptr<TForm1> Form;
@@ -83,6 +54,3 @@ QImage LoadedPicture(const QString& FileName);
 // Writes a picture of random pixels, in the format its extension names, through the picture
 // service; returns FileName.
 QString WriteRandomPicture(const QString& FileName, int Width, int Height, unsigned Seed);
-
-// Pixels that differ between two pictures of the same size.
-int DifferentPixels(const QImage& A, const QImage& B);

@@ -1,4 +1,4 @@
-#include "Pixels.h"
+#include "support/Pixels.h"
 
 #include "graphics/TBitmap.h"
 #include "graphics/TCanvas.h"

@@ -2,6 +2,7 @@
 
 #include "imaging/BmpFile.h"
 
+#include <QImageReader>
 #include <QtEndian>
 
 namespace {
@@ -176,7 +177,26 @@ TEST_F(BmpTest, HugeHeaderNamesTheSizeAndTheLimit)
     const auto Error = LoadError(Path("huge.bmp"));
     ASSERT_TRUE(Error.has_value());
     EXPECT_TRUE(Error->contains("65000 x 65000")) << Error->toStdString();
-    EXPECT_TRUE(Error->contains(QString::number(TLoadSaveImage::MaxPicturePixels))) << Error->toStdString();
+    EXPECT_TRUE(Error->contains(QString::number(MaxPicturePixels))) << Error->toStdString();
+}
+
+// Qt's image allocation limit belongs to the host program: a load may raise it while it reads,
+// and must leave it as it was, loaded or not.
+TEST_F(BmpTest, LoadLeavesQtAllocationLimitAsFound)
+{
+    const int Saved = QImageReader::allocationLimit();
+    ASSERT_TRUE(WriteBytes(Path("good.bmp"), MakeBmp(TBmpLayout::Bits24, 8, 5)));
+    // Passes our checks and fails in Qt's reader (compression 4 holds JPEG data).
+    ASSERT_TRUE(WriteBytes(Path("bad.bmp"), BmpHeaderOnly(4, 4, 24, 4)));
+    for (const int Limit : {64, 256, 0, 4096}) {
+        SCOPED_TRACE(Limit);
+        QImageReader::setAllocationLimit(Limit);
+        EXPECT_TRUE(Service.LoadImage(Path("good.bmp"), &Image));
+        EXPECT_EQ(QImageReader::allocationLimit(), Limit);
+        EXPECT_TRUE(LoadError(Path("bad.bmp")).has_value());
+        EXPECT_EQ(QImageReader::allocationLimit(), Limit);
+    }
+    QImageReader::setAllocationLimit(Saved);
 }
 
 TEST_F(BmpTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind)
@@ -204,7 +224,7 @@ TEST_F(BmpTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind)
     EXPECT_TRUE(QFileInfo(Path("folder.bmp")).isDir());
     EXPECT_EQ(Files(), (QStringList{"folder.bmp", "old.bmp"}));
     EXPECT_TRUE(QDir(Path("folder.bmp")).isEmpty());
-    EXPECT_TRUE(Prompt.Errors.isEmpty());
+    EXPECT_TRUE(Prompt.Errors().isEmpty());
 }
 
 }   // namespace

@@ -20,9 +20,9 @@ struct TBanded {
     QImage Image;
     QString Error;
 };
-TBanded DecodeInBands(const QString& Name, int Count, TJPEGService* Service = nullptr)
+TBanded DecodeInBands(const QString& Name, int Count, TCodecProgress* Service = nullptr)
 {
-    const QImage Whole = ReadJpegFile(Name, TLoadSaveImage::MaxPicturePixels, nullptr);
+    const QImage Whole = ReadJpegFile(Name, nullptr);
     TBanded Out{QImage(Whole.size(), QImage::Format_RGB888), QString()};
     Out.Image.fill(Qt::magenta);
     const TJpegTarget Target{Out.Image.bits(), Out.Image.bytesPerLine(), Out.Image.width(), Out.Image.height(), false};
@@ -51,7 +51,7 @@ TEST_F(JpegBandsTest, BandsGiveTheSamePixelsAsOneDecoder)
             SCOPED_TRACE(QStringLiteral("%1, %2 bands").arg(QLatin1String(C.What)).arg(Count).toStdString());
             ASSERT_TRUE(
                 WriteBytes(Path("p.jpg"), EncodeJpeg(NoisePicture(C.Size.width(), C.Size.height(), 3), C.Options)));
-            const QImage Whole = ReadJpegFile(Path("p.jpg"), TLoadSaveImage::MaxPicturePixels, nullptr);
+            const QImage Whole = ReadJpegFile(Path("p.jpg"), nullptr);
             const TBanded Banded = DecodeInBands(Path("p.jpg"), Count);
             ASSERT_TRUE(Banded.Error.isEmpty()) << Banded.Error.toStdString();
             EXPECT_TRUE(SamePixels(Banded.Image, Whole));
@@ -117,7 +117,7 @@ TEST_F(JpegBandsTest, AFaultInAnyBandRefusesTheFile)
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
         ASSERT_TRUE(WriteBytes(Path("good.jpg"), Good));
-        QImage Whole = ReadJpegFile(Path("good.jpg"), TLoadSaveImage::MaxPicturePixels, nullptr);
+        QImage Whole = ReadJpegFile(Path("good.jpg"), nullptr);
         ASSERT_TRUE(WriteBytes(Path("bad.jpg"), C.File));
         const TJpegTarget Target{Whole.bits(), Whole.bytesPerLine(), Whole.width(), Whole.height(), false};
         EXPECT_FALSE(DecodeJpegInBands(Path("bad.jpg"), Target, 2, 16, 0.6, nullptr).isEmpty());
@@ -145,7 +145,7 @@ TEST_F(JpegBandsTest, LargePictureLoadsInBandsOrNotAtAll)
     {
         // The bands' pixels are one decoder's.
         TJPEGService Quiet;
-        const QImage One = ReadJpegFile(Path("big.jpg"), TLoadSaveImage::MaxPicturePixels, &Quiet);
+        const QImage One = ReadJpegFile(Path("big.jpg"), &Quiet);
         EXPECT_TRUE(SamePixels(Image.Picture().Image(), One));
     }
     ASSERT_GE(Values.size(), 4);

@@ -58,7 +58,7 @@ TEST_F(LoadSaveTest, SaveDecidesTheFormatByTheTrimmedNamesExtensionAlone)
             const QByteArray Bytes = ReadBytes(Name);
             EXPECT_TRUE(C.Ext == "JPEG" ? IsJpeg(Bytes) : IsBmp(Bytes));
         } else {
-            EXPECT_EQ(P.Errors, QStringList{Unsupported + C.Ext});
+            EXPECT_EQ(P.Errors(), QStringList{Unsupported + C.Ext});
             EXPECT_FALSE(QFileInfo::exists(Name));
         }
     }
@@ -83,7 +83,7 @@ TEST_F(LoadSaveTest, BlankNamesEndQuietlyOnLoadButAreAnUnsupportedFormatOnSave)
         EXPECT_FALSE(S.LoadImage(Name, &Image));
         EXPECT_TRUE(P.Silent());
         EXPECT_FALSE(S.SaveImage(Name, &Image));
-        EXPECT_EQ(P.Errors, QStringList{Unsupported});
+        EXPECT_EQ(P.Errors(), QStringList{Unsupported});
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(LoadSaveTest, LoadReportsAMissingFileBeforeItsFormat)
         TScriptedPrompt P;
         TLoadSaveImage S(P);
         EXPECT_FALSE(S.LoadImage(C.Name, &Image));
-        EXPECT_EQ(P.Errors, QStringList{C.Error});
+        EXPECT_EQ(P.Errors(), QStringList{C.Error});
     }
     EXPECT_TRUE(PictureUnchanged());
 }
@@ -119,8 +119,8 @@ TEST_F(LoadSaveTest, SaveReportsTheFormatWhetherOrNotTheFileExists)
         P.Answer = true;
         TLoadSaveImage S(P);
         EXPECT_FALSE(S.SaveImage(Name, &Image));
-        EXPECT_EQ(P.Errors, QStringList{Unsupported + ".PNG"});
-        EXPECT_TRUE(P.Questions.isEmpty());
+        EXPECT_EQ(P.Errors(), QStringList{Unsupported + ".PNG"});
+        EXPECT_TRUE(P.Questions().isEmpty());
     }
     EXPECT_EQ(ReadBytes(Path("x.png")), QByteArray("old"));
 }
@@ -132,21 +132,21 @@ TEST_F(LoadSaveTest, ReplacingAFileNeedsAYes)
         const QString Name = Path(File);
         ASSERT_TRUE(WriteBytes(Name, "old contents"));
 
-        Prompt.Questions.clear();
+        const qsizetype Asked = Prompt.Questions().size();
         Prompt.Answer = false;
         EXPECT_FALSE(Service.SaveImage(QStringLiteral(" ") + Name, &Image));
-        EXPECT_EQ(Prompt.Questions, QStringList{ReplaceQuestion(Name)});
+        EXPECT_EQ(Prompt.Questions().mid(Asked), QStringList{ReplaceQuestion(Name)});
         EXPECT_EQ(ReadBytes(Name), QByteArray("old contents"));
 
         Prompt.Answer = true;
         EXPECT_TRUE(Service.SaveImage(Name, &Image));
-        EXPECT_EQ(Prompt.Questions.size(), 2);
+        EXPECT_EQ(Prompt.Questions().size(), Asked + 2);
         EXPECT_EQ(Status.text(), Saved);
         TImage Back;
         ASSERT_TRUE(Service.LoadImage(Name, &Back));
         EXPECT_EQ(Back.Picture().Image().size(), Image.Picture().Image().size());
     }
-    EXPECT_TRUE(Prompt.Errors.isEmpty());
+    EXPECT_TRUE(Prompt.Errors().isEmpty());
 }
 
 TEST_F(LoadSaveTest, SaveNeedsAPicture)

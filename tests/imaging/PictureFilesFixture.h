@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ScriptedPrompt.h"
-#include "TestPictures.h"
+#include "support/Pixels.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestPictures.h"
 
 #include "graphics/TImage.h"
 #include "imaging/ImgLoadSave01.h"

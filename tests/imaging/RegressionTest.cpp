@@ -1,7 +1,7 @@
 // Files that once got past the picture loaders or took them down. Each is loaded as a user would
 // load it and judged like the fuzzers judge their inputs; the table says what each must give.
 
-#include "PictureLoadCheck.h"
+#include "support/PictureLoadCheck.h"
 
 #include <QDir>
 

@@ -229,8 +229,9 @@ TEST_F(LineScopeTest, SegmentEndsAtTheRoundedLength)
         EXPECT_EQ(At(C.End, MidRow()), Black) << "end line";
         EXPECT_EQ(At(C.End + Outward, MidRow()), Face) << "beyond the end";
         // The two-pixel zero mark hides the segment's first pixels.
-        if (std::abs(C.End - Outward - Scope->ZeroX()) > 1)
+        if (std::abs(C.End - Outward - Scope->ZeroX()) > 1) {
             EXPECT_EQ(At(C.End - Outward, MidRow()), Zone) << "last pixel of the segment";
+        }
         EXPECT_EQ(At(C.End, Scope->BarRect().Top + 1), Black) << "end line spans the bar";
         EXPECT_EQ(At(C.End, Scope->BarRect().Bottom - 2), Black);
     }
@@ -313,8 +314,9 @@ TEST_F(LineScopeTest, ZeroMarkStandsAtZeroX)
         for (int Y = Bar.Top; Y < Bar.Bottom; ++Y)
             EXPECT_EQ(At(C.ZeroX, Y), Black) << "row " << Y;
         for (int X : {C.ZeroX - 3, C.ZeroX + 3})
-            if (X > Bar.Left && X < Bar.Right - 1)
+            if (X > Bar.Left && X < Bar.Right - 1) {
                 EXPECT_EQ(At(X, MidRow()), Face) << "x " << X;
+            }
 
         // With the end line elsewhere, the zero mark alone keeps ZeroX black over the filling.
         Scope->SetValue(C.Max > 0 ? C.Max / 2 : C.Min / 2);

@@ -221,8 +221,9 @@ TEST_P(PreservationTest, PictureSurvivesAnySequence)
             }
             Log.push_back(Op);
             // A hidden indicator leaves no trace.
-            if (!S->Visible())
+            if (!S->Visible()) {
                 ASSERT_TRUE(Img.Picture().Image() == Original) << Failed(Step);
+            }
         }
         Log.push_back(std::string("destroy, visible ") + (S->Visible() ? "yes" : "no"));
     }

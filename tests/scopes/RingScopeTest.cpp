@@ -70,7 +70,7 @@ struct RingFixture : ::testing::Test {
 TEST_F(RingFixture, ConstructedShownWithItsDefaults)
 {
     EXPECT_TRUE(Ring->Visible());
-    EXPECT_EQ(Ring->Style(), 2);
+    EXPECT_EQ(Ring->Style(), rsArc);
     EXPECT_TRUE(Ring->Transparent());
     EXPECT_EQ(Ring->Name(), QStringLiteral("Ring"));
     EXPECT_EQ(Ring->Units(), QStringLiteral("(mV)"));
@@ -93,11 +93,12 @@ TEST_F(RingFixture, ConstructedShownWithItsDefaults)
     // Nothing outside its square.
     for (int Y = 0; Y < 160; ++Y)
         for (int X = 0; X < 200; ++X)
-            if (X < RL || Y < RT || X >= RL + 110 || Y >= RT + 110)
+            if (X < RL || Y < RT || X >= RL + 110 || Y >= RT + 110) {
                 ASSERT_EQ(Img.Picture().Pixel(X, Y), Paper) << X << "," << Y;
+            }
 }
 
-// ---- The arc (style 2) ---------------------------------------------------------------------
+// ---- The arc (rsArc) -----------------------------------------------------------------------
 
 struct ArcCase {
     const char* Name;
@@ -200,7 +201,7 @@ TEST_F(RingFixture, DotsTakeTheirZoneColoursAndFireEvents)
     EXPECT_EQ(Warnings, 2 * W1);   // every drawing classifies every dot again
 }
 
-// ---- Style 3 -------------------------------------------------------------------------------
+// ---- The sector (rsSector) -----------------------------------------------------------------
 
 struct SectorCase {
     const char* Name;
@@ -217,14 +218,14 @@ TEST_P(RingSectorTest, PaleSectorNeedleAndZeroMark)
 {
     const SectorCase& P = GetParam();
     SetRange(50, -50);
-    Ring->SetStyle(3);
+    Ring->SetStyle(rsSector);
     Ring->SetValue(P.Value);
     EXPECT_TRUE(ColourAt(P.Inside, 22, P.Pale, 0));
     EXPECT_FALSE(ColourAt(P.Outside, 22, P.Pale, 2));
     EXPECT_TRUE(ColourAt(P.Needle, 28, clBlack));
     EXPECT_TRUE(ColourAt(0, 25, clBlack));            // zero mark
     EXPECT_TRUE(ColourAt(P.Outside, 35, clBlack));    // inner circle outlined
-    // No style-2 arc.
+    // No arc, as rsArc draws it.
     EXPECT_FALSE(ColourAt(P.Inside, 43, Green, 2));
     EXPECT_FALSE(ColourAt(P.Inside, 43, Blue, 2));
 }
@@ -235,10 +236,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RingSectorTest, ::testing::Values(
     SectorCase{"PositiveFull", 50, PaleGreen, 200, -45, 270}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST_F(RingFixture, StyleThreeTextsAvoidTheNeedle)
+TEST_F(RingFixture, SectorTextsAvoidTheNeedle)
 {
     SetRange(50, -50);
-    Ring->SetStyle(3);
+    Ring->SetStyle(rsSector);
     const int H = Ring->WorkBitmap().Canvas().TextHeight(QStringLiteral("0"));
     // Left of the centre, below and above it, clear of the needle for these values.
     auto Below = [&] { return AnyIn(55 - 24, 55 + 3, 55 - 2, 55 + 2 + H, clBlack); };
@@ -350,7 +351,7 @@ TEST_F(RingFixture, ThrowingHandlersDoNotStopTheDrawing)
 TEST_F(RingFixture, DestructionRestoresThePicture)
 {
     SetRange(50, -50);
-    Ring->SetStyle(3);
+    Ring->SetStyle(rsSector);
     Ring->SetValue(-20);
     Ring.reset();
     for (int Y = 0; Y < 160; ++Y)

@@ -95,6 +95,12 @@ protected:
         TBitmap Measure(1, 1);
         return Measure.Canvas().TextHeight(Text);
     }
+    int BoldWidth(const QString& Text) const
+    {
+        TBitmap Measure(1, 1);
+        Measure.Canvas().Font().SetBold(true);
+        return Measure.Canvas().TextWidth(Text);
+    }
 
     TImage Image{PictureW, PictureH};
     TBitmap Original;
@@ -176,8 +182,9 @@ TEST_F(SwitchScopeTest, LampShowsStateColourAndRoundedValue)
         Scope->SetValue(C.Value);
         ASSERT_TRUE(Scope->Visible());
         EXPECT_EQ(LampDiffers(C.Lamp, QString::fromLatin1(C.Number)), 0) << "lamp " << C.Number;
-        if (C.Word)
+        if (C.Word) {
             EXPECT_EQ(StateDiffers(QString::fromLatin1(C.Word)), 0) << "state " << C.Word;
+        }
         EXPECT_EQ(Scope->BlinkTimer()->isActive(), C.Lamp == Red);
         EXPECT_EQ(NameDiffers(), 0);
         ExpectPictureOutsideIntact();
@@ -311,6 +318,40 @@ TEST_F(SwitchScopeTest, WidthFollowsTheName)
     }
     // A name too wide for the least width was part of the table.
     EXPECT_GT(RegularWidth(QString::fromUtf8(Cases[4].Name)) + 12, 86);
+}
+
+// The layout measures the name with the font the last drawing left on the work bitmap: regular
+// after a full drawing, bold after a compact one. So leaving the compact look lays the switch out
+// by the bold width, and only the next layout goes back to the regular one. Kept on purpose:
+// a switch must come out the same size after the same steps as it always has.
+TEST_F(SwitchScopeTest, LayoutMeasuresWithTheFontOfTheLastDrawing)
+{
+    const QString Long = QString::fromUtf8("Задвижка на обратном трубопроводе №3");
+    const QString Other = QString::fromUtf8("Задвижка на прямом трубопроводе №3");
+    const int Regular = RegularWidth(Long) + 12;
+    const int Bold = BoldWidth(Long) + 12;
+    // Both wider than the least width, and apart, so the sequence below tells the fonts apart.
+    ASSERT_GT(Regular, 86);
+    ASSERT_GT(Bold, Regular);
+    ASSERT_GT(RegularWidth(Other) + 12, 86);
+    ASSERT_NE(RegularWidth(Other), BoldWidth(Other));
+
+    Scope->SetName(Long);
+    EXPECT_EQ(Scope->Width(), Regular);
+    Scope->SetCompact(true);
+    EXPECT_EQ(Scope->Width(), 34);
+    Scope->SetCompact(false);
+    EXPECT_EQ(Scope->Width(), Bold) << "measured with the bold font of the compact drawing";
+    EXPECT_EQ(Scope->FaceRect(), Rect(0, 0, Bold, Scope->Height()));
+    EXPECT_EQ(NameDiffers(), 0);
+    ExpectPictureOutsideIntact();
+
+    // The full drawing that followed left the regular font again.
+    Scope->SetName(Other);
+    EXPECT_EQ(Scope->Width(), RegularWidth(Other) + 12);
+    Scope->SetName(Long);
+    EXPECT_EQ(Scope->Width(), Regular);
+    ExpectPictureOutsideIntact();
 }
 
 TEST_F(SwitchScopeTest, StyleLaysOutTheSameWay)

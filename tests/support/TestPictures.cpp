@@ -1,4 +1,4 @@
-#include "TestPictures.h"
+#include "support/TestPictures.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -252,25 +252,4 @@ QByteArray ReadBytes(const QString& Path)
 {
     QFile File(Path);
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-int MaxChannelDifference(const QImage& A, const QImage& B)
-{
-    if (A.size() != B.size())
-        return -1;
-    const QImage X = A.convertToFormat(QImage::Format_RGB888);
-    const QImage Y = B.convertToFormat(QImage::Format_RGB888);
-    int Max = 0;
-    for (int Row = 0; Row < X.height(); ++Row) {
-        const uchar* P = X.constScanLine(Row);
-        const uchar* Q = Y.constScanLine(Row);
-        for (int I = 0; I < X.width() * 3; ++I)
-            Max = std::max(Max, std::abs(int(P[I]) - int(Q[I])));
-    }
-    return Max;
-}
-
-bool SamePixels(const QImage& A, const QImage& B)
-{
-    return MaxChannelDifference(A, B) == 0;
 }

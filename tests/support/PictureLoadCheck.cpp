@@ -1,8 +1,8 @@
-#include "PictureLoadCheck.h"
+#include "support/PictureLoadCheck.h"
 
 #include "graphics/TImage.h"
 #include "imaging/ImgLoadSave01.h"
-#include "imaging/Prompt.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,21 +31,6 @@ bool IsFrameMarker(int M)
     // SOF0..SOF15 without DHT (C4), JPG (C8) and DAC (CC).
     return M >= 0xC0 && M <= 0xCF && M != 0xC4 && M != 0xC8 && M != 0xCC;
 }
-
-// Any box means the service took a file it can read by name for missing or unsupported.
-class TNoBoxPrompt : public TPrompt {
-public:
-    QStringList Shown;
-    void ErrorBox(const QString& Text) override { Shown << Text; }
-    bool YesNoBox(const QString& Text) override
-    {
-        Shown << Text;
-        return false;
-    }
-    void MessageBox(const QString& Text) override { Shown << Text; }
-    bool SaveFileDialog(const QString&, QString&, int&) override { return false; }
-    bool OpenFileDialog(const QString&, const QString&, QString&) override { return false; }
-};
 
 QImage KnownPicture()
 {
@@ -128,7 +113,8 @@ TLoadVerdict LoadAndJudge(const QString& Path)
     File.close();
     const bool Jpeg = !Path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
 
-    TNoBoxPrompt Prompt;
+    // Any box means the service took a file it can read by name for missing or unsupported.
+    TScriptedPrompt Prompt;
     TLoadSaveImage Service(Prompt);
     const QImage Known = KnownPicture();
     TImage Image(40, 30);
@@ -152,8 +138,8 @@ TLoadVerdict LoadAndJudge(const QString& Path)
 
     const QImage& After = Image.Picture().Image();
     Verdict.Size = After.size();
-    if (!Prompt.Shown.isEmpty())
-        Verdict.Fault = QStringLiteral("a box was shown: ") + Prompt.Shown.join(QLatin1Char('|'));
+    if (!Prompt.Silent())
+        Verdict.Fault = QStringLiteral("a box was shown: ") + Prompt.Texts().join(QLatin1Char('|'));
     else if (Image.Width() != 40 || Image.Height() != 30)
         Verdict.Fault = QStringLiteral("the picture control was resized");
     else if (Verdict.Loaded) {

@@ -38,7 +38,3 @@ QByteArray BmpHeaderOnly(std::int32_t Width, std::int32_t Height, int BitCount =
 
 bool WriteBytes(const QString& Path, const QByteArray& Bytes);
 QByteArray ReadBytes(const QString& Path);
-// Largest difference of one channel between two pictures of the same size; -1 when sizes differ.
-int MaxChannelDifference(const QImage& A, const QImage& B);
-// Pixels of the two pictures as RGB888, compared exactly.
-bool SamePixels(const QImage& A, const QImage& B);

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-// Small helpers to look at the pixels of a bitmap in the surface tests.
+// Small helpers to look at the pixels of a bitmap or a picture.
 namespace pixels {
 
 inline void Fill(TBitmap& B, TColor C)
@@ -85,3 +85,10 @@ inline std::ostream& operator<<(std::ostream& Os, const TRect& R)
 {
     return Os << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
 }
+
+// Largest difference of one channel between two pictures of the same size; -1 when sizes differ.
+int MaxChannelDifference(const QImage& A, const QImage& B);
+// Pixels of the two pictures as RGB888, compared exactly.
+bool SamePixels(const QImage& A, const QImage& B);
+// Pixels that differ between two pictures of the same size; -1 when sizes differ.
+int DifferentPixels(const QImage& A, const QImage& B);

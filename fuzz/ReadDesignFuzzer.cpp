@@ -1,0 +1,63 @@
+// Feeds libFuzzer's inputs to the design reader. Every input is either refused with a message that
+// names the file, or read into a design that writes out and reads back to the same bits and the
+// same bytes. Anything else aborts.
+#include "scopes/ScopeDesign.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const QString FileName = QStringLiteral("fuzz.scope");
+
+[[noreturn]] void Fault(const char* What)
+{
+    std::fprintf(stderr, "design reader fault: %s\n", What);
+    std::abort();
+}
+
+bool SameBits(long double A, long double B)
+{
+    return std::memcmp(&A, &B, 10) == 0;
+}
+
+bool SameBits(const TIndicatorDesign& A, const TIndicatorDesign& B)
+{
+    return A == B && SameBits(A.Min, B.Min) && SameBits(A.Max, B.Max) && SameBits(A.BegNeg, B.BegNeg)
+           && SameBits(A.EndNeg, B.EndNeg) && SameBits(A.BegPos, B.BegPos) && SameBits(A.EndPos, B.EndPos);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
+{
+    const QByteArray Bytes(reinterpret_cast<const char*>(Data), qsizetype(Size));
+    TDesignError Error;
+    const std::optional<TScopeDesign> Design = DesignFromBytes(Bytes, FileName, Error);
+    if (!Design) {
+        if (!Error.Message.contains(FileName))
+            Fault("a refusal that does not name the file");
+        if (!Error.Key.isEmpty() && !Error.Message.contains(Error.Key))
+            Fault("a refusal that does not name its key");
+        return 0;
+    }
+
+    const std::optional<QByteArray> Written = DesignToBytes(*Design, FileName, Error);
+    if (!Written)
+        Fault("a design read cannot be written");
+    const std::optional<TScopeDesign> Again = DesignFromBytes(*Written, FileName, Error);
+    if (!Again)
+        Fault("a written design cannot be read");
+    if (Again->Picture != Design->Picture || Again->Indicator.has_value() != Design->Indicator.has_value()
+        || (Design->Indicator && !SameBits(*Again->Indicator, *Design->Indicator)))
+        Fault("a design changed on its way through a file");
+    const std::optional<QByteArray> Rewritten = DesignToBytes(*Again, FileName, Error);
+    if (!Rewritten || *Rewritten != *Written)
+        Fault("the same design written twice differs");
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+// Largest picture the codecs accept (width x height), checked before any pixel memory is taken:
+// 2^28 pixels, 768 MB in 24 bits.
+inline constexpr std::int64_t MaxPicturePixels = std::int64_t(1) << 28;
+
+// A picture file that cannot be read or written. what() (UTF-8) and Message() name the file
+// and the reason, ready to be shown to the user.
+class EPictureFileError : public std::runtime_error {
+public:
+    explicit EPictureFileError(const QString& Message);
+    QString Message() const;
+};
+
+// Raises EPictureFileError as "FileName: Reason".
+[[noreturn]] void Fail(const QString& FileName, const QString& Reason);

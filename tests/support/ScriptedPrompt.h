@@ -1,0 +1,49 @@
+#pragma once
+
+#include "imaging/Prompt.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+// Records every box and dialog and answers from a script; never shows a window.
+class TScriptedPrompt : public TPrompt {
+public:
+    struct TMessage {
+        QString Kind;   // "error", "yesno" or "message"
+        QString Text;
+    };
+    std::vector<TMessage> Messages;   // every box, in the order shown
+    bool Answer = false;              // to every Yes/No question
+
+    // The save dialog: what it was last shown, and how it answers.
+    int SaveDialogs = 0;
+    QString ShownFilter;
+    QString ShownName;
+    int ShownIndex = 0;
+    bool Accept = true;
+    std::optional<QString> ChosenName;
+    std::optional<int> ChosenIndex;
+
+    // Answers of the open dialog, one per call: a file name, or an empty string for cancel; none
+    // left is a cancel too.
+    std::deque<QString> OpenAnswers;
+    QStringList OpenInitialDirs;
+    QStringList OpenFilters;
+    // When set, the open dialog throws this message instead of answering.
+    QString OpenThrows;
+
+    void ErrorBox(const QString& Text) override { Messages.push_back({QStringLiteral("error"), Text}); }
+    bool YesNoBox(const QString& Text) override;
+    void MessageBox(const QString& Text) override { Messages.push_back({QStringLiteral("message"), Text}); }
+    bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override;
+    bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
+
+    // The texts of the boxes of one kind, or of all when Kind is empty.
+    QStringList Texts(const QString& Kind = QString()) const;
+    QStringList Errors() const { return Texts(QStringLiteral("error")); }
+    QStringList Questions() const { return Texts(QStringLiteral("yesno")); }
+    bool Silent() const { return Messages.empty(); }
+};
