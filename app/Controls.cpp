@@ -1,8 +1,40 @@
 #include "app/Controls.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QResizeEvent>
+#include <QStyleOptionSlider>
 #include <algorithm>
+
+namespace {
+
+// The application's style with the track bars' thumb length.
+class TTrackBarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override
+    {
+        if (Metric == PM_SliderLength)
+            return TTrackBar::ThumbLength;
+        return QProxyStyle::pixelMetric(Metric, Option, Widget);
+    }
+};
+
+// One style for every track bar, living as long as the application.
+QStyle* TrackBarStyle()
+{
+    static QPointer<TTrackBarStyle> Style;
+    if (!Style) {
+        Style = new TTrackBarStyle(QApplication::style()->name());
+        Style->setParent(qApp);
+    }
+    return Style;
+}
+
+}  // namespace
 
 TPanel::TPanel(QWidget* Parent) : QFrame(Parent)
 {
@@ -35,9 +67,17 @@ TStaticText::TStaticText(QWidget* Parent) : QLabel(Parent)
 
 TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Qt::Horizontal, Parent)
 {
+    setStyle(TrackBarStyle());
     setTickPosition(QSlider::TicksBelow);
     setTickInterval(1);
     setPageStep(2);
+}
+
+QRect TTrackBar::ThumbRect() const
+{
+    QStyleOptionSlider Option;
+    initStyleOption(&Option);
+    return style()->subControlRect(QStyle::CC_Slider, &Option, QStyle::SC_SliderHandle, this);
 }
 
 void TTrackBar::SetMin(long long Value)

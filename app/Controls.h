@@ -31,15 +31,19 @@ public:
 
 // A horizontal slider with a tick under every position. On a wide range the ticks thin out
 // so they stay a few pixels apart, and the range is held to +-1e9: the style's tick loop
-// must not run for billions of steps or overflow.
+// must not run for billions of steps or overflow. Its thumb is ThumbLength pixels long,
+// whatever the style's own length.
 class TTrackBar : public QSlider {
     Q_OBJECT
 public:
     static constexpr int RangeLimit = 1'000'000'000;
+    static constexpr int ThumbLength = 16;
 
     explicit TTrackBar(QWidget* Parent = nullptr);
     void SetMin(long long Value);
     void SetMax(long long Value);
+    // Where the style puts the thumb, in the track bar's coordinates.
+    QRect ThumbRect() const;
 
 protected:
     void sliderChange(SliderChange Change) override;

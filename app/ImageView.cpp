@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,7 @@ TImageView::TImageView(QWidget* Parent) : QWidget(Parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     FImage.OnPictureChange = [this](const TRect& R) { update(R.Left, R.Top, R.Width(), R.Height()); };
     FImage.OnResize = [this] {
         resize(FImage.Width(), FImage.Height());
@@ -53,6 +55,43 @@ void TImageView::paintEvent(QPaintEvent* Event)
     const QRegion Rest = QRegion(Area).subtracted(QRegion(Shown));
     for (const QRect& R : Rest)
         Painter.fillRect(R, palette().color(QPalette::Window));
+    if (hasFocus()) {
+        // A ring in the highlight colour along the shown part's edges. The style's own focus
+        // rectangle would tint the whole picture in some styles.
+        const QRect Ring = FocusFrameRect();
+        const QColor Color = palette().color(QPalette::Highlight);
+        const int W = std::min({FocusRingWidth, Ring.width(), Ring.height()});
+        Painter.fillRect(QRect(Ring.left(), Ring.top(), Ring.width(), W), Color);
+        Painter.fillRect(QRect(Ring.left(), Ring.bottom() - W + 1, Ring.width(), W), Color);
+        Painter.fillRect(QRect(Ring.left(), Ring.top(), W, Ring.height()), Color);
+        Painter.fillRect(QRect(Ring.right() - W + 1, Ring.top(), W, Ring.height()), Color);
+    }
+}
+
+QRect TImageView::FocusFrameRect() const
+{
+    const QRect Visible = visibleRegion().boundingRect().intersected(rect());
+    return Visible.isEmpty() ? rect() : Visible;
+}
+
+void TImageView::focusInEvent(QFocusEvent* Event)
+{
+    QWidget::focusInEvent(Event);
+    update();
+}
+
+void TImageView::focusOutEvent(QFocusEvent* Event)
+{
+    QWidget::focusOutEvent(Event);
+    update();
+}
+
+void TImageView::moveEvent(QMoveEvent* Event)
+{
+    QWidget::moveEvent(Event);
+    // Scrolling moves the frame's old lines along with the picture; the frame is drawn anew.
+    if (hasFocus())
+        update();
 }
 
 void TImageView::mousePressEvent(QMouseEvent* Event)

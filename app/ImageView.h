@@ -7,12 +7,15 @@
 
 // Shows a TImage at its control size, unscaled, and repaints only the rectangles the
 // picture reports as changed. Mouse events of any button arrive in picture pixels; while a
-// button is held they keep coming from outside the widget too.
+// button is held they keep coming from outside the widget too. It takes the focus (by click
+// or Tab) and then shows a focus frame around its visible part, on the screen only.
 class TImageView : public QWidget {
     Q_OBJECT
 public:
     explicit TImageView(QWidget* Parent = nullptr);
     ~TImageView() override;
+
+    static constexpr int FocusRingWidth = 2;
 
     TImage* Image() { return &FImage; }
 
@@ -27,7 +30,12 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
 
 private:
+    // Where the focus frame goes: around the part of the picture its scroll box shows.
+    QRect FocusFrameRect() const;
     TImage FImage;
 };

@@ -64,8 +64,12 @@ TForm1::TForm1(TPrompt& Prompt, QWidget* Parent) : QWidget(Parent), FPrompt(Prom
     };
 
     setWindowTitle(Text("  Утилита для проектирования параметров и проверки индикаторов мгновенных значений"));
-    TFont Font;   // Tahoma 8
-    setFont(Font.ToQFont());
+    // Tahoma 8, with each glyph's advance fitted to whole pixels: crisp glyphs at the font's
+    // fractional advances are each rounded on their own, and the 11-pixel text shows gaps of a
+    // pixel or two inside words.
+    QFont WindowFont = TFont().ToQFont();
+    WindowFont.setHintingPreference(QFont::PreferFullHinting);
+    setFont(WindowFont);
     setWindowIcon(ScopeBenchIcon());
     resize(DesignClientWidth, DesignClientHeight);
     setMinimumSize(DesignClientWidth, DesignClientHeight);
@@ -121,6 +125,8 @@ void TForm1::BindHandlers()
     connect(CbBoxWall, &QComboBox::activated, this, Command(&TForm1::CbBoxWallClick));
     connect(CbBoxSet, &QComboBox::activated, this, Command(&TForm1::CbBoxSetClick));
     connect(bttSet, &QPushButton::clicked, this, Command(&TForm1::bttSetClick));
+    // Enter in the value box sets the value, as the button beside it does.
+    connect(edSet, &QLineEdit::returnPressed, bttSet, &QPushButton::click);
     connect(trbarNumLPF, &QSlider::valueChanged, this, Command(&TForm1::trbarNumLPFChange));
     connect(trbarValue, &QSlider::valueChanged, this, Command(&TForm1::trbarValueChange));
     connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });

@@ -96,8 +96,9 @@ const TControlDef ControlDefs[] = {
     {"stxtValue", &Make<&TForm1::stxtValue>, "Panel2", 2, 111, 6, 73, 16, "0"},
     {"CheckBox1", &Make<&TForm1::CheckBox1>, "Panel2", 1, 110, 27, 128, 17, "Добавить шум 10%"},
     {"trbarValue", &Make<&TForm1::trbarValue>, "Panel2", 0, 239, 10, 586, 25, "", "", {.Min = -30, .Max = 30}},
-    {"Panel3", &Make<&TForm1::Panel3>, nullptr, 2, 7, 208, 837, 328, "Panel3", "", {.Anchored = true}},
-    {"ScrollBox1", &Make<&TForm1::ScrollBox1>, "Panel3", 0, 1, 1, 835, 326, "", "", {.Fill = true}},
+    // The picture area ends at the client area's bottom edge, so its scroll bar is always seen.
+    {"Panel3", &Make<&TForm1::Panel3>, nullptr, 2, 7, 208, 837, 323, "Panel3", "", {.Anchored = true}},
+    {"ScrollBox1", &Make<&TForm1::ScrollBox1>, "Panel3", 0, 1, 1, 835, 321, "", "", {.Fill = true}},
     {"Image1", &Make<&TForm1::Image1>, "ScrollBox1", -1, 0, 0, 177, 121},
 };
 // clang-format on
@@ -126,6 +127,9 @@ void ApplySettings(QWidget* Widget, const TControlDef& Def)
         Label->setText(Text(Def.Text));
     } else if (auto* Button = qobject_cast<QAbstractButton*>(Widget)) {   // buttons and check boxes
         Button->setText(Text(Def.Text));
+        // Enter presses a focused button as Space does (outside a dialog only this makes it so).
+        if (auto* Push = qobject_cast<QPushButton*>(Widget))
+            Push->setAutoDefault(true);
     } else if (auto* Edit = qobject_cast<QLineEdit*>(Widget)) {
         Edit->setText(Text(Def.Text));
     } else if (auto* Scroll = qobject_cast<QScrollArea*>(Widget)) {

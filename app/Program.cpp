@@ -1,6 +1,7 @@
 // The workbench program: one window until the user closes it.
 #include "app/AppIcon.h"
 #include "app/Main.h"
+#include "app/Translations.h"
 #include "graphics/Fonts.h"
 #include "imaging/WidgetPrompt.h"
 
@@ -220,6 +221,7 @@ int main(int argc, char** argv)
 
     TWorkbenchApplication App(argc, argv);
     RegisterApplicationFonts();
+    InstallRussianTexts(App);
     App.setWindowIcon(ScopeBenchIcon());
     FindPictures();
 

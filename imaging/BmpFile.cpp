@@ -1,6 +1,7 @@
 #include "imaging/BmpFile.h"
 
-#include "imaging/CodecError.h"
+#include "imaging/BmpIndexed.h"
+#include "imaging/PictureFault.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -36,6 +37,31 @@ std::uint32_t U32(const QByteArray& D, int At)
     return qFromLittleEndian<std::uint32_t>(D.constData() + At);
 }
 
+[[noreturn]] void Fail(const QString& FileName, TPictureFault Fault, const QString& Detail)
+{
+    FailPicture(FileName, Fault, QStringLiteral("BMP"), Detail);
+}
+
+// The bit counts and codings a BMP reader is asked for; anything else is a kind we do not read,
+// not a cut or damaged file.
+bool KnownVariant(int BitCount, std::uint32_t Compression)
+{
+    switch (BitCount) {
+    case 1:
+    case 24:
+        return Compression == BiRgb;
+    case 4:
+        return Compression == BiRgb || Compression == BiRle4;
+    case 8:
+        return Compression == BiRgb || Compression == BiRle8;
+    case 16:
+    case 32:
+        return Compression == BiRgb || Compression == BiBitfields || Compression == BiAlphaBitfields;
+    default:
+        return false;
+    }
+}
+
 TPixelFormat FormatOf(int BitCount, std::uint32_t Compression, std::uint32_t R, std::uint32_t G, std::uint32_t B)
 {
     const bool Masked = Compression == BiBitfields || Compression == BiAlphaBitfields;
@@ -67,38 +93,6 @@ TPixelFormat FormatOf(int BitCount, std::uint32_t Compression, std::uint32_t R, 
     }
 }
 
-// Whether a run-length coded pixel stream is whole: it reaches its end-of-picture code, or the
-// end of its last row, before the file ends. Qt takes a stream that stops early as blank pixels.
-bool RunLengthDataComplete(QIODevice& Device, std::int64_t Rows, bool FourBit)
-{
-    std::int64_t RowsDone = 0;
-    char Pair[2];
-    while (Device.read(Pair, 2) == 2) {
-        const int Count = uchar(Pair[0]);
-        const int Code = uchar(Pair[1]);
-        if (Count > 0)
-            continue;   // a run of one value
-        if (Code == 0) {
-            ++RowsDone;
-        } else if (Code == 1) {
-            return true;
-        } else if (Code == 2) {
-            char Move[2];   // right, then down
-            if (Device.read(Move, 2) != 2)
-                return false;
-            RowsDone += uchar(Move[1]);
-        } else {
-            const qint64 Bytes = FourBit ? (Code + 1) / 2 : Code;
-            const qint64 Padded = (Bytes + 1) & ~qint64(1);   // literal pixels, to a whole word
-            if (Device.skip(Padded) != Padded)
-                return false;
-        }
-        if (RowsDone >= Rows)
-            return true;
-    }
-    return false;
-}
-
 // Raises Qt's image allocation limit, which is global, to at least NeededMB for as long as it
 // lives; the host program finds its own limit again on every way out of a load.
 class TAllocationLimitScope {
@@ -122,10 +116,11 @@ private:
 TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
 {
     if (Data.size() < FileHeaderSize + 12 || Data.at(0) != 'B' || Data.at(1) != 'M')
-        Fail(FileName, QStringLiteral("not a BMP file"));
+        Fail(FileName, TPictureFault::NotThisFormat, QStringLiteral("not a BMP file"));
     const std::uint32_t InfoSize = U32(Data, FileHeaderSize);
     TBmpHeader Header;
     Header.DataOffset = U32(Data, 10);
+    Header.InfoSize = InfoSize;
     int BitCount = 0;
     std::uint32_t Compression = BiRgb;
     std::uint32_t R = 0, G = 0, B = 0;
@@ -135,9 +130,11 @@ TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
         BitCount = U16(Data, 24);
     } else if (InfoSize >= 40 && Data.size() >= FileHeaderSize + 40) {
         Header.Width = qint32(U32(Data, 18));
-        Header.Height = std::llabs(qint32(U32(Data, 22)));   // negative: rows stored top-down
+        Header.TopDown = qint32(U32(Data, 22)) < 0;
+        Header.Height = std::llabs(qint32(U32(Data, 22)));
         BitCount = U16(Data, 28);
         Compression = U32(Data, 30);
+        Header.ColoursUsed = U32(Data, 46);
         // The colour masks follow a 40-byte header, or sit at the same place inside a longer one.
         if (Data.size() >= FileHeaderSize + 52) {
             R = U32(Data, 54);
@@ -145,12 +142,12 @@ TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
             B = U32(Data, 62);
         }
     } else if (InfoSize >= 40) {
-        Fail(FileName, QStringLiteral("BMP header is cut short"));
+        Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP header is cut short"));
     } else {
-        Fail(FileName, QStringLiteral("BMP header of %1 bytes is not supported").arg(InfoSize));
+        Fail(FileName, TPictureFault::UnsupportedVariant, QStringLiteral("BMP header of %1 bytes is not supported").arg(InfoSize));
     }
     if (Header.Width <= 0 || Header.Height <= 0)
-        Fail(FileName, QStringLiteral("BMP picture of %1 x %2 pixels is empty or invalid").arg(Header.Width).arg(Header.Height));
+        Fail(FileName, TPictureFault::Damaged, QStringLiteral("BMP picture of %1 x %2 pixels is empty or invalid").arg(Header.Width).arg(Header.Height));
     Header.PixelFormat = FormatOf(BitCount, Compression, R, G, B);
     Header.BitCount = BitCount;
     Header.Compression = Compression;
@@ -161,25 +158,36 @@ QImage ReadBmpFile(const QString& FileName, TPixelFormat& PixelFormat)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly))
-        Fail(FileName, File.errorString());
+        Fail(FileName, TPictureFault::Unreadable, File.errorString());
     const TBmpHeader Header = ParseBmpHeader(File.peek(FileHeaderSize + 52), FileName);
+    if (!KnownVariant(Header.BitCount, Header.Compression))
+        Fail(FileName, TPictureFault::UnsupportedVariant, QStringLiteral("%1 bits per pixel with coding %2")
+                                                              .arg(Header.BitCount).arg(Header.Compression));
     if (Header.Width * Header.Height > MaxPicturePixels)
-        Fail(FileName, QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
-                           .arg(Header.Width).arg(Header.Height).arg(MaxPicturePixels));
+        Fail(FileName, TPictureFault::TooLarge, QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
+                                                    .arg(Header.Width).arg(Header.Height).arg(MaxPicturePixels));
+
+    // Palette pictures by our own decoder: Qt leaves pixels that a run-length stream skips as
+    // whatever memory held, clips writes past a row, and takes indices past the palette.
+    if (Header.BitCount <= 8) {
+        const qint64 Size = File.size();
+        const uchar* Mapped = File.map(0, Size);
+        QByteArray Read;
+        if (!Mapped) {
+            Read = File.readAll();
+            if (Read.size() != Size)
+                Fail(FileName, TPictureFault::Unreadable, File.errorString());
+            Mapped = reinterpret_cast<const uchar*>(Read.constData());
+        }
+        QImage Image = ReadIndexedBmp(Mapped, Size, Header, FileName);
+        PixelFormat = Header.PixelFormat;
+        return Image;
+    }
 
     // Qt fills missing rows of a cut file silently; a picture with made-up rows must not pass.
-    const bool Uncompressed = Header.Compression == BiRgb || Header.Compression == BiBitfields
-                              || Header.Compression == BiAlphaBitfields;
-    if (Uncompressed && Header.BitCount > 0) {
-        const std::int64_t RowBytes = (Header.Width * Header.BitCount + 31) / 32 * 4;
-        if (File.size() < std::int64_t(Header.DataOffset) + RowBytes * Header.Height)
-            Fail(FileName, QStringLiteral("BMP file is cut short"));
-    }
-    if ((Header.Compression == BiRle8 && Header.BitCount == 8) || (Header.Compression == BiRle4 && Header.BitCount == 4)) {
-        if (!File.seek(Header.DataOffset) || !RunLengthDataComplete(File, Header.Height, Header.BitCount == 4))
-            Fail(FileName, QStringLiteral("BMP file is cut short"));
-        File.seek(0);
-    }
+    const std::int64_t RowBytes = (Header.Width * Header.BitCount + 31) / 32 * 4;
+    if (File.size() < std::int64_t(Header.DataOffset) + RowBytes * Header.Height)
+        Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP file is cut short"));
 
     // Qt refuses images above its own limit (256 MB by default); ours is the pixel cap, which
     // Qt may hold at 4 bytes a pixel while reading.
@@ -192,10 +200,11 @@ QImage ReadBmpFile(const QString& FileName, TPixelFormat& PixelFormat)
     try {
         Image = Reader.read();
     } catch (const std::bad_alloc&) {
-        Fail(FileName, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(Header.Width).arg(Header.Height));
+        Fail(FileName, TPictureFault::TooLarge,
+             QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(Header.Width).arg(Header.Height));
     }
     if (Image.isNull())
-        Fail(FileName, Reader.errorString());
+        Fail(FileName, TPictureFault::Damaged, Reader.errorString());
     PixelFormat = Header.PixelFormat;
     return Image;
 }

@@ -87,11 +87,11 @@ struct TBandThreads {
 
 }  // namespace
 
-int JpegBandCount(std::int64_t Width, std::int64_t Height, bool Progressive)
+int JpegBandCount(std::int64_t Width, std::int64_t Height, bool MultipleScans)
 {
-    // A progressive file is decoded from a whole-picture store of coefficients, which each band
-    // would have to hold and fill from the whole file again.
-    if (Progressive || Width * Height < MinBandedPixels)
+    // A file of several scans is decoded from a whole-picture store of coefficients, which each
+    // band would have to hold and fill from the whole file again.
+    if (MultipleScans || Width * Height < MinBandedPixels)
         return 1;
     const unsigned Cores = std::thread::hardware_concurrency();
     return int(std::clamp<unsigned>(Cores, 1, MaxBands));
@@ -128,8 +128,8 @@ std::vector<int> JpegBandStarts(int Height, int Count, int RowAlign, double Skip
     return Starts;
 }
 
-QString DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign, double SkipCost,
-                          TCodecProgress* Service)
+TJpegBandsResult DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign,
+                                   double SkipCost, TCodecProgress* Service)
 {
     const std::vector<int> Starts = JpegBandStarts(Target.Height, Count, RowAlign, SkipCost);
     std::vector<std::unique_ptr<TJpegBand>> Bands;
@@ -207,11 +207,11 @@ QString DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, in
     Progress.RethrowHandlerFailure();
     for (const auto& B : Bands)
         if (B->Failed && !B->Error.isEmpty())
-            return B->Error;
+            return {B->Error, B->Fault};
     for (const auto& B : Bands)
         if (B->Failed)
-            return QStringLiteral("чтение прервано");
+            return {QStringLiteral("чтение прервано"), TPictureFault::Damaged};
     Progress.Running(100);
     Progress.RethrowHandlerFailure();
-    return QString();
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/PictureFault.h"
+
 #include <QImage>
 #include <QString>
 
@@ -32,6 +34,7 @@ struct TJpegBand {
     std::atomic<int> Skipped{0};  // rows passed over on the way to First
     std::atomic<int> Decoded{0};  // rows written
     bool Failed = false;          // Error says why, unless the band was told to stop
+    TPictureFault Fault = TPictureFault::Damaged;
     QString Error;
 };
 
@@ -41,8 +44,9 @@ struct TJpegBand {
 void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
                     const std::function<bool()>& AfterBatch);
 
-// How many bands a picture is worth: 1 (no threads) for a small or progressive one.
-int JpegBandCount(std::int64_t Width, std::int64_t Height, bool Progressive);
+// How many bands a picture is worth: 1 (no threads) for a small one or one of several scans
+// (progressive, or components in scans of their own).
+int JpegBandCount(std::int64_t Width, std::int64_t Height, bool MultipleScans);
 
 // Row ranges of Count bands over Height rows, each starting on a multiple of RowAlign (the
 // decoder's row group), balanced for a skipped row costing SkipCost of a decoded one.
@@ -51,9 +55,15 @@ std::vector<int> JpegBandStarts(int Height, int Count, int RowAlign, double Skip
 // The share of a row's decode time its entropy decoding takes, from the compressed bits per pixel.
 double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Height);
 
+// What became of a banded decode: an empty Error on success, else the first failing band's
+// reason and its class; the rows are then undefined.
+struct TJpegBandsResult {
+    QString Error;
+    TPictureFault Fault = TPictureFault::Damaged;
+};
+
 // Decodes FileName into Target in Count bands: the first on this thread, which also reports
-// progress to Service (if any) from start to end, the rest on threads of their own. Returns an
-// empty string on success, else the first failing band's reason; the rows are then undefined.
-// An exception from Service's handler is passed on after every band has stopped.
-QString DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign, double SkipCost,
-                          TCodecProgress* Service);
+// progress to Service (if any) from start to end, the rest on threads of their own. An exception
+// from Service's handler is passed on after every band has stopped.
+TJpegBandsResult DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign,
+                                   double SkipCost, TCodecProgress* Service);

@@ -1,8 +1,12 @@
 #include "imaging/JpegFile.h"
 
+#include "imaging/CmykToRgb.h"
+#include "imaging/ExifOrientation.h"
 #include "imaging/CodecError.h"
 #include "imaging/CodecProgress.h"
 #include "imaging/JpegBands.h"
+#include "imaging/JpegScanBound.h"
+#include "imaging/PictureFault.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -38,12 +42,43 @@ struct TErrorManager {
     jpeg_error_mgr Pub;   // first: libjpeg sees only this part
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    TPictureFault Fault;
 };
+
+// The class of fault the user is told for a codec's message.
+TPictureFault FaultOf(int Code)
+{
+    switch (Code) {
+    case JERR_NO_SOI:
+        return TPictureFault::NotThisFormat;
+    case JERR_INPUT_EOF:
+    case JERR_INPUT_EMPTY:
+    case JWRN_JPEG_EOF:
+        return TPictureFault::CutShort;
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_BAD_J_COLORSPACE:
+        return TPictureFault::UnsupportedColour;
+    case JERR_BAD_PRECISION:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_NOT_COMPILED:
+    case JERR_ARITH_NOTIMPL:
+        return TPictureFault::UnsupportedVariant;
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+    case JERR_OUT_OF_MEMORY:
+        return TPictureFault::TooLarge;
+    case JERR_FILE_READ:
+        return TPictureFault::Unreadable;
+    default:
+        return TPictureFault::Damaged;
+    }
+}
 
 [[noreturn]] void ErrorExit(j_common_ptr Info)
 {
     auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
     (*Info->err->format_message)(Info, Err->Message);
+    Err->Fault = FaultOf(Info->err->msg_code);
     std::longjmp(Err->Jump, 1);
 }
 
@@ -63,9 +98,21 @@ bool IsDataLossWarning(int Code)
     }
 }
 
+// Bytes between the end of a scan's data and the next marker mean the decoder stopped reading the
+// scan early: its data was damaged and pixels were lost. Before the first scan they are only
+// padding between header segments.
+bool IsLostScanData(j_common_ptr Info)
+{
+    return Info->err->msg_code == JWRN_EXTRANEOUS_DATA && Info->is_decompressor
+           && reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > 0;
+}
+
 void EmitMessage(j_common_ptr Info, int Level)
 {
-    if (Level < 0 && IsDataLossWarning(Info->err->msg_code))
+    // A progression that contradicts itself leaves the decoder guessing which bits hold.
+    if (Level < 0
+        && (IsDataLossWarning(Info->err->msg_code) || IsLostScanData(Info)
+            || Info->err->msg_code == JWRN_BOGUS_PROGRESSION))
         ErrorExit(Info);
     // Trace output and harmless warnings (extra bytes between markers, odd JFIF versions) are dropped.
 }
@@ -87,6 +134,12 @@ void InitErrorManager(TErrorManager& Err)
     Err.Pub.error_exit = ErrorExit;
     Err.Pub.emit_message = EmitMessage;
     Err.Message[0] = '\0';
+    Err.Fault = TPictureFault::Damaged;
+}
+
+[[noreturn]] void Refuse(const QString& FileName, TPictureFault Fault, const QString& Detail)
+{
+    FailPicture(FileName, Fault, QStringLiteral("JPEG"), Detail);
 }
 
 // A codec struct with our error manager; destroying it is safe even when creation failed,
@@ -111,6 +164,7 @@ struct TCodec {
 struct TProgress {
     jpeg_progress_mgr Pub;   // first
     TCodecProgress* Service = nullptr;
+    TJpegScanBound* Bound = nullptr;   // decoding only
     int Last = -1;
     std::exception_ptr Failure;   // a handler that threw; rethrown once libjpeg is left
 
@@ -125,19 +179,20 @@ struct TProgress {
     }
 };
 
-// Each scan of a progressive file is a pass over the whole picture, and a repeated scan of end-of-
-// block runs costs a few hundred bytes: half a megabyte of them held an 8192 x 8192 load for
-// minutes. Sound files have about ten scans; a few dozen at most.
-constexpr int MaxScans = 50;
-
+// Each scan of a multi-scan file is a pass over the picture, and a repeated scan of end-of-block
+// runs costs a few hundred bytes: half a megabyte of them held an 8192 x 8192 load for minutes.
 void ProgressMonitor(j_common_ptr Info)
 {
-    if (Info->is_decompressor && reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > MaxScans) {
-        auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
-        std::snprintf(Err->Message, sizeof Err->Message, "more than %d scans, too many to decode", MaxScans);
-        std::longjmp(Err->Jump, 1);
-    }
     auto* P = reinterpret_cast<TProgress*>(Info->progress);
+    if (P->Bound) {
+        auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
+        const TJpegScanBound::TVerdict Verdict
+            = P->Bound->Check(reinterpret_cast<j_decompress_ptr>(Info), Err->Message, sizeof Err->Message);
+        if (Verdict != TJpegScanBound::vOk) {
+            Err->Fault = Verdict == TJpegScanBound::vRepeated ? TPictureFault::Damaged : TPictureFault::TooLarge;
+            std::longjmp(Err->Jump, 1);
+        }
+    }
     if (!P->Service)
         return;
     const long Limit = std::max(1L, P->Pub.pass_limit);
@@ -153,13 +208,14 @@ void ProgressMonitor(j_common_ptr Info)
         ErrorExit(Info);   // leaves libjpeg; the caller rethrows the handler's own exception
 }
 
-// Starting at construction, ending on every way out. The monitor watches the scan count also
+// Starting at construction, ending on every way out. The monitor judges a decoder's scans also
 // when nobody watches the progress.
 class TProgressScope {
 public:
-    TProgressScope(j_common_ptr Info, TCodecProgress* Service)
+    TProgressScope(j_common_ptr Info, TCodecProgress* Service, TJpegScanBound* Bound = nullptr)
     {
         FProgress.Service = Service;
+        FProgress.Bound = Bound;
         FProgress.Pub.progress_monitor = ProgressMonitor;
         Info->progress = &FProgress.Pub;
         if (Service)
@@ -282,9 +338,27 @@ void ReadHeaderStep(void* C)
     auto* Ctx = static_cast<TReadContext*>(C);
     j_decompress_ptr Info = &Ctx->D->Info;
     Info->src = &Ctx->Src->Pub;
+    jpeg_save_markers(Info, JPEG_APP0 + 1, 0xFFFF);   // Exif: the orientation
     jpeg_read_header(Info, TRUE);
-    Info->out_color_space = JCS_RGB;   // grey files are widened; CMYK ones are refused by libjpeg
+    // Grey files are widened; CMYK ones are converted row by row.
+    const bool Cmyk = Info->jpeg_color_space == JCS_CMYK || Info->jpeg_color_space == JCS_YCCK;
+    Info->out_color_space = Cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_calc_output_dimensions(Info);
+}
+
+// CMYK rows through a buffer of the decoder's own memory, freed with the decoder.
+void DecodeCmykRows(TReadContext* Ctx)
+{
+    j_decompress_ptr Info = &Ctx->D->Info;
+    JSAMPARRAY Row = (*Info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(Info), JPOOL_IMAGE,
+                                                Info->output_width * 4, 1);
+    while (Info->output_scanline < Info->output_height) {
+        const JDIMENSION Y = Info->output_scanline;
+        PrefaultRows(Ctx, Y + 1, Info->output_height);
+        jpeg_read_scanlines(Info, Row, 1);
+        CmykRowToRgb(Row[0], Ctx->Bits + qsizetype(Y) * Ctx->Stride, int(Info->output_width));
+    }
+    jpeg_finish_decompress(Info);
 }
 
 void DecodeStep(void* C)
@@ -292,6 +366,10 @@ void DecodeStep(void* C)
     auto* Ctx = static_cast<TReadContext*>(C);
     j_decompress_ptr Info = &Ctx->D->Info;
     jpeg_start_decompress(Info);
+    if (Info->output_components == 4) {
+        DecodeCmykRows(Ctx);
+        return;
+    }
     if (Info->output_components != 3)
         ERREXIT(Info, JERR_CONVERSION_NOTIMPL);
     // Rows go straight into the final image.
@@ -486,6 +564,29 @@ QString Reason(const TErrorManager& Err)
     return QString::fromLocal8Bit(Err.Message);
 }
 
+// The orientation the first Exif segment states. The saved segments go with the decoder's image
+// memory when the decode finishes, so this is asked right after the header.
+int OrientationOf(const jpeg_decompress_struct& Info)
+{
+    for (jpeg_saved_marker_ptr M = Info.marker_list; M; M = M->next)
+        if (M->marker == JPEG_APP0 + 1 && M->data_length >= 6 && std::memcmp(M->data, "Exif\0\0", 6) == 0)
+            return ExifOrientation(M->data, M->data_length);
+    return 1;
+}
+
+// The picture as a photo viewer shows it.
+QImage Upright(QImage Image, int Orientation, const QString& FileName)
+{
+    if (Orientation == 1)
+        return Image;
+    try {
+        return OrientedPicture(Image, Orientation);
+    } catch (const std::bad_alloc&) {
+        Refuse(FileName, TPictureFault::TooLarge, QStringLiteral("not enough memory to turn a picture of %1 x %2 pixels upright")
+                                                      .arg(Image.width()).arg(Image.height()));
+    }
+}
+
 }   // namespace
 
 void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
@@ -494,6 +595,7 @@ void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBan
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly)) {
         Band.Failed = true;
+        Band.Fault = TPictureFault::Unreadable;
         Band.Error = File.errorString();
         return;
     }
@@ -506,16 +608,19 @@ void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBan
         {&D, Src.get(), Target.Bits, Target.Stride, Target.Prefault, Prefaulted}, &Band, &Stop, &AfterBatch};
     if (!RunStep(D.Err, CreateDecompressStep, &Ctx.Read) || !RunStep(D.Err, ReadHeaderStep, &Ctx.Read)) {
         Band.Failed = true;
+        Band.Fault = D.Err.Fault;
         Band.Error = Reason(D.Err);
         return;
     }
     if (D.Info.output_width != JDIMENSION(Target.Width) || D.Info.output_height != JDIMENSION(Target.Height)) {
         Band.Failed = true;
+        Band.Fault = TPictureFault::Damaged;
         Band.Error = QStringLiteral("файл изменился во время чтения");
         return;
     }
     if (!RunStep(D.Err, BandStep, &Ctx)) {
         Band.Failed = true;
+        Band.Fault = D.Err.Fault;
         Band.Error = Reason(D.Err);
         return;
     }
@@ -527,19 +632,20 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly))
-        Fail(FileName, File.errorString());
+        Refuse(FileName, TPictureFault::Unreadable, File.errorString());
 
     TDecompressor D;
     const std::unique_ptr<TSource> Src = NewSource(File);
 
     TReadContext Ctx{&D, Src.get(), nullptr, 0};
     if (!RunStep(D.Err, CreateDecompressStep, &Ctx) || !RunStep(D.Err, ReadHeaderStep, &Ctx))
-        Fail(FileName, Reason(D.Err));
+        Refuse(FileName, D.Err.Fault, Reason(D.Err));
 
+    const int Orientation = OrientationOf(D.Info);
     const std::int64_t Width = D.Info.output_width;
     const std::int64_t Height = D.Info.output_height;
     if (Width * Height > MaxPicturePixels)
-        Fail(FileName, QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
+        Refuse(FileName, TPictureFault::TooLarge, QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
                            .arg(Width).arg(Height).arg(MaxPicturePixels));
 
     QImage Image;
@@ -550,29 +656,34 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
         Image = QImage();
     }
     if (Image.isNull())
-        Fail(FileName, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(Width).arg(Height));
+        Refuse(FileName, TPictureFault::TooLarge,
+               QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(Width).arg(Height));
     Ctx.Bits = Image.bits();
     Ctx.Stride = Image.bytesPerLine();
     Ctx.Prefault = Mapped;
 
-    // A large picture is decoded in bands, one per core.
-    const int Bands = JpegBandCount(Width, Height, D.Info.progressive_mode);
+    // A large picture is decoded in bands, one per core; a file of several scans is read into a
+    // store of the whole picture's coefficients first, which each band would need whole.
+    const int Bands =
+        D.Info.out_color_space == JCS_RGB ? JpegBandCount(Width, Height, jpeg_has_multiple_scans(&D.Info) != FALSE) : 1;
     if (Bands > 1) {
         const TJpegTarget Target{Ctx.Bits, Ctx.Stride, int(Width), int(Height), Mapped};
-        const QString Error = DecodeJpegInBands(FileName, Target, Bands, D.Info.max_v_samp_factor * DCTSIZE,
-                                                JpegSkipCost(File.size(), Width, Height), Service);
-        if (!Error.isEmpty())
-            Fail(FileName, Error);
-        return Image;
+        const TJpegBandsResult Result = DecodeJpegInBands(FileName, Target, Bands, D.Info.max_v_samp_factor * DCTSIZE,
+                                                          JpegSkipCost(File.size(), Width, Height), Service);
+        if (!Result.Error.isEmpty())
+            Refuse(FileName, Result.Fault, Result.Error);
+        return Upright(std::move(Image), Orientation, FileName);
     }
 
-    TProgressScope Progress(reinterpret_cast<j_common_ptr>(&D.Info), Service);
+    TJpegScanBound Bound;
+    Bound.Start(&D.Info);
+    TProgressScope Progress(reinterpret_cast<j_common_ptr>(&D.Info), Service, &Bound);
     const bool Ok = RunStep(D.Err, DecodeStep, &Ctx);
     Progress.RethrowHandlerFailure();
     if (!Ok)
-        Fail(FileName, Reason(D.Err));
+        Refuse(FileName, D.Err.Fault, Reason(D.Err));
     Progress.Finished();
-    return Image;
+    return Upright(std::move(Image), Orientation, FileName);
 }
 
 void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bool Progressive,

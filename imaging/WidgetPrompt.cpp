@@ -1,5 +1,6 @@
 #include "imaging/WidgetPrompt.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -14,12 +15,57 @@ QString DisplayText(const QString& Text)
     return Result;
 }
 
-int ShowBox(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text, QMessageBox::StandardButtons Buttons,
-            QMessageBox::StandardButton Default)
+// One name and pattern pair of a filter text: the name as written, and Qt's form of the pair.
+struct TFilterPair {
+    QString Name;
+    QString QtFilter;
+};
+
+QList<TFilterPair> FilterPairs(const QString& Filter)
 {
-    QMessageBox Box(Icon, QGuiApplication::applicationDisplayName(), DisplayText(Text), Buttons, Parent);
-    Box.setDefaultButton(Default);
-    return Box.exec();
+    QList<TFilterPair> Result;
+    const QStringList Parts = Filter.split(QLatin1Char('|'));
+    for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
+        QString Name = Parts.at(I).trimmed();
+        QStringList Patterns;
+        for (const QString& Pattern : Parts.at(I + 1).split(QLatin1Char(';'))) {
+            const QString P = Pattern.trimmed();
+            if (!P.isEmpty())
+                Patterns << P;
+        }
+        if (Patterns.isEmpty())
+            continue;
+        // A name that already shows its patterns in brackets gets them in Qt's form instead.
+        if (Name.endsWith(QLatin1Char(')'))) {
+            const qsizetype Open = Name.lastIndexOf(QLatin1Char('('));
+            if (Open >= 0)
+                Name = Name.left(Open).trimmed();
+        }
+        const QString List = Patterns.join(QLatin1Char(' '));
+        Result.append({Parts.at(I), Name.isEmpty() ? List : Name + QLatin1String(" (") + List + QLatin1Char(')')});
+    }
+    return Result;
+}
+
+// Qt's own dialog, not the desktop's: it speaks the program's language whatever the desktop's
+// is, and shows the filter names as written. Qt rewrites a name filter into its own form (blanks
+// between patterns, no leading blank); the list is given in that form, so the patterns work, and
+// its visible items then get the names as the filter text writes them.
+void SetFilters(QFileDialog& Dialog, const QString& Filter, int FilterIndex)
+{
+    const QList<TFilterPair> Pairs = FilterPairs(Filter);
+    QStringList QtFilters;
+    for (const TFilterPair& Pair : Pairs)
+        QtFilters << Pair.QtFilter;
+    Dialog.setOption(QFileDialog::HideNameFilterDetails);
+    Dialog.setNameFilters(QtFilters);
+    if (FilterIndex >= 1 && FilterIndex <= QtFilters.size())
+        Dialog.selectNameFilter(QtFilters.at(FilterIndex - 1));
+    auto* Types = Dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!Types || Types->count() != Pairs.size())
+        return;
+    for (int I = 0; I < Types->count(); ++I)
+        Types->setItemText(I, Pairs.at(I).Name.trimmed().isEmpty() ? Pairs.at(I).QtFilter : Pairs.at(I).Name);
 }
 
 // Shows the dialog; the first chosen file on acceptance.
@@ -41,77 +87,98 @@ TWidgetPrompt::TWidgetPrompt(QWidget* Parent)
 {
 }
 
+std::unique_ptr<QMessageBox> TWidgetPrompt::NewBox(QMessageBox::Icon Icon, const QString& Text,
+                                                   QMessageBox::StandardButtons Buttons,
+                                                   QMessageBox::StandardButton Default) const
+{
+    // Titled with the program's name, as every window of the program.
+    auto Box = std::make_unique<QMessageBox>(Icon, QGuiApplication::applicationDisplayName(), DisplayText(Text),
+                                             Buttons, FParent);
+    Box->setDefaultButton(Default);
+    return Box;
+}
+
 void TWidgetPrompt::ErrorBox(const QString& Text)
 {
-    ShowBox(FParent, QMessageBox::Critical, Text, QMessageBox::Ok, QMessageBox::Ok);
+    NewBox(QMessageBox::Critical, Text, QMessageBox::Ok, QMessageBox::Ok)->exec();
 }
 
 bool TWidgetPrompt::YesNoBox(const QString& Text)
 {
     // No is the default: Enter pressed by habit must not replace a file.
-    return ShowBox(FParent, QMessageBox::Information, Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return NewBox(QMessageBox::Information, Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)->exec()
            == QMessageBox::Yes;
 }
 
 void TWidgetPrompt::MessageBox(const QString& Text)
 {
-    ShowBox(FParent, QMessageBox::NoIcon, Text, QMessageBox::Ok, QMessageBox::Ok);
+    NewBox(QMessageBox::NoIcon, Text, QMessageBox::Ok, QMessageBox::Ok)->exec();
+}
+
+std::unique_ptr<QFileDialog> TWidgetPrompt::NewSaveDialog(const QString& Filter, const QString& FileName,
+                                                          int FilterIndex) const
+{
+    auto Dialog = std::make_unique<QFileDialog>(FParent);
+    Dialog->setOption(QFileDialog::DontUseNativeDialog);
+    Dialog->setAcceptMode(QFileDialog::AcceptSave);
+    Dialog->setFileMode(QFileDialog::AnyFile);
+    // The caller asks before it replaces a file and completes the extension itself.
+    Dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    SetFilters(*Dialog, Filter, FilterIndex);
+    if (!FileName.isEmpty())
+        Dialog->selectFile(FileName);
+    return Dialog;
+}
+
+std::unique_ptr<QFileDialog> TWidgetPrompt::NewOpenDialog(const QString& InitialDir, const QString& Filter,
+                                                          const QString& FileName) const
+{
+    auto Dialog = std::make_unique<QFileDialog>(FParent);
+    Dialog->setOption(QFileDialog::DontUseNativeDialog);
+    Dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog->setFileMode(QFileDialog::ExistingFile);
+    SetFilters(*Dialog, Filter, 1);
+    if (!InitialDir.isEmpty())
+        Dialog->setDirectory(InitialDir);
+    if (!FileName.isEmpty())
+        Dialog->selectFile(FileName);
+    return Dialog;
 }
 
 bool TWidgetPrompt::SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex)
 {
-    const QStringList Filters = NameFilters(Filter);
-    QFileDialog Dialog(FParent);
-    Dialog.setAcceptMode(QFileDialog::AcceptSave);
-    Dialog.setFileMode(QFileDialog::AnyFile);
-    // The caller asks before it replaces a file and completes the extension itself.
-    Dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    Dialog.setNameFilters(Filters);
-    if (FilterIndex >= 1 && FilterIndex <= Filters.size())
-        Dialog.selectNameFilter(Filters.at(FilterIndex - 1));
-    if (!FileName.isEmpty())
-        Dialog.selectFile(FileName);
-    if (!Run(Dialog, FileName))
+    const std::unique_ptr<QFileDialog> Dialog = NewSaveDialog(Filter, FileName, FilterIndex);
+    if (!Run(*Dialog, FileName))
         return false;
-    FilterIndex = int(Filters.indexOf(Dialog.selectedNameFilter())) + 1;
+    FilterIndex = ChosenFilterIndex(*Dialog, Filter);
     return true;
+}
+
+int TWidgetPrompt::ChosenFilterIndex(const QFileDialog& Dialog, const QString& Filter)
+{
+    // The list shows the names as written, so the chosen one is known by its place in it.
+    if (const auto* Types = Dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        return Types->currentIndex() + 1;
+    return int(NameFilters(Filter).indexOf(Dialog.selectedNameFilter())) + 1;
 }
 
 bool TWidgetPrompt::OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName)
 {
-    QFileDialog Dialog(FParent);
-    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    Dialog.setFileMode(QFileDialog::ExistingFile);
-    Dialog.setNameFilters(NameFilters(Filter));
-    if (!InitialDir.isEmpty())
-        Dialog.setDirectory(InitialDir);
-    if (!FileName.isEmpty())
-        Dialog.selectFile(FileName);
-    return Run(Dialog, FileName);
+    return Run(*NewOpenDialog(InitialDir, Filter, FileName), FileName);
 }
 
 QStringList TWidgetPrompt::NameFilters(const QString& Filter)
 {
     QStringList Result;
-    const QStringList Parts = Filter.split(QLatin1Char('|'));
-    for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
-        QString Name = Parts.at(I).trimmed();
-        QStringList Patterns;
-        for (const QString& Pattern : Parts.at(I + 1).split(QLatin1Char(';'))) {
-            const QString P = Pattern.trimmed();
-            if (!P.isEmpty())
-                Patterns << P;
-        }
-        if (Patterns.isEmpty())
-            continue;
-        // A name that already shows its patterns in brackets gets them in Qt's form instead.
-        if (Name.endsWith(QLatin1Char(')'))) {
-            const qsizetype Open = Name.lastIndexOf(QLatin1Char('('));
-            if (Open >= 0)
-                Name = Name.left(Open).trimmed();
-        }
-        const QString List = Patterns.join(QLatin1Char(' '));
-        Result << (Name.isEmpty() ? List : Name + QLatin1String(" (") + List + QLatin1Char(')'));
-    }
+    for (const TFilterPair& Pair : FilterPairs(Filter))
+        Result << Pair.QtFilter;
+    return Result;
+}
+
+QStringList TWidgetPrompt::FilterNames(const QString& Filter)
+{
+    QStringList Result;
+    for (const TFilterPair& Pair : FilterPairs(Filter))
+        Result << Pair.Name;
     return Result;
 }

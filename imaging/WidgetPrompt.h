@@ -2,9 +2,12 @@
 
 #include "imaging/Prompt.h"
 
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 // The prompt of the running program: Qt message boxes and file dialogs, modal to Parent.
 class TWidgetPrompt : public TPrompt {
@@ -20,6 +23,19 @@ public:
     // "Name (*.a;*.b)|*.a;*.b|Name2|*.c" -> {"Name (*.a *.b)", "Name2 (*.c)"}: one Qt name filter
     // for each name and pattern pair, patterns separated by blanks as Qt wants them.
     static QStringList NameFilters(const QString& Filter);
+    // The names of the same pairs exactly as written, blanks included: what the dialogs show.
+    static QStringList FilterNames(const QString& Filter);
+
+    // The boxes and dialogs as they are shown, built but not run (tests look at them).
+    std::unique_ptr<QMessageBox> NewBox(QMessageBox::Icon Icon, const QString& Text,
+                                        QMessageBox::StandardButtons Buttons,
+                                        QMessageBox::StandardButton Default) const;
+    std::unique_ptr<QFileDialog> NewSaveDialog(const QString& Filter, const QString& FileName,
+                                               int FilterIndex) const;
+    // The filter chosen in a dialog built from Filter, 1-based; 0 when none is.
+    static int ChosenFilterIndex(const QFileDialog& Dialog, const QString& Filter);
+    std::unique_ptr<QFileDialog> NewOpenDialog(const QString& InitialDir, const QString& Filter,
+                                               const QString& FileName) const;
 
 private:
     QPointer<QWidget> FParent;

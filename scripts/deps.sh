@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh [extra package ...]
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config qt6-base-dev libjpeg-dev libgtest-dev googletest
+packages=(build-essential cmake pkg-config qt6-base-dev libjpeg-dev libjpeg-turbo-progs libgtest-dev googletest
           libbenchmark-dev fonts-wine fonts-dejavu-core qt6-translations-l10n
           dpkg-dev file desktop-file-utils appstream shared-mime-info xvfb imagemagick "$@")
 

@@ -61,8 +61,8 @@ const ExpectedControl Layout[] = {
     {"stxtValue", Kind::StaticText, "Panel2", 111, 6, 73, 16, "0", ""},
     {"CheckBox1", Kind::CheckBox, "Panel2", 110, 27, 128, 17, "Добавить шум 10%", ""},
     {"trbarValue", Kind::TrackBar, "Panel2", 239, 10, 586, 25, "", ""},
-    {"Panel3", Kind::Panel, "Form1", 7, 208, 837, 328, "Panel3", ""},
-    {"ScrollBox1", Kind::ScrollBox, "Panel3", 1, 1, 835, 326, "", ""},
+    {"Panel3", Kind::Panel, "Form1", 7, 208, 837, 323, "Panel3", ""},
+    {"ScrollBox1", Kind::ScrollBox, "Panel3", 1, 1, 835, 321, "", ""},
     {"Image1", Kind::Image, "ScrollBox1", 0, 0, 177, 121, "", ""},
 };
 // clang-format on
@@ -171,6 +171,12 @@ TEST_F(WorkbenchTest, ControlSettings)
         EXPECT_EQ(T.Bar->value(), 0);
         EXPECT_NE(T.Bar->tickPosition(), QSlider::NoTicks);
     }
+    // The thumbs are as long as the layout draws them, whatever the style's own length.
+    for (TTrackBar* Bar : {Form->trbarNumLPF, Form->trbarValue}) {
+        SCOPED_TRACE(Bar->objectName().toStdString());
+        EXPECT_EQ(Bar->ThumbRect().width(), 16);
+        EXPECT_TRUE(Bar->rect().contains(Bar->ThumbRect()));
+    }
     EXPECT_TRUE(Form->stxtXBeg->font().bold());
     EXPECT_TRUE(Form->stxtYBeg->font().bold());
     EXPECT_FALSE(Form->stxtValue->font().bold());
@@ -214,16 +220,18 @@ TEST_F(WorkbenchTest, WindowCaptionFontSizeAndIcon)
     EXPECT_EQ(Form->minimumSize(), QSize(844, 531));
     EXPECT_FALSE(Form->windowIcon().isNull());
 
+    // The picture area ends at the client area's bottom edge, its scroll bar inside the window.
+    EXPECT_EQ(Form->Panel3->geometry().bottom(), Form->height() - 1);
     // Larger: only the picture area grows.
     Form->resize(1000, 700);
-    EXPECT_EQ(Form->Panel3->geometry(), QRect(7, 208, 993, 497));
-    EXPECT_EQ(Form->ScrollBox1->geometry(), QRect(1, 1, 991, 495));
+    EXPECT_EQ(Form->Panel3->geometry(), QRect(7, 208, 993, 492));
+    EXPECT_EQ(Form->ScrollBox1->geometry(), QRect(1, 1, 991, 490));
     EXPECT_EQ(Form->Panel1->geometry(), QRect(8, 8, 833, 137));
     EXPECT_EQ(Form->Panel2->geometry(), QRect(8, 149, 833, 52));
     // Smaller than the minimum is refused.
     Form->resize(500, 300);
     EXPECT_EQ(Form->size(), QSize(844, 531));
-    EXPECT_EQ(Form->Panel3->geometry(), QRect(7, 208, 837, 328));
+    EXPECT_EQ(Form->Panel3->geometry(), QRect(7, 208, 837, 323));
 }
 
 TEST_F(WorkbenchTest, HintSwitchShowsHintsOfButtonsEditsCombosAndStaticTextsOnly)

@@ -26,31 +26,35 @@ TBanded DecodeInBands(const QString& Name, int Count, TCodecProgress* Service = 
     TBanded Out{QImage(Whole.size(), QImage::Format_RGB888), QString()};
     Out.Image.fill(Qt::magenta);
     const TJpegTarget Target{Out.Image.bits(), Out.Image.bytesPerLine(), Out.Image.width(), Out.Image.height(), false};
-    Out.Error = DecodeJpegInBands(Name, Target, Count, 16, 0.6, Service);
+    Out.Error = DecodeJpegInBands(Name, Target, Count, 16, 0.6, Service).Error;
     return Out;
 }
 
 TEST_F(JpegBandsTest, BandsGiveTheSamePixelsAsOneDecoder)
 {
+    // Each case changes libjpeg's defaults as it says.
     struct Case {
         const char* What;
         QSize Size;
-        TJpegEncodeOptions Options;
+        void (*Set)(TJpegEncodeOptions&);
     };
     const Case Cases[] = {
-        {"4:2:0, odd size", {517, 333}, {90}},
-        {"4:4:4", {300, 261}, {90, false, false, true}},
-        {"grey", {211, 400}, {85, false, true}},
-        {"restart markers every row", {400, 300}, {90, false, false, false, 1}},
-        {"optimized tables", {333, 517}, {95, false, false, false, 0, false, true}},
-        {"arithmetic coding", {320, 240}, {90, false, false, false, 0, true}},
-        {"a band of one row group", {64, 40}, {90}},
+        {"4:2:0, odd size", {517, 333}, [](TJpegEncodeOptions&) {}},
+        {"4:4:4", {300, 261}, [](TJpegEncodeOptions& O) { O.Full444 = true; }},
+        {"grey", {211, 400}, [](TJpegEncodeOptions& O) { O.Grey = true; }},
+        {"restart markers every row", {400, 300}, [](TJpegEncodeOptions& O) { O.RestartRows = 1; }},
+        {"optimized tables", {333, 517}, [](TJpegEncodeOptions& O) { O.Optimize = true; }},
+        {"arithmetic coding", {320, 240}, [](TJpegEncodeOptions& O) { O.Arithmetic = true; }},
+        {"a band of one row group", {64, 40}, [](TJpegEncodeOptions&) {}},
     };
     for (const Case& C : Cases)
         for (int Count : {2, 3, 4}) {
             SCOPED_TRACE(QStringLiteral("%1, %2 bands").arg(QLatin1String(C.What)).arg(Count).toStdString());
+            TJpegEncodeOptions Options;
+            Options.Quality = 90;
+            C.Set(Options);
             ASSERT_TRUE(
-                WriteBytes(Path("p.jpg"), EncodeJpeg(NoisePicture(C.Size.width(), C.Size.height(), 3), C.Options)));
+                WriteBytes(Path("p.jpg"), EncodeJpeg(NoisePicture(C.Size.width(), C.Size.height(), 3), Options)));
             const QImage Whole = ReadJpegFile(Path("p.jpg"), nullptr);
             const TBanded Banded = DecodeInBands(Path("p.jpg"), Count);
             ASSERT_TRUE(Banded.Error.isEmpty()) << Banded.Error.toStdString();
@@ -120,13 +124,13 @@ TEST_F(JpegBandsTest, AFaultInAnyBandRefusesTheFile)
         QImage Whole = ReadJpegFile(Path("good.jpg"), nullptr);
         ASSERT_TRUE(WriteBytes(Path("bad.jpg"), C.File));
         const TJpegTarget Target{Whole.bits(), Whole.bytesPerLine(), Whole.width(), Whole.height(), false};
-        EXPECT_FALSE(DecodeJpegInBands(Path("bad.jpg"), Target, 2, 16, 0.6, nullptr).isEmpty());
+        EXPECT_FALSE(DecodeJpegInBands(Path("bad.jpg"), Target, 2, 16, 0.6, nullptr).Error.isEmpty());
     }
     // A file of another size than the one planned for.
     ASSERT_TRUE(WriteBytes(Path("other.jpg"), EncodeJpeg(NoisePicture(400, 608, 4), 90, false)));
     QImage Planned(400, 600, QImage::Format_RGB888);
     const TJpegTarget Target{Planned.bits(), Planned.bytesPerLine(), 400, 600, false};
-    EXPECT_FALSE(DecodeJpegInBands(Path("other.jpg"), Target, 2, 16, 0.6, nullptr).isEmpty());
+    EXPECT_FALSE(DecodeJpegInBands(Path("other.jpg"), Target, 2, 16, 0.6, nullptr).Error.isEmpty());
 }
 
 // Through the service, with a picture large enough to be decoded in bands.

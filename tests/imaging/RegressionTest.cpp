@@ -19,15 +19,20 @@ struct TExpected {
 
 const std::map<QString, TExpected> Expected = {
     // Run-length pixel data that stops before the picture's end used to load with blank rows.
-    {"rle8-cut-after-two-rows.bmp", {false, {}, "cut short"}},
-    {"rle4-cut-inside-literal.bmp", {false, {}, "cut short"}},
-    // An end code or a move down may end the data early; the rest is left blank by the format.
+    {"rle8-cut-after-two-rows.bmp", {false, {}, "файл обрывается"}},
+    {"rle4-cut-inside-literal.bmp", {false, {}, "файл обрывается"}},
+    // An end code or a move down may end the data early; the rest is palette colour 0.
     {"rle8-end-code-after-two-rows.bmp", {true, {8, 8}, nullptr}},
     {"rle4-move-down-to-the-end.bmp", {true, {6, 4}, nullptr}},
+    // Moves and early ends used to leave pixels as the heap held them.
+    {"rle8-skipped-pixels.bmp", {true, {8, 6}, nullptr}},
+    {"rle4-skipped-pixels.bmp", {true, {7, 5}, nullptr}},
     // Each repeated scan is another pass over the whole picture: thousands of them in a file of
-    // half a megabyte held a large load for minutes. Fifty scans are still decoded.
-    {"progressive-scans-repeated-to-206.jpg", {false, {}, "more than 50 scans"}},
-    {"progressive-scans-repeated-to-50.jpg", {true, {64, 64}, nullptr}},
+    // half a megabyte held a large load for minutes. Refinements that repeat contradict the
+    // progression; a first scan of coefficients already coded is refused before its data.
+    {"progressive-scans-repeated-to-206.jpg", {false, {}, "Inconsistent progression"}},
+    {"progressive-scans-repeated-to-50.jpg", {false, {}, "Inconsistent progression"}},
+    {"progressive-full-scan-repeated-3000-times.jpg", {false, {}, "codes coefficient 21 of component 0 again"}},
 };
 
 }   // namespace
@@ -50,7 +55,7 @@ TEST(LoaderRegressions, EveryFileGivesItsExpectedOutcome)
         if (It->second.Loaded)
             EXPECT_EQ(Verdict.Size, It->second.Size);
         else
-            EXPECT_TRUE(Verdict.Error.contains(QLatin1String(It->second.Error))) << Verdict.Error.toStdString();
+            EXPECT_TRUE(Verdict.Error.contains(QString::fromUtf8(It->second.Error))) << Verdict.Error.toStdString();
     }
 }
 

@@ -77,6 +77,21 @@ std::optional<QSize> StatedJpegSize(const QByteArray& Bytes)
     return std::nullopt;
 }
 
+bool JpegHasExif(const QByteArray& Bytes)
+{
+    qsizetype At = 2;
+    while (Byte(Bytes, At) == 0xFF) {
+        const int Marker = Byte(Bytes, At + 1);
+        const int Length = BigEndian16(Bytes, At + 2);
+        if (Marker < 0 || Marker == 0xDA || Length < 2)
+            return false;
+        if (Marker == 0xE1 && Bytes.mid(At + 4, 6) == QByteArray("Exif\0\0", 6))
+            return true;
+        At += 2 + Length;
+    }
+    return false;
+}
+
 std::optional<QSize> StatedBmpSize(const QByteArray& Bytes)
 {
     if (Bytes.size() < 26 || Bytes.at(0) != 'B' || Bytes.at(1) != 'M')
@@ -148,8 +163,8 @@ TLoadVerdict LoadAndJudge(const QString& Path)
             Verdict.Fault = QStringLiteral("the loaded picture is not 24-bit");
         else if (!Stated)
             Verdict.Fault = QStringLiteral("loaded a file that states no size");
-        else if (After.size() != *Stated || Image.Picture().Width() != Stated->width()
-                 || Image.Picture().Height() != Stated->height())
+        else if ((After.size() != *Stated && !(Jpeg && JpegHasExif(Bytes) && After.size() == Stated->transposed()))
+                 || Image.Picture().Width() != After.width() || Image.Picture().Height() != After.height())
             Verdict.Fault = QStringLiteral("loaded %1 x %2 from a file of %3 x %4")
                                 .arg(After.width()).arg(After.height()).arg(Stated->width()).arg(Stated->height());
         else if (Changes == 0)

@@ -10,6 +10,9 @@
 // hold no readable header of that kind. Written apart from the loader so that it can judge it.
 std::optional<QSize> StatedJpegSize(const QByteArray& Bytes);
 std::optional<QSize> StatedBmpSize(const QByteArray& Bytes);
+// Whether a JPEG file holds an Exif segment before its first scan: its orientation may turn the
+// picture, so that it loads with width and height swapped.
+bool JpegHasExif(const QByteArray& Bytes);
 
 // What loading one file into a picture control did.
 struct TLoadVerdict {

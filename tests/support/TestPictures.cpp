@@ -64,6 +64,22 @@ QByteArray EncodeJpeg(const QImage& Rgb888, const TJpegEncodeOptions& Options)
         Info.optimize_coding = TRUE;
     if (Options.Progressive)
         jpeg_simple_progression(&Info);
+    std::vector<jpeg_scan_info> Script;
+    for (const TJpegScan& S : Options.Scans) {
+        jpeg_scan_info Scan{};
+        Scan.comps_in_scan = int(S.Components.size());
+        for (std::size_t I = 0; I < S.Components.size() && I < MAX_COMPS_IN_SCAN; ++I)
+            Scan.component_index[I] = S.Components[I];
+        Scan.Ss = S.Ss;
+        Scan.Se = S.Se;
+        Scan.Ah = S.Ah;
+        Scan.Al = S.Al;
+        Script.push_back(Scan);
+    }
+    if (!Script.empty()) {
+        Info.scan_info = Script.data();
+        Info.num_scans = int(Script.size());
+    }
     jpeg_start_compress(&Info, TRUE);
     std::vector<unsigned char> GreyRow(std::size_t(Rgb888.width()));
     while (Info.next_scanline < Info.image_height) {

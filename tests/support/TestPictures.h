@@ -5,10 +5,17 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 // A deterministic Format_RGB888 picture; Smooth gives gradients that JPEG keeps close.
 QImage NoisePicture(int Width, int Height, std::uint32_t Seed);
 QImage SmoothPicture(int Width, int Height);
+
+// One scan of a progressive file's scan script: components by index, spectral band, bit positions.
+struct TJpegScan {
+    std::vector<int> Components;
+    int Ss = 0, Se = 0, Ah = 0, Al = 0;
+};
 
 // What to change from libjpeg's defaults when encoding.
 struct TJpegEncodeOptions {
@@ -19,6 +26,7 @@ struct TJpegEncodeOptions {
     int RestartRows = 0;      // 0: no restart markers
     bool Arithmetic = false;
     bool Optimize = false;    // optimized Huffman tables
+    std::vector<TJpegScan> Scans;   // a progressive file with these scans when not empty
 };
 
 // JPEG bytes straight from libjpeg, with its defaults except for the given options.

@@ -1,0 +1,67 @@
+// Qt's own texts in Russian, and the program's name on its message boxes.
+#include "app/Translations.h"
+#include "imaging/WidgetPrompt.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Utf8(const char* Text)
+{
+    return QString::fromUtf8(Text);
+}
+
+TEST(RussianTextsTest, MessageBoxesAndFileDialogsSpeakRussianUnderTheProgramsName)
+{
+    // Whatever the locale: the test's own is left as the environment set it.
+    ASSERT_TRUE(InstallRussianTexts(*QCoreApplication::instance()));
+    EXPECT_TRUE(InstallRussianTexts(*QCoreApplication::instance()));   // once is enough, twice does no harm
+
+    TWidgetPrompt Prompt;
+    const auto Box = Prompt.NewBox(QMessageBox::Information, Utf8("Файл уже есть.\r\nЗаменить?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    EXPECT_EQ(Box->windowTitle(), QStringLiteral("ScopeBench"));
+    // The text is ours, unchanged but for the line break.
+    EXPECT_EQ(Box->text(), Utf8("Файл уже есть.\nЗаменить?"));
+    ASSERT_NE(Box->button(QMessageBox::Yes), nullptr);
+    ASSERT_NE(Box->button(QMessageBox::No), nullptr);
+    EXPECT_EQ(Box->button(QMessageBox::Yes)->text(), Utf8("&Да"));
+    EXPECT_EQ(Box->button(QMessageBox::No)->text(), Utf8("&Нет"));
+    EXPECT_EQ(Box->defaultButton(), Box->button(QMessageBox::No));
+    EXPECT_EQ(Prompt.NewBox(QMessageBox::Critical, Utf8("Ошибка"), QMessageBox::Ok, QMessageBox::Ok)->windowTitle(),
+              QStringLiteral("ScopeBench"));
+
+    struct Case {
+        const char* Dialog;
+        std::unique_ptr<QFileDialog> Shown;
+        const char* Accept;
+    };
+    const QString Filter = QStringLiteral("JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg | BMP (*.bmp)|*.bmp");
+    Case Cases[] = {
+        {"save", Prompt.NewSaveDialog(Filter, QString(), 1), "&Сохранить"},
+        {"open", Prompt.NewOpenDialog(QString(), Filter, QString()), "&Открыть"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Dialog);
+        QStringList Labels;
+        for (const char* Name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+            auto* Label = C.Shown->findChild<QLabel*>(QString::fromLatin1(Name));
+            ASSERT_NE(Label, nullptr) << Name;
+            Labels << Label->text();
+        }
+        EXPECT_EQ(Labels, QStringList({Utf8("Перейти к:"), Utf8("&Имя файла:"), Utf8("Типы файлов:")}));
+        auto* Buttons = C.Shown->findChild<QDialogButtonBox*>();
+        ASSERT_NE(Buttons, nullptr);
+        QStringList Texts;
+        for (QAbstractButton* Button : Buttons->buttons())
+            Texts << Button->text();
+        Texts.sort();
+        EXPECT_EQ(Texts, QStringList({Utf8(C.Accept), Utf8("Отмена")}));
+    }
+}
+
+}  // namespace
