@@ -106,7 +106,7 @@ void TTrackBar::resizeEvent(QResizeEvent* Event)
 void TTrackBar::AdjustTicks()
 {
     const long long Span = (long long)maximum() - minimum();
-    const long long Room = std::max(1, width() / 3);   // at least 3 pixels per tick
+    const long long Room = std::max(1, width() / 3);  // at least 3 pixels per tick
     setTickInterval(int(std::max<long long>(1, (Span + Room - 1) / Room)));
 }
 

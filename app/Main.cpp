@@ -1,6 +1,8 @@
 #include "app/Main.h"
 
 #include "app/AppIcon.h"
+#include "app/BusyCursor.h"
+#include "app/StatusBar.h"
 #include "app/Numbers.h"
 #include "graphics/TCanvas.h"
 #include "imaging/ImgLoadSave01.h"
@@ -28,7 +30,7 @@ QString Text(const char* Utf8)
 bool ShowsHints(const QWidget* Widget)
 {
     return qobject_cast<const QPushButton*>(Widget) || qobject_cast<const QLineEdit*>(Widget)
-           || qobject_cast<const QComboBox*>(Widget) || qobject_cast<const TStaticText*>(Widget);
+        || qobject_cast<const QComboBox*>(Widget) || qobject_cast<const TStaticText*>(Widget);
 }
 
 QColor WindowColor()
@@ -71,8 +73,8 @@ TForm1::TForm1(TPrompt& Prompt, QWidget* Parent) : QWidget(Parent), FPrompt(Prom
     WindowFont.setHintingPreference(QFont::PreferFullHinting);
     setFont(WindowFont);
     setWindowIcon(ScopeBenchIcon());
-    resize(DesignClientWidth, DesignClientHeight);
-    setMinimumSize(DesignClientWidth, DesignClientHeight);
+    FIdlePrompt = std::make_unique<TIdleCursorPrompt>(FPrompt);
+    CreateBars();
     move(196, 110);
 
     CreateControls();
@@ -160,8 +162,7 @@ void TForm1::ShowError(const QString& Text) noexcept
     FReporting = true;
     try {
         FPrompt.ErrorBox(Text);
-    } catch (...) {
-    }
+    } catch (...) {}
     FReporting = false;
 }
 
@@ -176,9 +177,12 @@ void TForm1::SetImageSizeToPicture()
 
 void TForm1::FormCreate()
 {
-    LoadSaveImage = std::make_unique<TLoadSaveImage>(FPrompt);
-    if (LoadSaveImage->LoadImage(ExeDir() + QStringLiteral("/PICTUREs/Default.jpg"), Image1->Image()))
-        SetImageSizeToPicture();
+    LoadSaveImage = std::make_unique<TLoadSaveImage>(*FIdlePrompt);
+    LoadSaveImage->StatusPanel = StatusBar1->ResultPanel();
+    const QString Default = ExeDir() + QStringLiteral("/PICTUREs/Default.jpg");
+    TBusyCursor Busy;
+    if (LoadSaveImage->LoadImage(Default, Image1->Image()))
+        PictureLoaded(Default);
 }
 
 void TForm1::FormDestroy()
@@ -204,29 +208,16 @@ void TForm1::bttLoadPictureClick()
         return;
     DlgOpenPicture1->InitialDir = ExeDir() + QStringLiteral("/PICTUREs");
     DlgOpenPicture1->Filter = QStringLiteral("JPEG Image File (*.jpg)|*.jpg");
-    if (!DlgOpenPicture1->Execute())
-        return;
-    // The indicator goes off the picture before the picture is replaced: shown over the new
-    // one, it would otherwise write the old picture's pixels back into it.
-    const bool WasShown = Scope && Scope->Visible();
-    if (WasShown)
-        Scope->SetVisible(false);
-    try {
-        if (LoadSaveImage->LoadImage(DlgOpenPicture1->FileName, Image1->Image()))
-            SetImageSizeToPicture();
-    } catch (...) {
-        if (WasShown && Scope)
-            Scope->SetVisible(true);
-        throw;
-    }
-    if (WasShown && Scope)
-        Scope->SetVisible(true);
+    if (DlgOpenPicture1->Execute())
+        OpenPicture(DlgOpenPicture1->FileName);
 }
 
 void TForm1::bttSaveImgClick()
 {
-    if (LoadSaveImage)
-        LoadSaveImage->SaveImageWithDialog(Image1->Image());
+    if (!LoadSaveImage)
+        return;
+    TBusyCursor Busy;
+    LoadSaveImage->SaveImageWithDialog(Image1->Image());
 }
 
 // ---- Editing commands ----

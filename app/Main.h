@@ -19,19 +19,24 @@
 #include <memory>
 #include <random>
 
+class QAction;
+class QMenuBar;
+class TIdleCursorPrompt;
 class TLoadSaveImage;
+class TStatusBar;
 class TForm1;
+struct TIndicatorDesign;
 
 // The workbench's state: one set per program, kept outside the window.
 extern TForm1* Form1;
 extern std::unique_ptr<TLoadSaveImage> LoadSaveImage;
-extern std::unique_ptr<TCustomScope> Scope;   // the current indicator, or none
+extern std::unique_ptr<TCustomScope> Scope;  // the current indicator, or none
 // MainDrag.cpp: the drag's part of it.
 extern bool Dragging;
-extern bool FrameShown;                       // the drag frame is on the picture at FrameRect
+extern bool FrameShown;  // the drag frame is on the picture at FrameRect
 extern std::int32_t XBeg;
 extern std::int32_t YBeg;
-extern TRect FrameRect;                       // where the shown frame was drawn
+extern TRect FrameRect;  // where the shown frame was drawn
 
 // The drag's state taken together.
 struct TDragState {
@@ -100,6 +105,17 @@ public:
     QLabel* Label10 = nullptr;
     QCheckBox* CkBoxOnOffHints = nullptr;
 
+    // MainMenu.cpp: the bars around the client area, which holds the controls above.
+    QMenuBar* MenuBar1 = nullptr;
+    QWidget* ClientArea = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    QAction* actLoadPicture = nullptr;
+    QAction* actSavePicture = nullptr;
+    QAction* actOpenDesign = nullptr;
+    QAction* actSaveDesign = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actAbout = nullptr;
+
     // The controls of the layout in creation order (the window's components).
     const QList<QWidget*>& Components() const { return FComponents; }
 
@@ -126,6 +142,18 @@ public:
     void trbarValueChange();
     void Timer1Timer();
 
+    // MainDesign.cpp: files by name, designs, and files dropped on the window.
+    // Opens a picture, or a design when the name ends in ".scope"; errors are shown, not thrown.
+    bool OpenFile(const QString& FileName);
+    bool OpenPicture(const QString& FileName);
+    bool OpenDesign(const QString& FileName);
+    void OpenDesignClick();
+    void SaveDesignClick();
+    void AboutClick();
+    // The file the picture was last loaded from (empty: none); the design last opened or saved.
+    QString PictureFile() const { return FPictureFile; }
+    QString DesignFile() const { return FDesignFile; }
+
     bool EditToFloat(QLineEdit* Edit, long double& Value);
     void ShowPropertyValue();
 
@@ -138,8 +166,11 @@ public:
     void Image1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
 protected:
-    // MainLayout.cpp: anchored controls follow the window's size.
-    void resizeEvent(QResizeEvent* Event) override;
+    // MainLayout.cpp: anchored controls follow the client area's size.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // MainDesign.cpp: a picture or design file dropped on the window is opened.
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
     // MainLayout.cpp: the controls from the layout table, and their tab order.
@@ -149,12 +180,19 @@ private:
     static constexpr int DesignClientHeight = 531;
     void CreateControls();
     void ChainTabOrder();
+    void FollowClientSize();
     struct TAnchor {
         QWidget* Control;
         int RightMargin;
         int BottomMargin;
     };
-    QList<TAnchor> FAnchors;   // controls that grow with the window
+    QList<TAnchor> FAnchors;  // controls that grow with the window
+
+    // MainMenu.cpp: the menu bar, the client area and the status bar, and the window's size.
+    void CreateBars();
+    // MainDesign.cpp
+    void PictureLoaded(const QString& FileName);
+    void ShowDesignOnPanel(const TIndicatorDesign& Design);
 
     // MainDrag.cpp: the drag frame.
     void EraseDragFrame();
@@ -170,6 +208,10 @@ private:
     void ShowError(const QString& Text) noexcept;
 
     TPrompt& FPrompt;
+    // What loads and saves ask through: the arrow cursor comes back while a box is shown.
+    std::unique_ptr<TIdleCursorPrompt> FIdlePrompt;
+    QString FPictureFile;
+    QString FDesignFile;
     QList<QWidget*> FComponents;
     bool FReporting = false;
     std::mt19937 FRandom;

@@ -97,8 +97,8 @@ void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
     EraseDragFrame();
     XBeg = X;
     YBeg = Y;
-    FrameRect = Rect(XBeg, YBeg, Saturated((long long)XBeg + Scope->Width()),
-                     Saturated((long long)YBeg + Scope->Height()));
+    FrameRect =
+        Rect(XBeg, YBeg, Saturated((long long)XBeg + Scope->Width()), Saturated((long long)YBeg + Scope->Height()));
     DrawDragFrame(FrameRect);
     FrameShown = true;
     stxtXBeg->setText(QString::number(XBeg));

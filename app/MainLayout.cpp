@@ -9,8 +9,7 @@
 
 namespace {
 
-template <auto Member>
-QWidget* Make(TForm1& Form, QWidget* Parent)
+template <auto Member> QWidget* Make(TForm1& Form, QWidget* Parent)
 {
     using Control = std::remove_pointer_t<std::remove_reference_t<decltype(Form.*Member)>>;
     auto* Widget = new Control(Parent);
@@ -22,18 +21,18 @@ QWidget* Make(TForm1& Form, QWidget* Parent)
 struct TControlDef {
     const char* Name;
     QWidget* (*Create)(TForm1&, QWidget*);
-    const char* Parent;   // nullptr: the window
-    int Tab;              // -1: takes no part in the tab order
+    const char* Parent;  // nullptr: the window
+    int Tab;             // -1: takes no part in the tab order
     int Left, Top, Width, Height;
     const char* Text = "";
     const char* Hint = "";
     struct {
-        const char* Items = nullptr;   // list items, separated by '|'
+        const char* Items = nullptr;  // list items, separated by '|'
         int ItemIndex = -1;
-        int Min = 0, Max = 0;          // track bar range; the position starts at 0
+        int Min = 0, Max = 0;  // track bar range; the position starts at 0
         bool Bold = false;
-        bool Anchored = false;         // grows with the window
-        bool Fill = false;             // fills its parent inside the parent's frame
+        bool Anchored = false;  // grows with the window
+        bool Fill = false;      // fills its parent inside the parent's frame
     } Settings = {};
 };
 
@@ -123,9 +122,9 @@ void ApplySettings(QWidget* Widget, const TControlDef& Def)
         Bar->SetMin(Def.Settings.Min);
         Bar->SetMax(Def.Settings.Max);
         Bar->setValue(0);
-    } else if (auto* Label = qobject_cast<QLabel*>(Widget)) {   // labels and static texts
+    } else if (auto* Label = qobject_cast<QLabel*>(Widget)) {  // labels and static texts
         Label->setText(Text(Def.Text));
-    } else if (auto* Button = qobject_cast<QAbstractButton*>(Widget)) {   // buttons and check boxes
+    } else if (auto* Button = qobject_cast<QAbstractButton*>(Widget)) {  // buttons and check boxes
         Button->setText(Text(Def.Text));
         // Enter presses a focused button as Space does (outside a dialog only this makes it so).
         if (auto* Push = qobject_cast<QPushButton*>(Widget))
@@ -151,7 +150,7 @@ void TForm1::CreateControls()
 {
     std::map<QString, QWidget*> ByName;
     for (const TControlDef& Def : ControlDefs) {
-        QWidget* Parent = Def.Parent ? ByName.at(Text(Def.Parent)) : this;
+        QWidget* Parent = Def.Parent ? ByName.at(Text(Def.Parent)) : ClientArea;
         auto* Scroll = qobject_cast<QScrollArea*>(Parent);
         QWidget* Widget = Def.Create(*this, Scroll ? nullptr : Parent);
         Widget->setObjectName(Text(Def.Name));
@@ -165,8 +164,8 @@ void TForm1::CreateControls()
         }
         Widget->setGeometry(Def.Left, Def.Top, Def.Width, Def.Height);
         if (Def.Settings.Anchored)
-            FAnchors.append({Widget, DesignClientWidth - (Def.Left + Def.Width),
-                             DesignClientHeight - (Def.Top + Def.Height)});
+            FAnchors.append(
+                {Widget, DesignClientWidth - (Def.Left + Def.Width), DesignClientHeight - (Def.Top + Def.Height)});
         ByName[Widget->objectName()] = Widget;
         FComponents.append(Widget);
     }
@@ -195,17 +194,23 @@ void TForm1::ChainTabOrder()
         }
         return Result;
     };
-    const QList<QWidget*> Order = Chain(this);
+    const QList<QWidget*> Order = Chain(ClientArea);
     for (qsizetype I = 1; I < Order.size(); ++I)
         setTabOrder(Order[I - 1], Order[I]);
 }
 
-void TForm1::resizeEvent(QResizeEvent* Event)
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
 {
-    QWidget::resizeEvent(Event);
+    if (Watched == ClientArea && Event->type() == QEvent::Resize)
+        FollowClientSize();
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TForm1::FollowClientSize()
+{
     for (const TAnchor& Anchor : std::as_const(FAnchors)) {
         const QRect Place = Anchor.Control->geometry();
-        Anchor.Control->resize(std::max(0, width() - Anchor.RightMargin - Place.left()),
-                               std::max(0, height() - Anchor.BottomMargin - Place.top()));
+        Anchor.Control->resize(std::max(0, ClientArea->width() - Anchor.RightMargin - Place.left()),
+                               std::max(0, ClientArea->height() - Anchor.BottomMargin - Place.top()));
     }
 }

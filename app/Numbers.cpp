@@ -65,7 +65,7 @@ QString FloatToStr(long double Value, const QLocale& Locale)
     if (std::isinf(Value))
         return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (Value == 0)
-        return QStringLiteral("0");   // no "-0"
+        return QStringLiteral("0");  // no "-0"
 
     char Buffer[64];
     std::snprintf(Buffer, sizeof Buffer, "%.15Lg", Value);
@@ -76,8 +76,8 @@ QString FloatToStr(long double Value, const QLocale& Locale)
         const QString Exp = Mantissa.mid(E + 1);
         Mantissa.truncate(E);
         const bool Negative = Exp.startsWith(u'-');
-        ExponentPart = QStringLiteral("E") + (Negative ? Locale.negativeSign() : QString())
-                       + QString::number(Exp.mid(1).toInt());
+        ExponentPart =
+            QStringLiteral("E") + (Negative ? Locale.negativeSign() : QString()) + QString::number(Exp.mid(1).toInt());
     }
     Mantissa.replace(u'.', Locale.decimalPoint());
     if (Mantissa.startsWith(u'-'))

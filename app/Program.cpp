@@ -4,6 +4,7 @@
 #include "app/Translations.h"
 #include "graphics/Fonts.h"
 #include "imaging/WidgetPrompt.h"
+#include "scopes/DesignScope.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
-#include <utility>
 
 #ifndef SCOPEBENCH_VERSION
 #error "SCOPEBENCH_VERSION must be defined by the build"
@@ -52,8 +52,7 @@ private:
         Reporting = true;
         try {
             TWidgetPrompt(activeWindow()).ErrorBox(Text);
-        } catch (...) {
-        }
+        } catch (...) {}
         Reporting = false;
     }
 
@@ -67,18 +66,18 @@ void Print(std::FILE* Stream, const QString& Text)
 
 // What the command line asks for once it has been read without errors.
 struct TStartRequest {
-    QString File;   // a file to open in place of the default picture; empty for none
+    QString File;  // a picture or design to open after the default picture; empty for none
 };
 
 QString HelpText()
 {
-    return QStringLiteral(
-        "Использование: scopebench [ПАРАМЕТР] [ФАЙЛ]\n"
-        "Утилита для проектирования параметров и проверки индикаторов мгновенных значений.\n"
-        "\n"
-        "  ФАЙЛ           картинка JPEG или BMP; открывается вместо картинки по умолчанию\n"
-        "  -h, --help     показать эту справку и выйти\n"
-        "      --version  показать версию и выйти\n");
+    return QStringLiteral("Использование: scopebench [ПАРАМЕТР] [ФАЙЛ]\n"
+                          "Утилита для проектирования параметров и проверки индикаторов мгновенных значений.\n"
+                          "\n"
+                          "  ФАЙЛ           картинка JPEG или BMP, открывается вместо картинки по умолчанию,\n"
+                          "                 или проект (*.scope): картинка и индикатор на ней\n"
+                          "  -h, --help     показать эту справку и выйти\n"
+                          "      --version  показать версию и выйти\n");
 }
 
 // Reads the command line before any window system is touched, so --help and --version work
@@ -113,7 +112,8 @@ std::optional<int> ReadCommandLine(const QStringList& Arguments, TStartRequest& 
     const QStringList Files = Parser.positionalArguments();
     if (Files.size() > 1) {
         Print(stderr, QStringLiteral("scopebench: можно открыть только один файл, лишний: «%1»\n"
-                                     "Справка: scopebench --help\n").arg(Files.at(1)));
+                                     "Справка: scopebench --help\n")
+                          .arg(Files.at(1)));
         return ExitUsage;
     }
     if (!Files.isEmpty())
@@ -132,43 +132,6 @@ void FindPictures()
     const QString Shared = QDir::cleanPath(ProgramDir + QStringLiteral("/../share/scopebench"));
     if (QFileInfo::exists(Shared + Default))
         SetExeDir(Shared);
-}
-
-// Answers the window's next open dialog with the file given on the command line, so the file
-// is opened by the window's own loading path (the indicator is put back over it, errors are
-// reported as for a file chosen by hand). Everything else goes to the real prompt.
-class TGivenFilePrompt : public TPrompt {
-public:
-    explicit TGivenFilePrompt(TPrompt& Real) : FReal(Real) {}
-
-    QString GivenFile;
-
-    void ErrorBox(const QString& Text) override { FReal.ErrorBox(Text); }
-    bool YesNoBox(const QString& Text) override { return FReal.YesNoBox(Text); }
-    void MessageBox(const QString& Text) override { FReal.MessageBox(Text); }
-    bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override
-    {
-        return FReal.SaveFileDialog(Filter, FileName, FilterIndex);
-    }
-    bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override
-    {
-        if (GivenFile.isEmpty())
-            return FReal.OpenFileDialog(InitialDir, Filter, FileName);
-        FileName = std::exchange(GivenFile, QString());
-        return true;
-    }
-
-private:
-    TPrompt& FReal;
-};
-
-// A file from the command line, opened as if the user had chosen it. A design file will be
-// told apart by its suffix here and answer the window's own design-open command the same way.
-void OpenGivenFile(TForm1& Window, TGivenFilePrompt& Prompt, const QString& File)
-{
-    Prompt.GivenFile = File;
-    Window.bttLoadPicture->click();
-    Prompt.GivenFile.clear();
 }
 
 // For checks of an installed copy with no one at the screen (SCOPEBENCH_QUIT_AFTER_START set):
@@ -228,19 +191,25 @@ int main(int argc, char** argv)
     const bool QuitAfterStart = qEnvironmentVariableIsSet("SCOPEBENCH_QUIT_AFTER_START");
     TWidgetPrompt WidgetPrompt;
     TConsolePrompt ConsolePrompt;
-    TGivenFilePrompt Prompt(QuitAfterStart ? static_cast<TPrompt&>(ConsolePrompt) : WidgetPrompt);
-    TForm1 Window(Prompt);
+    TForm1 Window(QuitAfterStart ? static_cast<TPrompt&>(ConsolePrompt) : WidgetPrompt);
     TQuitAfterFirstPaint QuitAfterPaint;
     if (qEnvironmentVariableIsSet("SCOPEBENCH_EXIT_AFTER_SHOW"))
         Window.installEventFilter(&QuitAfterPaint);
     Window.show();
     if (!Request.File.isEmpty())
-        OpenGivenFile(Window, Prompt, Request.File);
+        Window.OpenFile(Request.File);
 
     if (QuitAfterStart) {
         QTimer::singleShot(0, &App, [&] {
             const TBitmap& Picture = Window.Image1->Image()->Picture();
             Print(stdout, QStringLiteral("Картинка %1 x %2\n").arg(Picture.Width()).arg(Picture.Height()));
+            if (Scope) {
+                const std::optional<TScopeKind> Kind = ScopeKindOf(*Scope);
+                Print(stdout, QStringLiteral("Индикатор %1 в %2, %3\n")
+                                  .arg(Kind ? ScopeKindName(*Kind) : QStringLiteral("?"))
+                                  .arg(Scope->Left())
+                                  .arg(Scope->Top()));
+            }
             App.exit(ConsolePrompt.Errors == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
         });
     }

@@ -137,7 +137,8 @@ void RegisterFigureRuns()
     std::vector<const TFigure*> InOrder;
     for (const TFigure& F : Figures())
         InOrder.push_back(&F);
-    std::stable_sort(InOrder.begin(), InOrder.end(), [](const TFigure* A, const TFigure* B) { return A->RunOrder < B->RunOrder; });
+    std::stable_sort(InOrder.begin(), InOrder.end(),
+                     [](const TFigure* A, const TFigure* B) { return A->RunOrder < B->RunOrder; });
     for (const TFigure* P : InOrder)
         for (int Run = 0; Run < Options().Repetitions * P->RunsPerRepetition; ++Run) {
             P->Configure(benchmark::RegisterBenchmark(P->Ours.c_str(), P->RunOurs));

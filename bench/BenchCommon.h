@@ -15,15 +15,15 @@
 // on both; the best run of each counts.
 struct TFigure {
     std::string Title;
-    std::string Ours;        // benchmark name of our measurement
-    std::string Reference;   // benchmark name of the reference
-    std::string Unit;        // "us" or "ms"
-    double Goal = 0;         // largest acceptable ratio; 0: report only
+    std::string Ours;       // benchmark name of our measurement
+    std::string Reference;  // benchmark name of the reference
+    std::string Unit;       // "us" or "ms"
+    double Goal = 0;        // largest acceptable ratio; 0: report only
     std::function<void(benchmark::State&)> RunOurs;
     std::function<void(benchmark::State&)> RunReference;
     // Unit, iterations or time, manual timing: the same for both.
     std::function<void(benchmark::internal::Benchmark*)> Configure;
-    int RunsPerRepetition = 1;   // short single-shot figures take more samples
+    int RunsPerRepetition = 1;  // short single-shot figures take more samples
     // Lower runs earlier. The codec figures run first, in a process that has not yet painted
     // thousands of frames: afterwards the same load measures some 10 % slower.
     int RunOrder = 1;
@@ -34,10 +34,10 @@ std::vector<TFigure>& Figures();
 
 // Settings given on the command line.
 struct TBenchOptions {
-    QString DataDir;          // where the generated pictures and saved files go
-    double MinTime = 0.5;     // seconds per repetition of the cheap benchmarks
-    int Repetitions = 5;      // the best repetition counts
-    bool Quick = false;       // smaller codec pictures, for a smoke run
+    QString DataDir;       // where the generated pictures and saved files go
+    double MinTime = 0.5;  // seconds per repetition of the cheap benchmarks
+    int Repetitions = 5;   // the best repetition counts
+    bool Quick = false;    // smaller codec pictures, for a smoke run
 };
 TBenchOptions& Options();
 
@@ -79,4 +79,5 @@ void RegisterFigureRuns();
 void RegisterTickBenchmarks();
 void RegisterRedrawBenchmarks();
 void RegisterCodecBenchmarks();
+void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();

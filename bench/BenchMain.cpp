@@ -29,7 +29,7 @@ namespace {
 // Shows every run and keeps the best of each benchmark for the table.
 class TFigureReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> Seconds;   // per iteration, by benchmark name
+    std::map<std::string, double> Seconds;  // per iteration, by benchmark name
     std::map<std::string, std::string> Errors;
 
     void ReportRuns(const std::vector<Run>& Reports) override
@@ -42,7 +42,8 @@ public:
             }
             if (R.run_type != Run::RT_Iteration || R.iterations <= 0)
                 continue;
-            const double Total = R.run_name.time_type == "manual_time" ? R.real_accumulated_time : R.cpu_accumulated_time;
+            const double Total =
+                R.run_name.time_type == "manual_time" ? R.real_accumulated_time : R.cpu_accumulated_time;
             const double PerIteration = Total / double(R.iterations);
             const auto Known = Seconds.find(Name);
             if (Known == Seconds.end() || PerIteration < Known->second)
@@ -65,7 +66,11 @@ std::string Format(double V, const std::string& Unit)
 {
     char Buf[64];
     const double Scaled = Unit == "us" ? V * 1e6 : V * 1e3;
-    std::snprintf(Buf, sizeof Buf, Scaled < 10 ? "%.2f %s" : Scaled < 100 ? "%.1f %s" : "%.0f %s", Scaled, Unit.c_str());
+    std::snprintf(Buf, sizeof Buf,
+                  Scaled < 10    ? "%.2f %s"
+                  : Scaled < 100 ? "%.1f %s"
+                                 : "%.0f %s",
+                  Scaled, Unit.c_str());
     return Buf;
 }
 
@@ -82,7 +87,7 @@ void PrintRow(const std::string& Title, const std::string& Ours, const std::stri
                 GoalText, Met);
 }
 
-}   // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -124,6 +129,7 @@ int main(int argc, char** argv)
         RegisterTickBenchmarks();
         RegisterRedrawBenchmarks();
         RegisterCodecBenchmarks();
+        RegisterCheckBenchmarks();
         RegisterStartupBenchmarks();
         RegisterFigureRuns();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
@@ -133,7 +139,8 @@ int main(int argc, char** argv)
     }
     benchmark::Shutdown();
 
-    std::printf("\n| %-46s | %11s | %11s | %6s | %7s | %-6s |\n", "Figure", "Ours", "Reference", "Ratio", "Goal", "Met");
+    std::printf("\n| %-46s | %11s | %11s | %6s | %7s | %-6s |\n", "Figure", "Ours", "Reference", "Ratio", "Goal",
+                "Met");
     std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(13, '-').c_str(),
                 std::string(13, '-').c_str(), std::string(8, '-').c_str(), std::string(9, '-').c_str(),
                 std::string(8, '-').c_str());
@@ -147,7 +154,7 @@ int main(int argc, char** argv)
         }
         const auto Ours = Reporter.Seconds.find(F.Ours), Ref = Reporter.Seconds.find(F.Reference);
         if (Ours == Reporter.Seconds.end() || Ref == Reporter.Seconds.end())
-            continue;   // left out by a filter
+            continue;  // left out by a filter
         const double Ratio = Ref->second > 0 ? Ours->second / Ref->second : -1;
         PrintRow(F.Title, Format(Ours->second, F.Unit), Format(Ref->second, F.Unit), Ratio, F.Goal);
     }

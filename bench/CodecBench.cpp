@@ -68,7 +68,8 @@ TImage& LoadedPicture()
         TScriptedPrompt Prompt;
         TLoadSaveImage Service(Prompt);
         if (!Service.LoadImage(Files.Jpeg, &Image))
-            throw std::runtime_error("cannot load " + Local(Files.Jpeg) + ": " + Local(Prompt.Errors().join(QStringLiteral("; "))));
+            throw std::runtime_error("cannot load " + Local(Files.Jpeg) + ": "
+                                     + Local(Prompt.Errors().join(QStringLiteral("; "))));
         Image.SetWidth(Image.Picture().Width());
         Image.SetHeight(Image.Picture().Height());
     }
@@ -151,7 +152,7 @@ void BM_SaveOurs(benchmark::State& State, const char* Extension)
     TImage& Image = LoadedPicture();
     Settle();
     TScriptedPrompt Prompt;
-    Prompt.Answer = true;   // yes to replacing the last run's file
+    Prompt.Answer = true;  // yes to replacing the last run's file
     TLoadSaveImage Service(Prompt);
     Service.JPEGQuality = 100;
     const QString Target = DataFile(QStringLiteral("saved-by-us.") + QLatin1String(Extension));
@@ -171,7 +172,7 @@ void BM_SaveCjpeg(benchmark::State& State)
 {
     Settle();
     const TCodecFiles& Files = CodecFiles();
-    LoadedPicture();   // the PPM holds its pixels
+    LoadedPicture();  // the PPM holds its pixels
     const std::string Target = Local(DataFile(QStringLiteral("saved-by-cjpeg.jpg")));
     for (auto _ : State) {
         const double Seconds = RunChildWallSeconds("cjpeg", {"-quality", "100", "-outfile", Target, Local(Files.Ppm)});
@@ -274,7 +275,7 @@ long StatusKb(const char* Field)
     return Value;
 }
 
-}   // namespace
+}  // namespace
 
 namespace {
 
@@ -334,7 +335,8 @@ int PeakLoadChild(const QString& FileName)
     }
     const long Before = Reset ? StatusKb("VmHWM") : StatusKb("VmRSS");
     if (!Service.LoadImage(FileName, &Image)) {
-        std::fprintf(stderr, "cannot load %s: %s\n", Local(FileName).c_str(), Local(Prompt.Errors().join(QStringLiteral("; "))).c_str());
+        std::fprintf(stderr, "cannot load %s: %s\n", Local(FileName).c_str(),
+                     Local(Prompt.Errors().join(QStringLiteral("; "))).c_str());
         return 1;
     }
     const long After = StatusKb("VmHWM");

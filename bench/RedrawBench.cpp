@@ -18,7 +18,7 @@ namespace {
 struct TRedrawKind {
     const char* Name;
     std::function<std::unique_ptr<TCustomScope>(TImage*)> Make;
-    long double Low, High;   // values are spread over this range
+    long double Low, High;  // values are spread over this range
 };
 
 // A new value for every redraw, its text too, as a noisy signal gives: steps of an
@@ -33,13 +33,15 @@ long double NthValue(const TRedrawKind& Kind, long long N)
 const std::vector<TRedrawKind>& RedrawKinds()
 {
     static const std::vector<TRedrawKind> Kinds = {
-        {"Ring2", [](TImage* I) {
+        {"Ring2",
+         [](TImage* I) {
              auto S = std::make_unique<TRingScope>(I, 170, 100);
              S->SetStyle(rsArc);
              return std::unique_ptr<TCustomScope>(std::move(S));
          },
          -95, 95},
-        {"Ring3", [](TImage* I) {
+        {"Ring3",
+         [](TImage* I) {
              auto S = std::make_unique<TRingScope>(I, 170, 100);
              S->SetStyle(rsSector);
              return std::unique_ptr<TCustomScope>(std::move(S));
@@ -47,7 +49,8 @@ const std::vector<TRedrawKind>& RedrawKinds()
          -95, 95},
         {"Line", [](TImage* I) { return std::unique_ptr<TCustomScope>(std::make_unique<TLineScope>(I, 170, 100)); },
          -95, 95},
-        {"LineCompact", [](TImage* I) {
+        {"LineCompact",
+         [](TImage* I) {
              auto S = std::make_unique<TLineScope>(I, 170, 100);
              S->SetCompact(true);
              return std::unique_ptr<TCustomScope>(std::move(S));
@@ -109,7 +112,7 @@ void BM_Copies(benchmark::State& State, const TRedrawKind& Kind)
     }
 }
 
-}   // namespace
+}  // namespace
 
 void RegisterRedrawBenchmarks()
 {

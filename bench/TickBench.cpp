@@ -23,8 +23,8 @@ namespace {
 
 struct TTickKind {
     const char* Name;
-    int Item;       // in the indicator selector
-    bool Style3;    // the ring's second look
+    int Item;     // in the indicator selector
+    bool Style3;  // the ring's second look
 };
 
 const TTickKind TickKinds[] = {
@@ -79,7 +79,7 @@ QImage ShadedPicture(int Width, int Height)
 // The window with the picture loaded, an indicator created as the user does it, a 4-point
 // filter and the noisy test signal at 20, so every tick brings a new filtered value.
 struct TTickRig {
-    TScriptedPrompt Prompt;   // yes to every question, cancel in every dialog
+    TScriptedPrompt Prompt;  // yes to every question, cancel in every dialog
     std::unique_ptr<TForm1> Form;
     TPaintCounter Counter;
     std::mt19937 Random{12345};
@@ -89,7 +89,7 @@ struct TTickRig {
         Prompt.Answer = true;
         Prompt.Accept = false;
         Form = std::make_unique<TForm1>(Prompt);
-        Form->Timer1->stop();   // the benchmark calls the tick itself
+        Form->Timer1->stop();  // the benchmark calls the tick itself
         Form->show();
         TImage* Image = Form->Image1->Image();
         Image->Picture().AssignImage(ShadedPicture(Size.Width, Size.Height));
@@ -146,15 +146,14 @@ void BM_Tick(benchmark::State& State, const TTickKind& Kind, const TPictureSize&
     State.counters["px_painted"] = benchmark::Counter(double(Rig.Counter.Pixels) / double(Ticks));
 }
 
-}   // namespace
+}  // namespace
 
 void RegisterTickBenchmarks()
 {
     for (const TTickKind& Kind : TickKinds) {
         const std::string Name = std::string("Tick/") + Kind.Name + "/";
         Figures().push_back({std::string("Tick ") + Kind.Name + ", 48 MP vs 0.3 MP picture", Name + Big.Name,
-                             Name + Small.Name, "us", 1.2,
-                             [&Kind](benchmark::State& S) { BM_Tick(S, Kind, Big); },
+                             Name + Small.Name, "us", 1.2, [&Kind](benchmark::State& S) { BM_Tick(S, Kind, Big); },
                              [&Kind](benchmark::State& S) { BM_Tick(S, Kind, Small); },
                              [](benchmark::internal::Benchmark* B) {
                                  B->Unit(benchmark::kMicrosecond)->MinTime(Options().MinTime)->MeasureProcessCPUTime();

@@ -41,10 +41,10 @@ bool SlowButSound(const std::uint8_t* Data, std::size_t Size, const char* Extens
     const std::optional<QSize> Stated = StatedBmpSize(Bytes);
     const std::uint32_t Compression = qFromLittleEndian<std::uint32_t>(Data + 30);
     return Stated && (Compression == 1 || Compression == 2)
-           && std::int64_t(Stated->width()) * Stated->height() > (std::int64_t(1) << 24);
+        && std::int64_t(Stated->width()) * Stated->height() > (std::int64_t(1) << 24);
 }
 
-}   // namespace
+}  // namespace
 
 void FuzzInitialize(int* Argc, char*** Argv)
 {
@@ -56,7 +56,7 @@ void FuzzInitialize(int* Argc, char*** Argv)
 int FuzzLoad(const std::uint8_t* Data, std::size_t Size, const char* Extension)
 {
     if (SlowButSound(Data, Size, Extension))
-        return -1;   // not added to the corpus
+        return -1;  // not added to the corpus
     const QString Path = WorkFolder() + QStringLiteral("/input") + QLatin1String(Extension);
     {
         QFile File(Path);

@@ -44,7 +44,7 @@ bool Write(const QString& Path, const QByteArray& Bytes)
     return false;
 }
 
-}   // namespace
+}  // namespace
 
 int main(int Argc, char** Argv)
 {
@@ -76,25 +76,37 @@ int main(int Argc, char** Argv)
     const QSize Sizes[] = {{1, 1}, {9, 7}, {33, 17}};
     for (const TJpegKind& K : JpegKinds)
         for (const QSize S : Sizes) {
-            const QImage Picture = S.width() > 8 ? SmoothPicture(S.width(), S.height()) : NoisePicture(S.width(), S.height(), 3);
+            const QImage Picture =
+                S.width() > 8 ? SmoothPicture(S.width(), S.height()) : NoisePicture(S.width(), S.height(), 3);
             const QByteArray Bytes = EncodeJpeg(Picture, K.Options);
-            const QString Base = JpegDir + QStringLiteral("/%1-%2x%3").arg(QLatin1String(K.Name)).arg(S.width()).arg(S.height());
+            const QString Base =
+                JpegDir + QStringLiteral("/%1-%2x%3").arg(QLatin1String(K.Name)).arg(S.width()).arg(S.height());
             Ok = Write(Base + QStringLiteral(".jpg"), Bytes) && Ok;
-            if (S.width() == 33)   // cut inside the entropy data
+            if (S.width() == 33)  // cut inside the entropy data
                 Ok = Write(Base + QStringLiteral("-cut.jpg"), Bytes.left(Bytes.size() * 2 / 3)) && Ok;
         }
     Ok = Write(JpegDir + QStringLiteral("/noise-q95-24x16.jpg"), EncodeJpeg(NoisePicture(24, 16, 9), 95, false)) && Ok;
 
     const TBmpLayout Layouts[] = {
-        TBmpLayout::Bits1, TBmpLayout::Bits4, TBmpLayout::Bits8, TBmpLayout::Rle8, TBmpLayout::Bits16,
-        TBmpLayout::Bits16Bitfields555, TBmpLayout::Bits16Bitfields565, TBmpLayout::Bits16OddMasks,
-        TBmpLayout::Bits24, TBmpLayout::Bits24TopDown, TBmpLayout::Bits32, TBmpLayout::Bits32Bitfields,
+        TBmpLayout::Bits1,
+        TBmpLayout::Bits4,
+        TBmpLayout::Bits8,
+        TBmpLayout::Rle8,
+        TBmpLayout::Bits16,
+        TBmpLayout::Bits16Bitfields555,
+        TBmpLayout::Bits16Bitfields565,
+        TBmpLayout::Bits16OddMasks,
+        TBmpLayout::Bits24,
+        TBmpLayout::Bits24TopDown,
+        TBmpLayout::Bits32,
+        TBmpLayout::Bits32Bitfields,
     };
     int Index = 0;
     for (const TBmpLayout L : Layouts) {
         for (const QSize S : {QSize(1, 1), QSize(7, 5)})
             Ok = Write(BmpDir + QStringLiteral("/layout%1-%2x%3.bmp").arg(Index).arg(S.width()).arg(S.height()),
-                       MakeBmp(L, S.width(), S.height())) && Ok;
+                       MakeBmp(L, S.width(), S.height()))
+              && Ok;
         ++Index;
     }
     Ok = Write(BmpDir + QStringLiteral("/core-header-5x3.bmp"), CoreHeaderBmp(5, 3)) && Ok;

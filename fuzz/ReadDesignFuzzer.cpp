@@ -29,10 +29,10 @@ bool SameBits(long double A, long double B)
 bool SameBits(const TIndicatorDesign& A, const TIndicatorDesign& B)
 {
     return A == B && SameBits(A.Min, B.Min) && SameBits(A.Max, B.Max) && SameBits(A.BegNeg, B.BegNeg)
-           && SameBits(A.EndNeg, B.EndNeg) && SameBits(A.BegPos, B.BegPos) && SameBits(A.EndPos, B.EndPos);
+        && SameBits(A.EndNeg, B.EndNeg) && SameBits(A.BegPos, B.BegPos) && SameBits(A.EndPos, B.EndPos);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {

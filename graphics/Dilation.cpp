@@ -14,7 +14,7 @@ Box OutArea(const Mask& Path, const PenShape& S, const Box& Bitmap)
     return Intersect(Grow(Path.Area, S.Before, S.After), Bitmap);
 }
 
-} // namespace
+}  // namespace
 
 Mask Dilate(const Mask& Path, const PenShape& S, const Box& Bitmap)
 {
@@ -109,4 +109,4 @@ Mask DilateBySweeps(const Mask& Path, const PenShape& S, const Box& Bitmap)
     return Result;
 }
 
-} // namespace raster
+}  // namespace raster

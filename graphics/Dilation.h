@@ -22,4 +22,4 @@ Mask DilateByStamps(const Mask& Path, const PenShape& S, const Box& Bitmap);
 // Two sweeps over the whole box, rows then columns: cost independent of the pen's width.
 Mask DilateBySweeps(const Mask& Path, const PenShape& S, const Box& Bitmap);
 
-} // namespace raster
+}  // namespace raster

@@ -31,7 +31,7 @@ bool HasFamily(const QString& Name)
 // Glyphs beyond this size only cost memory; no panel text comes near it.
 constexpr int MaxPixelSize = 1000;
 
-} // namespace
+}  // namespace
 
 void RegisterApplicationFonts()
 {

@@ -20,7 +20,10 @@ struct TRect {
     constexpr bool operator==(const TRect&) const = default;
 };
 
-constexpr TRect Rect(int Left, int Top, int Right, int Bottom) { return TRect{Left, Top, Right, Bottom}; }
+constexpr TRect Rect(int Left, int Top, int Right, int Bottom)
+{
+    return TRect{Left, Top, Right, Bottom};
+}
 
 enum TPenStyle : std::uint8_t { psSolid, psDot, psClear };
 enum TPenMode : std::uint8_t { pmCopy, pmNotXor };

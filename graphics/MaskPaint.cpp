@@ -11,8 +11,8 @@ namespace {
 // One row of a mask over the columns [L, R): the row's bytes for those columns, or nothing
 // where the mask does not reach (then every pixel counts as unset).
 struct MaskRow {
-    const std::uint8_t* Bits = nullptr;   // indexed by X - L
-    i64 L = 0, R = 0;                     // the columns the mask covers on this row
+    const std::uint8_t* Bits = nullptr;  // indexed by X - L
+    i64 L = 0, R = 0;                    // the columns the mask covers on this row
 
     MaskRow(const Mask* M, i64 Y)
     {
@@ -74,7 +74,7 @@ void PaintRow(uchar* Line, const MaskRow& Row, i64 L, i64 R, TColor Color, TPenM
     Last = std::max(Last, R - 1);
 }
 
-} // namespace
+}  // namespace
 
 void PaintMasks(TBitmap& Bitmap, const Mask* Pen, TColor PenColor, const Mask* Fill, TColor BrushColor, TPenMode Mode)
 {
@@ -83,7 +83,9 @@ void PaintMasks(TBitmap& Bitmap, const Mask* Pen, TColor PenColor, const Mask* F
     auto Unite = [&](const Box& A) {
         if (A.Empty())
             return;
-        Area = Area.Empty() ? A : Box{std::min(Area.L, A.L), std::min(Area.T, A.T), std::max(Area.R, A.R), std::max(Area.B, A.B)};
+        Area = Area.Empty()
+                 ? A
+                 : Box{std::min(Area.L, A.L), std::min(Area.T, A.T), std::max(Area.R, A.R), std::max(Area.B, A.B)};
     };
     if (Pen)
         Unite(Pen->Area);
@@ -105,7 +107,8 @@ void PaintMasks(TBitmap& Bitmap, const Mask* Pen, TColor PenColor, const Mask* F
         // Brush pixels, then pen pixels over them. In copy mode a pen pixel simply overwrites
         // the brush; in not-xor mode a pixel must change once, so the brush leaves pen pixels out.
         if (FillRow.Bits)
-            PaintRow(Line, FillRow, Area.L, Area.R, BrushColor, Mode, Mode == pmNotXor ? &PenRow : nullptr, First, Last);
+            PaintRow(Line, FillRow, Area.L, Area.R, BrushColor, Mode, Mode == pmNotXor ? &PenRow : nullptr, First,
+                     Last);
         if (PenRow.Bits)
             PaintRow(Line, PenRow, Area.L, Area.R, PenColor, Mode, nullptr, First, Last);
         if (Last < First)
@@ -117,4 +120,4 @@ void PaintMasks(TBitmap& Bitmap, const Mask* Pen, TColor PenColor, const Mask* F
         Bitmap.Changed(ToRect(Touched));
 }
 
-} // namespace raster
+}  // namespace raster

@@ -12,4 +12,4 @@ namespace raster {
 // rectangle touched to the bitmap. In not-xor mode every pixel changes at most once.
 void PaintMasks(TBitmap& Bitmap, const Mask* Pen, TColor PenColor, const Mask* Fill, TColor BrushColor, TPenMode Mode);
 
-} // namespace raster
+}  // namespace raster

@@ -42,4 +42,4 @@ inline TRect ToRect(const Box& A)
     return Rect(int(A.L), int(A.T), int(A.R), int(A.B));
 }
 
-} // namespace raster
+}  // namespace raster

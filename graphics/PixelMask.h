@@ -38,4 +38,4 @@ struct Mask {
     }
 };
 
-} // namespace raster
+}  // namespace raster

@@ -22,4 +22,4 @@ inline __attribute__((always_inline)) void Mix(std::uint8_t* P, TColor Color, TP
     }
 }
 
-} // namespace raster
+}  // namespace raster

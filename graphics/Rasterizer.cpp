@@ -57,10 +57,13 @@ Span EllipseRow(const Box& Fig, i64 Y)
 // Directions of the rays of Arc and Pie, y pointing up, in half pixels from the box centre.
 struct Sweep {
     long double Sx, Sy, Ex, Ey;
-    long double Cx, Cy;   // the box centre, in half pixels
+    long double Cx, Cy;  // the box centre, in half pixels
     bool Reflex;
 
-    static long double Cross(long double Ax, long double Ay, long double Bx, long double By) { return Ax * By - Ay * Bx; }
+    static long double Cross(long double Ax, long double Ay, long double Bx, long double By)
+    {
+        return Ax * By - Ay * Bx;
+    }
 
     bool Contains(long double Px, long double Py) const
     {
@@ -102,11 +105,11 @@ enum class FigureKind { Rectangle, Ellipse, Pie, Arc };
 // 4-neighbour outside the set) is what the pen draws, the brush fills the rest of the set (all
 // of it without a pen). Only the part of the set that can reach the bitmap is computed.
 struct FigureMasks {
-    Box Fig;                       // the figure's box
-    Box PathBox;                   // the border pixels that can reach the bitmap through the pen
-    Box FillBox;                   // the set's pixels on the bitmap, within PathBox
-    std::optional<Mask> Border;    // with a pen
-    std::optional<Mask> Fill;      // with a brush
+    Box Fig;                     // the figure's box
+    Box PathBox;                 // the border pixels that can reach the bitmap through the pen
+    Box FillBox;                 // the set's pixels on the bitmap, within PathBox
+    std::optional<Mask> Border;  // with a pen
+    std::optional<Mask> Fill;    // with a brush
 };
 
 // The rows [Top, Bottom] of a rectangle or an ellipse.
@@ -115,8 +118,8 @@ std::vector<Span> RowSpans(FigureKind Kind, const Box& Fig, i64 Top, i64 Bottom)
     std::vector<Span> Rows(size_t(Bottom - Top + 1));
     for (i64 Y = Top; Y <= Bottom; ++Y)
         Rows[size_t(Y - Top)] = Kind == FigureKind::Rectangle
-            ? (Y >= Fig.T && Y < Fig.B ? Span{Fig.L, Fig.R - 1} : Span{})
-            : EllipseRow(Fig, Y);
+                                  ? (Y >= Fig.T && Y < Fig.B ? Span{Fig.L, Fig.R - 1} : Span{})
+                                  : EllipseRow(Fig, Y);
     return Rows;
 }
 
@@ -230,8 +233,8 @@ void DrawFigure(TBitmap& Bitmap, const TPen& Pen, const TBrush* Brush, FigureKin
         return;
     const bool HasPen = Pen.Style() != psClear;
     // A white brush in not-xor mode changes nothing; skipping it keeps a drag frame cheap.
-    const bool HasFill = Brush && Brush->Style() != bsClear
-        && !(Pen.Mode() == pmNotXor && (Brush->Color() & 0xFFFFFF) == 0xFFFFFF);
+    const bool HasFill =
+        Brush && Brush->Style() != bsClear && !(Pen.Mode() == pmNotXor && (Brush->Color() & 0xFFFFFF) == 0xFFFFFF);
     if (!HasPen && !HasFill)
         return;
     FigureMasks M;
@@ -255,7 +258,7 @@ void DrawFigure(TBitmap& Bitmap, const TPen& Pen, const TBrush* Brush, FigureKin
                HasFill ? Brush->Color() : 0, Pen.Mode());
 }
 
-} // namespace
+}  // namespace
 
 void DrawLine(TBitmap& Bitmap, const TPen& Pen, i64 X0, i64 Y0, i64 X1, i64 Y1)
 {
@@ -263,7 +266,8 @@ void DrawLine(TBitmap& Bitmap, const TPen& Pen, i64 X0, i64 Y0, i64 X1, i64 Y1)
     if (Pen.Style() == psClear || Bm.Empty() || (X0 == X1 && Y0 == Y1))
         return;
     const PenShape Shape = ShapeOf(Pen);
-    const Box PathBox = Intersect(PathArea(Bm, Shape), Box{std::min(X0, X1), std::min(Y0, Y1), std::max(X0, X1) + 1, std::max(Y0, Y1) + 1});
+    const Box PathBox = Intersect(PathArea(Bm, Shape),
+                                  Box{std::min(X0, X1), std::min(Y0, Y1), std::max(X0, X1) + 1, std::max(Y0, Y1) + 1});
     if (PathBox.Empty())
         return;
     Mask Path(PathBox);
@@ -320,4 +324,4 @@ void DrawPie(TBitmap& Bitmap, const TPen& Pen, const TBrush& Brush, const Box& F
         DrawFigure(Bitmap, Pen, &Brush, FigureKind::Pie, Fig, &S);
 }
 
-} // namespace raster
+}  // namespace raster

@@ -13,11 +13,11 @@ class TPen;
 // the bitmap is ever computed, however far its coordinates reach.
 namespace raster {
 
-void DrawLine(TBitmap& Bitmap, const TPen& Pen, i64 X0, i64 Y0, i64 X1, i64 Y1);   // without its end point
+void DrawLine(TBitmap& Bitmap, const TPen& Pen, i64 X0, i64 Y0, i64 X1, i64 Y1);  // without its end point
 void DrawRectangle(TBitmap& Bitmap, const TPen& Pen, const TBrush& Brush, const Box& Fig);
 void DrawEllipse(TBitmap& Bitmap, const TPen& Pen, const TBrush& Brush, const Box& Fig);
 // Counter-clockwise on the screen from the ray through (X3, Y3) to the ray through (X4, Y4).
 void DrawArc(TBitmap& Bitmap, const TPen& Pen, const Box& Fig, i64 X3, i64 Y3, i64 X4, i64 Y4);
 void DrawPie(TBitmap& Bitmap, const TPen& Pen, const TBrush& Brush, const Box& Fig, i64 X3, i64 Y3, i64 X4, i64 Y4);
 
-} // namespace raster
+}  // namespace raster

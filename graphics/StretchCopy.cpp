@@ -22,7 +22,7 @@ i64 MapIndex(i64 Offset, i64 DestLen, i64 SrcLen)
     return i64((i128(2) * Offset + 1) * SrcLen / (i128(2) * DestLen));
 }
 
-} // namespace
+}  // namespace
 
 void StretchCopy(TBitmap& Dest, const TRect& DestRect, const TBitmap& Src, const TRect& SourceRect)
 {
@@ -38,8 +38,8 @@ void StretchCopy(TBitmap& Dest, const TRect& DestRect, const TBitmap& Src, const
         return;
     // Per axis: the destination pixels whose source pixel exists, and where each comes from.
     // The mapping is monotonic, so those pixels form one run.
-    auto Axis = [](i64 From, i64 To, i64 DStart, i64 DLen, i64 SStart, i64 SLen, i64 SLimit,
-                   std::vector<i64>& Map, i64& First) {
+    auto Axis = [](i64 From, i64 To, i64 DStart, i64 DLen, i64 SStart, i64 SLen, i64 SLimit, std::vector<i64>& Map,
+                   i64& First) {
         Map.clear();
         First = To;
         for (i64 V = From; V < To; ++V) {
@@ -89,4 +89,4 @@ void StretchCopy(TBitmap& Dest, const TRect& DestRect, const TBitmap& Src, const
     Dest.Changed(ToRect(Box{X0, Y0, X0 + i64(Cols.size()), Y0 + i64(Rows.size())}));
 }
 
-} // namespace raster
+}  // namespace raster

@@ -12,4 +12,4 @@ namespace raster {
 // may be Dest itself.
 void StretchCopy(TBitmap& Dest, const TRect& DestRect, const TBitmap& Src, const TRect& SourceRect);
 
-} // namespace raster
+}  // namespace raster

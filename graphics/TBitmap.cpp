@@ -7,15 +7,11 @@
 
 namespace {
 
-// Large enough for any photo a panel picture comes from (48 MP and far beyond), small enough
-// that a mistyped size fails cleanly instead of exhausting memory.
-constexpr long long MaxPixels = 1LL << 28;
-
 QImage NewImage(int Width, int Height)
 {
     if (Width <= 0 || Height <= 0)
         return QImage();
-    if (static_cast<long long>(Width) * Height > MaxPixels)
+    if (static_cast<long long>(Width) * Height > MaxBitmapPixels)
         throw std::bad_alloc();
     QImage Image(Width, Height, QImage::Format_RGB888);
     if (Image.isNull())
@@ -23,7 +19,7 @@ QImage NewImage(int Width, int Height)
     return Image;
 }
 
-} // namespace
+}  // namespace
 
 TBitmap::TBitmap() : FCanvas(std::make_unique<TCanvas>(*this)) {}
 

@@ -3,12 +3,18 @@
 #include "graphics/GraphicsTypes.h"
 
 #include <QImage>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class TCanvas;
 
 // A 24-bit picture (QImage::Format_RGB888) with its canvas.
+// The largest picture (width x height) a bitmap holds and the picture files accept: large enough
+// for any photo a panel picture comes from (48 MP and far beyond), small enough that a mistyped
+// size or a lying file header fails cleanly instead of exhausting memory. 768 MB in 24 bits.
+inline constexpr std::int64_t MaxBitmapPixels = std::int64_t(1) << 28;
+
 class TBitmap {
 public:
     TBitmap();
@@ -19,12 +25,12 @@ public:
 
     int Width() const;
     int Height() const;
-    void SetWidth(int Value);     // pixels that stay inside are kept
+    void SetWidth(int Value);  // pixels that stay inside are kept
     void SetHeight(int Value);
     void SetSize(int Width, int Height);
 
     TPixelFormat PixelFormat() const { return pf24bit; }
-    void SetPixelFormat(TPixelFormat Value);   // only pf24bit exists in memory
+    void SetPixelFormat(TPixelFormat Value);  // only pf24bit exists in memory
 
     TCanvas& Canvas();
 

@@ -50,8 +50,8 @@ public:
     bool Bold() const { return FBold; }
     void SetBold(bool Value) { FBold = Value; }
 
-    int PixelSize() const;   // the em height in pixels
-    QFont ToQFont() const;   // "Tahoma" falls back to DejaVu Sans where it is missing
+    int PixelSize() const;  // the em height in pixels
+    QFont ToQFont() const;  // "Tahoma" falls back to DejaVu Sans where it is missing
 
 private:
     QString FName = QStringLiteral("Tahoma");
@@ -77,16 +77,16 @@ public:
     TBitmap& Bitmap() { return FOwner; }
 
     void MoveTo(int X, int Y);
-    void LineTo(int X, int Y);          // leaves its end point unpainted
+    void LineTo(int X, int Y);  // leaves its end point unpainted
     void Rectangle(int X1, int Y1, int X2, int Y2);
     void Rectangle(const TRect& R);
-    void Ellipse(int X1, int Y1, int X2, int Y2);   // corners in either order
+    void Ellipse(int X1, int Y1, int X2, int Y2);  // corners in either order
     void Ellipse(const TRect& R);
     // Counter-clockwise on the screen from the ray through (X3, Y3) to the ray through (X4, Y4).
     void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
     void Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
 
-    void TextOut(int X, int Y, const QString& Text);   // always with a clear brush
+    void TextOut(int X, int Y, const QString& Text);  // always with a clear brush
     int TextWidth(const QString& Text) const;
     int TextHeight(const QString& Text) const;
 

@@ -13,7 +13,7 @@ namespace {
 constexpr i64 MaxShapePixels = 1 << 16;
 constexpr size_t ShapeCacheSize = 64;
 
-} // namespace
+}  // namespace
 
 Box TextFrame(const QFontMetrics& Metrics, const QString& Text)
 {
@@ -28,7 +28,8 @@ Box TextFrame(const QFontMetrics& Metrics, const QString& Text)
     };
 }
 
-QImage RenderText(const QFont& Font, const QFontMetrics& Metrics, const QString& Text, i64 OriginX, i64 OriginY, i64 W, i64 H)
+QImage RenderText(const QFont& Font, const QFontMetrics& Metrics, const QString& Text, i64 OriginX, i64 OriginY, i64 W,
+                  i64 H)
 {
     QImage Layer(int(W), int(H), QImage::Format_ARGB32_Premultiplied);
     Layer.fill(Qt::transparent);
@@ -42,7 +43,7 @@ QImage RenderText(const QFont& Font, const QFontMetrics& Metrics, const QString&
 const TTextShape* CachedShape(const QFont& Font, const QString& Text)
 {
     static std::vector<TTextShape> Cache;
-    static size_t Next = 0;   // the entry to replace when the cache is full
+    static size_t Next = 0;  // the entry to replace when the cache is full
     const QString Key = Font.key();
     for (const TTextShape& S : Cache)
         if (S.Text == Text && S.Font == Key)
@@ -68,4 +69,4 @@ const TTextShape* CachedShape(const QFont& Font, const QString& Text)
     return &Slot;
 }
 
-} // namespace raster
+}  // namespace raster

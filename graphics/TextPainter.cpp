@@ -49,4 +49,4 @@ void PaintText(TBitmap& Bitmap, const TFont& Style, int X, int Y, const QString&
         Bitmap.Changed(ToRect(Touched));
 }
 
-} // namespace raster
+}  // namespace raster

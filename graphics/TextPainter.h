@@ -13,4 +13,4 @@ namespace raster {
 // clear background; only the part on the bitmap is rendered.
 void PaintText(TBitmap& Bitmap, const TFont& Style, int X, int Y, const QString& Text);
 
-} // namespace raster
+}  // namespace raster

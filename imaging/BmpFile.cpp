@@ -48,17 +48,12 @@ bool KnownVariant(int BitCount, std::uint32_t Compression)
 {
     switch (BitCount) {
     case 1:
-    case 24:
-        return Compression == BiRgb;
-    case 4:
-        return Compression == BiRgb || Compression == BiRle4;
-    case 8:
-        return Compression == BiRgb || Compression == BiRle8;
+    case 24: return Compression == BiRgb;
+    case 4: return Compression == BiRgb || Compression == BiRle4;
+    case 8: return Compression == BiRgb || Compression == BiRle8;
     case 16:
-    case 32:
-        return Compression == BiRgb || Compression == BiBitfields || Compression == BiAlphaBitfields;
-    default:
-        return false;
+    case 32: return Compression == BiRgb || Compression == BiBitfields || Compression == BiAlphaBitfields;
+    default: return false;
     }
 }
 
@@ -66,12 +61,9 @@ TPixelFormat FormatOf(int BitCount, std::uint32_t Compression, std::uint32_t R, 
 {
     const bool Masked = Compression == BiBitfields || Compression == BiAlphaBitfields;
     switch (BitCount) {
-    case 1:
-        return Compression == BiRgb ? pf1bit : pfCustom;
-    case 4:
-        return Compression == BiRgb || Compression == BiRle4 ? pf4bit : pfCustom;
-    case 8:
-        return Compression == BiRgb || Compression == BiRle8 ? pf8bit : pfCustom;
+    case 1: return Compression == BiRgb ? pf1bit : pfCustom;
+    case 4: return Compression == BiRgb || Compression == BiRle4 ? pf4bit : pfCustom;
+    case 8: return Compression == BiRgb || Compression == BiRle8 ? pf8bit : pfCustom;
     case 16:
         if (Compression == BiRgb)
             return pf15bit;
@@ -80,16 +72,14 @@ TPixelFormat FormatOf(int BitCount, std::uint32_t Compression, std::uint32_t R, 
         if (Masked && R == 0xF800 && G == 0x07E0 && B == 0x001F)
             return pf16bit;
         return pfCustom;
-    case 24:
-        return Compression == BiRgb ? pf24bit : pfCustom;
+    case 24: return Compression == BiRgb ? pf24bit : pfCustom;
     case 32:
         if (Compression == BiRgb)
             return pf32bit;
         if (Masked && R == 0xFF0000 && G == 0x00FF00 && B == 0x0000FF)
             return pf32bit;
         return pfCustom;
-    default:
-        return pfCustom;
+    default: return pfCustom;
     }
 }
 
@@ -97,8 +87,7 @@ TPixelFormat FormatOf(int BitCount, std::uint32_t Compression, std::uint32_t R, 
 // lives; the host program finds its own limit again on every way out of a load.
 class TAllocationLimitScope {
 public:
-    explicit TAllocationLimitScope(int NeededMB)
-        : FSaved(QImageReader::allocationLimit())
+    explicit TAllocationLimitScope(int NeededMB) : FSaved(QImageReader::allocationLimit())
     {
         if (FSaved != 0 && FSaved < NeededMB)
             QImageReader::setAllocationLimit(NeededMB);
@@ -111,7 +100,7 @@ private:
     const int FSaved;
 };
 
-}   // namespace
+}  // namespace
 
 TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
 {
@@ -124,7 +113,7 @@ TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
     int BitCount = 0;
     std::uint32_t Compression = BiRgb;
     std::uint32_t R = 0, G = 0, B = 0;
-    if (InfoSize == 12) {   // the old core header: 16-bit sizes, no compression
+    if (InfoSize == 12) {  // the old core header: 16-bit sizes, no compression
         Header.Width = U16(Data, 18);
         Header.Height = U16(Data, 20);
         BitCount = U16(Data, 24);
@@ -144,10 +133,12 @@ TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
     } else if (InfoSize >= 40) {
         Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP header is cut short"));
     } else {
-        Fail(FileName, TPictureFault::UnsupportedVariant, QStringLiteral("BMP header of %1 bytes is not supported").arg(InfoSize));
+        Fail(FileName, TPictureFault::UnsupportedVariant,
+             QStringLiteral("BMP header of %1 bytes is not supported").arg(InfoSize));
     }
     if (Header.Width <= 0 || Header.Height <= 0)
-        Fail(FileName, TPictureFault::Damaged, QStringLiteral("BMP picture of %1 x %2 pixels is empty or invalid").arg(Header.Width).arg(Header.Height));
+        Fail(FileName, TPictureFault::Damaged,
+             QStringLiteral("BMP picture of %1 x %2 pixels is empty or invalid").arg(Header.Width).arg(Header.Height));
     Header.PixelFormat = FormatOf(BitCount, Compression, R, G, B);
     Header.BitCount = BitCount;
     Header.Compression = Compression;
@@ -161,11 +152,14 @@ QImage ReadBmpFile(const QString& FileName, TPixelFormat& PixelFormat)
         Fail(FileName, TPictureFault::Unreadable, File.errorString());
     const TBmpHeader Header = ParseBmpHeader(File.peek(FileHeaderSize + 52), FileName);
     if (!KnownVariant(Header.BitCount, Header.Compression))
-        Fail(FileName, TPictureFault::UnsupportedVariant, QStringLiteral("%1 bits per pixel with coding %2")
-                                                              .arg(Header.BitCount).arg(Header.Compression));
+        Fail(FileName, TPictureFault::UnsupportedVariant,
+             QStringLiteral("%1 bits per pixel with coding %2").arg(Header.BitCount).arg(Header.Compression));
     if (Header.Width * Header.Height > MaxPicturePixels)
-        Fail(FileName, TPictureFault::TooLarge, QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
-                                                    .arg(Header.Width).arg(Header.Height).arg(MaxPicturePixels));
+        Fail(FileName, TPictureFault::TooLarge,
+             QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
+                 .arg(Header.Width)
+                 .arg(Header.Height)
+                 .arg(MaxPicturePixels));
 
     // Palette pictures by our own decoder: Qt leaves pixels that a run-length stream skips as
     // whatever memory held, clips writes past a row, and takes indices past the palette.
@@ -297,7 +291,7 @@ private:
     qint64 FStarted = 0;  // of those, the ones sent on their way
 };
 
-}   // namespace
+}  // namespace
 
 bool WriteBmp24(const QImage& Image, QIODevice& Device)
 {
@@ -318,7 +312,7 @@ bool WriteBmp24(const QImage& Image, QIODevice& Device)
     qToLittleEndian<std::uint32_t>(std::uint32_t(Offset), Head + 10);
     qToLittleEndian<std::uint32_t>(40, Head + 14);
     qToLittleEndian<std::int32_t>(std::int32_t(Width), Head + 18);
-    qToLittleEndian<std::int32_t>(std::int32_t(Height), Head + 22);   // positive: bottom row first
+    qToLittleEndian<std::int32_t>(std::int32_t(Height), Head + 22);  // positive: bottom row first
     qToLittleEndian<std::uint16_t>(1, Head + 26);
     qToLittleEndian<std::uint16_t>(24, Head + 28);
     qToLittleEndian<std::uint32_t>(BiRgb, Head + 30);

@@ -13,7 +13,7 @@ class QIODevice;
 // What a BMP file's headers say about it.
 struct TBmpHeader {
     std::int64_t Width = 0;
-    std::int64_t Height = 0;   // rows, whichever way they are stored
+    std::int64_t Height = 0;  // rows, whichever way they are stored
     TPixelFormat PixelFormat = pfCustom;
     int BitCount = 0;
     std::uint32_t Compression = 0;

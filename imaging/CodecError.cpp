@@ -1,9 +1,6 @@
 #include "imaging/CodecError.h"
 
-EPictureFileError::EPictureFileError(const QString& Message)
-    : std::runtime_error(Message.toStdString())
-{
-}
+EPictureFileError::EPictureFileError(const QString& Message) : std::runtime_error(Message.toStdString()) {}
 
 QString EPictureFileError::Message() const
 {

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "graphics/TBitmap.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <stdexcept>
 
-// Largest picture the codecs accept (width x height), checked before any pixel memory is taken:
-// 2^28 pixels, 768 MB in 24 bits.
-inline constexpr std::int64_t MaxPicturePixels = std::int64_t(1) << 28;
+// Largest picture the codecs accept, checked before any pixel memory is taken: the bitmap's own cap.
+inline constexpr std::int64_t MaxPicturePixels = MaxBitmapPixels;
 
 // A picture file that cannot be read or written. what() (UTF-8) and Message() name the file
 // and the reason, ready to be shown to the user.

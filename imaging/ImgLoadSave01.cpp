@@ -7,6 +7,7 @@
 #include "imaging/Prompt.h"
 #include "imaging/WidgetPrompt.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -18,19 +19,10 @@ const QString SaveFilter = QStringLiteral("JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg | BM
 const QString LoadedText = QStringLiteral(" Загрузка изображения успешно завершена");
 const QString SavedText = QStringLiteral(" Сохранеие изображения успешно завершено");
 const QString UnsupportedText = QStringLiteral("НЕ ПОДДЕРЖИВАЕМЫЙ ФОРМАТ : ");
+const QString MissingText = QStringLiteral("НЕ НАЙДЕН ФАЙЛ С ИМЕНЕМ : ");
+const QString LoadFailedText = QStringLiteral(" ОШИБКА при загрузке файла");
+const QString SaveFailedText = QStringLiteral(" ОШИБКА при сохранении файла");
 const QString CrLf = QStringLiteral("\r\n");
-
-// Blanks and control characters off both ends.
-QString TrimName(const QString& Name)
-{
-    qsizetype First = 0;
-    qsizetype Last = Name.size();
-    while (First < Last && Name.at(First).unicode() <= 32)
-        ++First;
-    while (Last > First && Name.at(Last - 1).unicode() <= 32)
-        --Last;
-    return Name.mid(First, Last - First);
-}
 
 // From the last dot after the last path separator or drive colon, the dot included.
 QString FileExt(const QString& Name)
@@ -69,13 +61,27 @@ bool FileExists(const QString& Name)
     return QFileInfo(Name).isFile();
 }
 
-bool HasBitmap(const TImage* Image)
+// How far a save got before it failed.
+enum class TWriteStep { Open, Write };
+
+// Why a file could not be written, in words a user can act on.
+QString WriteFailureReason(const QString& FileName, TWriteStep Step)
 {
-    return Image && !Image->Picture().Image().isNull() && Image->Picture().Width() > 0
-           && Image->Picture().Height() > 0;
+    if (QFileInfo(FileName).isDir())
+        return QStringLiteral("под этим именем уже есть папка");
+    if (!QFileInfo(FileName).absoluteDir().exists())
+        return QStringLiteral("нет такой папки");
+    if (Step == TWriteStep::Open)
+        return QStringLiteral("нет права на запись в файл или папку");
+    return QStringLiteral("запись прервана, возможно, диск заполнен");
 }
 
-}   // namespace
+bool HasBitmap(const TImage* Image)
+{
+    return Image && !Image->Picture().Image().isNull() && Image->Picture().Width() > 0 && Image->Picture().Height() > 0;
+}
+
+}  // namespace
 
 void TJPEGService::JPEGProgress(TProgressStage Stage, int PercentDone)
 {
@@ -86,20 +92,12 @@ void TJPEGService::JPEGProgress(TProgressStage Stage, int PercentDone)
         ProgressBar->setMaximum(100);
         ProgressBar->setValue(0);
         break;
-    case psRunning:
-        ProgressBar->setValue(std::clamp(PercentDone, 0, 100));
-        break;
-    case psEnding:
-        ProgressBar->setValue(0);
-        break;
+    case psRunning: ProgressBar->setValue(std::clamp(PercentDone, 0, 100)); break;
+    case psEnding: ProgressBar->setValue(0); break;
     }
 }
 
-TSavePictureDialog::TSavePictureDialog(TPrompt& Prompt)
-    : Filter(SaveFilter)
-    , FPrompt(Prompt)
-{
-}
+TSavePictureDialog::TSavePictureDialog(TPrompt& Prompt) : Filter(SaveFilter), FPrompt(Prompt) {}
 
 bool TSavePictureDialog::Execute()
 {
@@ -113,17 +111,15 @@ bool TSavePictureDialog::Execute()
 }
 
 TLoadSaveImage::TLoadSaveImage()
-    : FOwnedPrompt(std::make_unique<TWidgetPrompt>())
-    , FPrompt(*FOwnedPrompt)
-    , FSaveDialog(std::make_unique<TSavePictureDialog>(FPrompt))
-{
-}
+    : FOwnedPrompt(std::make_unique<TWidgetPrompt>()),
+      FPrompt(*FOwnedPrompt),
+      FSaveDialog(std::make_unique<TSavePictureDialog>(FPrompt))
+{}
 
 TLoadSaveImage::TLoadSaveImage(TPrompt& Prompt)
-    : FPrompt(Prompt)
-    , FSaveDialog(std::make_unique<TSavePictureDialog>(FPrompt))
-{
-}
+    : FPrompt(Prompt),
+      FSaveDialog(std::make_unique<TSavePictureDialog>(FPrompt))
+{}
 
 TLoadSaveImage::~TLoadSaveImage() = default;
 
@@ -139,7 +135,8 @@ bool TLoadSaveImage::LoadImage(const QString& FileName, TImage* Image)
     if (Name.isEmpty())
         return false;
     if (!FileExists(Name)) {
-        FPrompt.ErrorBox(QStringLiteral("НЕ НАЙДЕН ФАЙЛ С ИМЕНЕМ : ") + CrLf + Name);
+        SetStatus(LoadFailedText);
+        FPrompt.ErrorBox(MissingText + CrLf + Name);
         return false;
     }
     const QString Ext = UpperCaseAZ(FileExt(Name));
@@ -147,6 +144,7 @@ bool TLoadSaveImage::LoadImage(const QString& FileName, TImage* Image)
         return LoadJPEG(Name, Image);
     if (IsBmpExt(Ext))
         return LoadBMP(Name, Image);
+    SetStatus(LoadFailedText);
     FPrompt.ErrorBox(UnsupportedText + Ext);
     return false;
 }
@@ -157,7 +155,13 @@ bool TLoadSaveImage::LoadJPEG(const QString& FileName, TImage* Image)
         return false;
     TJPEGService Service;
     Service.ProgressBar = ProgressBar;
-    QImage Decoded = ReadJpegFile(FileName, ProgressBar ? &Service : nullptr);
+    QImage Decoded;
+    try {
+        Decoded = ReadJpegFile(FileName, ProgressBar ? &Service : nullptr);
+    } catch (...) {
+        SetStatus(LoadFailedText);
+        throw;
+    }
     Image->Picture().AssignImage(std::move(Decoded));
     SetStatus(LoadedText);
     return true;
@@ -170,8 +174,10 @@ bool TLoadSaveImage::LoadBMP(const QString& FileName, TImage* Image)
     TPixelFormat Format = pfCustom;
     QImage Loaded = ReadBmpFile(FileName, Format);
     if (!IsPixelFormatSupported(Format)) {
-        SetStatus(QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + PixelFormatName(Format)
-                  + QStringLiteral(" ) пикселя в файле"));
+        const QString Text = QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + PixelFormatName(Format)
+                           + QStringLiteral(" ) пикселя в файле");
+        SetStatus(Text);
+        FPrompt.ErrorBox(Text.trimmed() + QStringLiteral(" : ") + CrLf + FileName);
         return false;
     }
     // Converts in place where Qt can; a failed conversion (memory) leaves another format.
@@ -191,6 +197,7 @@ bool TLoadSaveImage::SaveImage(const QString& FileName, TImage* Image)
     const QString Name = TrimName(FileName);
     const QString Ext = UpperCaseAZ(FileExt(Name));
     if (!IsJpegExt(Ext) && !IsBmpExt(Ext)) {
+        SetStatus(SaveFailedText);
         FPrompt.ErrorBox(UnsupportedText + Ext);
         return false;
     }
@@ -209,8 +216,13 @@ bool TLoadSaveImage::SaveJPEG(const QString& FileName, TImage* Image)
         return false;
     TJPEGService Service;
     Service.ProgressBar = ProgressBar;
-    WriteJpegFile(FileName, Image->Picture().Image(), std::min<int>(JPEGQuality, 100), JPEGProgressive,
-                  ProgressBar ? &Service : nullptr);
+    try {
+        WriteJpegFile(FileName, Image->Picture().Image(), std::min<int>(JPEGQuality, 100), JPEGProgressive,
+                      ProgressBar ? &Service : nullptr);
+    } catch (...) {
+        SetStatus(SaveFailedText);
+        throw;
+    }
     SetStatus(SavedText);
     return true;
 }
@@ -220,14 +232,21 @@ bool TLoadSaveImage::SaveBMP(const QString& FileName, TImage* Image)
     if (FileName.isEmpty() || !HasBitmap(Image))
         return false;
     bool Written = false;
+    TWriteStep Step = TWriteStep::Open;
     try {
         QSaveFile File(FileName);
-        Written = File.open(QIODevice::WriteOnly) && WriteBmp24(Image->Picture().Image(), File) && File.commit();
+        if (File.open(QIODevice::WriteOnly)) {
+            Step = TWriteStep::Write;
+            Written = WriteBmp24(Image->Picture().Image(), File) && File.commit();
+        }
     } catch (const std::exception&) {
         Written = false;
     }
     if (!Written) {
-        SetStatus(QStringLiteral(" ОШИБКА при сохранении файла"));
+        SetStatus(SaveFailedText);
+        // As loud as a failed JPEG save: a status line alone is easily missed.
+        FPrompt.ErrorBox(SaveFailedText.trimmed() + QStringLiteral(" : ") + CrLf + FileName + CrLf
+                         + WriteFailureReason(FileName, Step));
         return false;
     }
     SetStatus(SavedText);
@@ -249,10 +268,20 @@ bool TLoadSaveImage::SaveImageWithDialog(TImage* Image)
         if (!IsBmpExt(Ext))
             Name += QStringLiteral(".bmp");
         break;
-    default:
-        return false;
+    default: return false;
     }
     return SaveImage(Name, Image);
+}
+
+QString TLoadSaveImage::TrimName(const QString& Name)
+{
+    qsizetype First = 0;
+    qsizetype Last = Name.size();
+    while (First < Last && Name.at(First).unicode() <= 32)
+        ++First;
+    while (Last > First && Name.at(Last - 1).unicode() <= 32)
+        --Last;
+    return Name.mid(First, Last - First);
 }
 
 bool TLoadSaveImage::IsPixelFormatSupported(TPixelFormat Format)
@@ -264,10 +293,8 @@ bool TLoadSaveImage::IsPixelFormatSupported(TPixelFormat Format)
     case pf15bit:
     case pf16bit:
     case pf24bit:
-    case pf32bit:
-        return true;
-    default:
-        return false;
+    case pf32bit: return true;
+    default: return false;
     }
 }
 

@@ -19,7 +19,7 @@ class TPrompt;
 // Relays the JPEG codec's progress to a progress bar; one is made for each JPEG load or save.
 class TJPEGService : public TCodecProgress {
 public:
-    QPointer<QProgressBar> ProgressBar;   // not owned
+    QPointer<QProgressBar> ProgressBar;  // not owned
 
     void JPEGProgress(TProgressStage Stage, int PercentDone) override;
 };
@@ -31,7 +31,7 @@ public:
 
     QString Filter;
     QString FileName;
-    int FilterIndex = 1;   // 1-based
+    int FilterIndex = 1;  // 1-based
 
     // Shows the dialog with the current name and type preselected; they change only when the
     // user accepts.
@@ -59,9 +59,9 @@ public:
 
     TSavePictureDialog& SaveDialog() { return *FSaveDialog; }
 
-    QPointer<QProgressBar> ProgressBar;   // optional, not owned: JPEG decode/encode progress
-    QPointer<QLabel> StatusPanel;         // optional, not owned: one-line result of each step
-    std::uint8_t JPEGQuality = 100;       // above 100 is used as 100
+    QPointer<QProgressBar> ProgressBar;  // optional, not owned: JPEG decode/encode progress
+    QPointer<QLabel> StatusPanel;        // optional, not owned: one-line result of each step
+    std::uint8_t JPEGQuality = 100;      // above 100 is used as 100
     bool JPEGProgressive = false;
 
     bool LoadImage(const QString& FileName, TImage* Image);
@@ -72,6 +72,9 @@ public:
     bool LoadBMP(const QString& FileName, TImage* Image);
     bool SaveJPEG(const QString& FileName, TImage* Image);
     bool SaveBMP(const QString& FileName, TImage* Image);
+
+    // A file name as the service takes it: blanks and control characters off both ends.
+    static QString TrimName(const QString& Name);
 
     // A bitmap in memory is always pf24bit; the overloads taking a format judge a file's format.
     static bool IsPixelFormatSupported(const TBitmap& Bitmap);

@@ -39,7 +39,7 @@ constexpr std::size_t BufferSize = 64 * 1024;
 // ---------------------------------------------------------------------------------------------
 
 struct TErrorManager {
-    jpeg_error_mgr Pub;   // first: libjpeg sees only this part
+    jpeg_error_mgr Pub;  // first: libjpeg sees only this part
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
     TPictureFault Fault;
@@ -49,28 +49,21 @@ struct TErrorManager {
 TPictureFault FaultOf(int Code)
 {
     switch (Code) {
-    case JERR_NO_SOI:
-        return TPictureFault::NotThisFormat;
+    case JERR_NO_SOI: return TPictureFault::NotThisFormat;
     case JERR_INPUT_EOF:
     case JERR_INPUT_EMPTY:
-    case JWRN_JPEG_EOF:
-        return TPictureFault::CutShort;
+    case JWRN_JPEG_EOF: return TPictureFault::CutShort;
     case JERR_CONVERSION_NOTIMPL:
-    case JERR_BAD_J_COLORSPACE:
-        return TPictureFault::UnsupportedColour;
+    case JERR_BAD_J_COLORSPACE: return TPictureFault::UnsupportedColour;
     case JERR_BAD_PRECISION:
     case JERR_SOF_UNSUPPORTED:
     case JERR_NOT_COMPILED:
-    case JERR_ARITH_NOTIMPL:
-        return TPictureFault::UnsupportedVariant;
+    case JERR_ARITH_NOTIMPL: return TPictureFault::UnsupportedVariant;
     case JERR_IMAGE_TOO_BIG:
     case JERR_WIDTH_OVERFLOW:
-    case JERR_OUT_OF_MEMORY:
-        return TPictureFault::TooLarge;
-    case JERR_FILE_READ:
-        return TPictureFault::Unreadable;
-    default:
-        return TPictureFault::Damaged;
+    case JERR_OUT_OF_MEMORY: return TPictureFault::TooLarge;
+    case JERR_FILE_READ: return TPictureFault::Unreadable;
+    default: return TPictureFault::Damaged;
     }
 }
 
@@ -91,10 +84,8 @@ bool IsDataLossWarning(int Code)
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
     case JWRN_MUST_RESYNC:
-    case JWRN_NOT_SEQUENTIAL:
-        return true;
-    default:
-        return false;
+    case JWRN_NOT_SEQUENTIAL: return true;
+    default: return false;
     }
 }
 
@@ -104,7 +95,7 @@ bool IsDataLossWarning(int Code)
 bool IsLostScanData(j_common_ptr Info)
 {
     return Info->err->msg_code == JWRN_EXTRANEOUS_DATA && Info->is_decompressor
-           && reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > 0;
+        && reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > 0;
 }
 
 void EmitMessage(j_common_ptr Info, int Level)
@@ -144,8 +135,7 @@ void InitErrorManager(TErrorManager& Err)
 
 // A codec struct with our error manager; destroying it is safe even when creation failed,
 // because libjpeg only frees what a zeroed struct says was allocated.
-template <class TInfo, void (*Destroy)(TInfo*)>
-struct TCodec {
+template <class TInfo, void (*Destroy)(TInfo*)> struct TCodec {
     TInfo Info;
     TErrorManager Err;
     TCodec()
@@ -162,11 +152,11 @@ struct TCodec {
 // ---- progress --------------------------------------------------------------------------------
 
 struct TProgress {
-    jpeg_progress_mgr Pub;   // first
+    jpeg_progress_mgr Pub;  // first
     TCodecProgress* Service = nullptr;
-    TJpegScanBound* Bound = nullptr;   // decoding only
+    TJpegScanBound* Bound = nullptr;  // decoding only
     int Last = -1;
-    std::exception_ptr Failure;   // a handler that threw; rethrown once libjpeg is left
+    std::exception_ptr Failure;  // a handler that threw; rethrown once libjpeg is left
 
     void Report(TProgressStage Stage, int Percent) noexcept
     {
@@ -186,8 +176,8 @@ void ProgressMonitor(j_common_ptr Info)
     auto* P = reinterpret_cast<TProgress*>(Info->progress);
     if (P->Bound) {
         auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
-        const TJpegScanBound::TVerdict Verdict
-            = P->Bound->Check(reinterpret_cast<j_decompress_ptr>(Info), Err->Message, sizeof Err->Message);
+        const TJpegScanBound::TVerdict Verdict =
+            P->Bound->Check(reinterpret_cast<j_decompress_ptr>(Info), Err->Message, sizeof Err->Message);
         if (Verdict != TJpegScanBound::vOk) {
             Err->Fault = Verdict == TJpegScanBound::vRepeated ? TPictureFault::Damaged : TPictureFault::TooLarge;
             std::longjmp(Err->Jump, 1);
@@ -205,7 +195,7 @@ void ProgressMonitor(j_common_ptr Info)
     P->Last = Percent;
     P->Report(psRunning, Percent);
     if (P->Failure)
-        ErrorExit(Info);   // leaves libjpeg; the caller rethrows the handler's own exception
+        ErrorExit(Info);  // leaves libjpeg; the caller rethrows the handler's own exception
 }
 
 // Starting at construction, ending on every way out. The monitor judges a decoder's scans also
@@ -244,7 +234,7 @@ private:
 // ---- reading ---------------------------------------------------------------------------------
 
 struct TSource {
-    jpeg_source_mgr Pub;   // first
+    jpeg_source_mgr Pub;  // first
     QIODevice* Device;
     JOCTET Buffer[BufferSize];
 };
@@ -300,8 +290,8 @@ struct TReadContext {
     TSource* Src;
     uchar* Bits;
     qsizetype Stride;
-    bool Prefault = false;      // Bits is a page-aligned mapping of our own
-    qsizetype Prefaulted = 0;   // bytes from Bits whose pages are already in place
+    bool Prefault = false;     // Bits is a page-aligned mapping of our own
+    qsizetype Prefaulted = 0;  // bytes from Bits whose pages are already in place
 };
 
 // Asks the kernel for the pages of the rows the decoder is about to write, a few megabytes at a
@@ -338,7 +328,7 @@ void ReadHeaderStep(void* C)
     auto* Ctx = static_cast<TReadContext*>(C);
     j_decompress_ptr Info = &Ctx->D->Info;
     Info->src = &Ctx->Src->Pub;
-    jpeg_save_markers(Info, JPEG_APP0 + 1, 0xFFFF);   // Exif: the orientation
+    jpeg_save_markers(Info, JPEG_APP0 + 1, 0xFFFF);  // Exif: the orientation
     jpeg_read_header(Info, TRUE);
     // Grey files are widened; CMYK ones are converted row by row.
     const bool Cmyk = Info->jpeg_color_space == JCS_CMYK || Info->jpeg_color_space == JCS_YCCK;
@@ -350,8 +340,8 @@ void ReadHeaderStep(void* C)
 void DecodeCmykRows(TReadContext* Ctx)
 {
     j_decompress_ptr Info = &Ctx->D->Info;
-    JSAMPARRAY Row = (*Info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(Info), JPOOL_IMAGE,
-                                                Info->output_width * 4, 1);
+    JSAMPARRAY Row =
+        (*Info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(Info), JPOOL_IMAGE, Info->output_width * 4, 1);
     while (Info->output_scanline < Info->output_height) {
         const JDIMENSION Y = Info->output_scanline;
         PrefaultRows(Ctx, Y + 1, Info->output_height);
@@ -440,7 +430,7 @@ void BandStep(void* C)
 // ---- writing ---------------------------------------------------------------------------------
 
 struct TDestination {
-    jpeg_destination_mgr Pub;   // first
+    jpeg_destination_mgr Pub;  // first
     QIODevice* Device;
     JOCTET Buffer[BufferSize];
 };
@@ -582,12 +572,14 @@ QImage Upright(QImage Image, int Orientation, const QString& FileName)
     try {
         return OrientedPicture(Image, Orientation);
     } catch (const std::bad_alloc&) {
-        Refuse(FileName, TPictureFault::TooLarge, QStringLiteral("not enough memory to turn a picture of %1 x %2 pixels upright")
-                                                      .arg(Image.width()).arg(Image.height()));
+        Refuse(FileName, TPictureFault::TooLarge,
+               QStringLiteral("not enough memory to turn a picture of %1 x %2 pixels upright")
+                   .arg(Image.width())
+                   .arg(Image.height()));
     }
 }
 
-}   // namespace
+}  // namespace
 
 void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
                     const std::function<bool()>& AfterBatch)
@@ -645,8 +637,11 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
     const std::int64_t Width = D.Info.output_width;
     const std::int64_t Height = D.Info.output_height;
     if (Width * Height > MaxPicturePixels)
-        Refuse(FileName, TPictureFault::TooLarge, QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
-                           .arg(Width).arg(Height).arg(MaxPicturePixels));
+        Refuse(FileName, TPictureFault::TooLarge,
+               QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
+                   .arg(Width)
+                   .arg(Height)
+                   .arg(MaxPicturePixels));
 
     QImage Image;
     bool Mapped = false;
@@ -686,8 +681,7 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
     return Upright(std::move(Image), Orientation, FileName);
 }
 
-void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bool Progressive,
-                   TCodecProgress* Service)
+void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bool Progressive, TCodecProgress* Service)
 {
     if (Image.format() != QImage::Format_RGB888)
         Fail(FileName, QStringLiteral("the picture is not a 24-bit picture"));
@@ -713,7 +707,8 @@ void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bo
         if (!Ok) {
             // QSaveFile drops its temporary file when it goes without commit().
             const QString Detail = File.error() != QFileDevice::NoError ? File.errorString() : QString();
-            Fail(FileName, Detail.isEmpty() ? Reason(C.Err) : Reason(C.Err) + QStringLiteral(" (") + Detail + QLatin1Char(')'));
+            Fail(FileName,
+                 Detail.isEmpty() ? Reason(C.Err) : Reason(C.Err) + QStringLiteral(" (") + Detail + QLatin1Char(')'));
         }
         Progress.Finished();
     }

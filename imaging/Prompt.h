@@ -19,4 +19,17 @@ public:
     virtual bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) = 0;
     // Open dialog, same filter form. False when cancelled.
     virtual bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) = 0;
+
+    // The dialogs for design files: the file dialogs above with the design filter, unless a
+    // prompt answers them apart.
+    static QString DesignFilter() { return QStringLiteral("Проект ScopeBench (*.scope)|*.scope"); }
+    virtual bool OpenDesignDialog(const QString& InitialDir, QString& FileName)
+    {
+        return OpenFileDialog(InitialDir, DesignFilter(), FileName);
+    }
+    virtual bool SaveDesignDialog(QString& FileName)
+    {
+        int Index = 1;
+        return SaveFileDialog(DesignFilter(), FileName, Index);
+    }
 };

@@ -1,5 +1,7 @@
 #include "imaging/WidgetPrompt.h"
 
+#include "imaging/NameOnlyIconProvider.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -80,12 +82,14 @@ bool Run(QFileDialog& Dialog, QString& FileName)
     return true;
 }
 
-}   // namespace
+}  // namespace
 
 TWidgetPrompt::TWidgetPrompt(QWidget* Parent)
-    : FParent(Parent)
-{
-}
+    : FParent(Parent),
+      FIconProvider(std::make_unique<TNameOnlyIconProvider>())
+{}
+
+TWidgetPrompt::~TWidgetPrompt() = default;
 
 std::unique_ptr<QMessageBox> TWidgetPrompt::NewBox(QMessageBox::Icon Icon, const QString& Text,
                                                    QMessageBox::StandardButtons Buttons,
@@ -107,7 +111,7 @@ bool TWidgetPrompt::YesNoBox(const QString& Text)
 {
     // No is the default: Enter pressed by habit must not replace a file.
     return NewBox(QMessageBox::Information, Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)->exec()
-           == QMessageBox::Yes;
+        == QMessageBox::Yes;
 }
 
 void TWidgetPrompt::MessageBox(const QString& Text)
@@ -120,6 +124,7 @@ std::unique_ptr<QFileDialog> TWidgetPrompt::NewSaveDialog(const QString& Filter,
 {
     auto Dialog = std::make_unique<QFileDialog>(FParent);
     Dialog->setOption(QFileDialog::DontUseNativeDialog);
+    Dialog->setIconProvider(FIconProvider.get());
     Dialog->setAcceptMode(QFileDialog::AcceptSave);
     Dialog->setFileMode(QFileDialog::AnyFile);
     // The caller asks before it replaces a file and completes the extension itself.
@@ -135,8 +140,9 @@ std::unique_ptr<QFileDialog> TWidgetPrompt::NewOpenDialog(const QString& Initial
 {
     auto Dialog = std::make_unique<QFileDialog>(FParent);
     Dialog->setOption(QFileDialog::DontUseNativeDialog);
+    Dialog->setIconProvider(FIconProvider.get());
     Dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    Dialog->setFileMode(QFileDialog::ExistingFile);
+    Dialog->setFileMode(QFileDialog::AnyFile);
     SetFilters(*Dialog, Filter, 1);
     if (!InitialDir.isEmpty())
         Dialog->setDirectory(InitialDir);

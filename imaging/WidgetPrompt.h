@@ -9,10 +9,13 @@
 #include <QWidget>
 #include <memory>
 
+class TNameOnlyIconProvider;
+
 // The prompt of the running program: Qt message boxes and file dialogs, modal to Parent.
 class TWidgetPrompt : public TPrompt {
 public:
     explicit TWidgetPrompt(QWidget* Parent = nullptr);
+    ~TWidgetPrompt() override;
 
     void ErrorBox(const QString& Text) override;
     bool YesNoBox(const QString& Text) override;
@@ -26,12 +29,14 @@ public:
     // The names of the same pairs exactly as written, blanks included: what the dialogs show.
     static QStringList FilterNames(const QString& Filter);
 
-    // The boxes and dialogs as they are shown, built but not run (tests look at them).
+    // The boxes and dialogs as they are shown, built but not run (tests look at them). The file
+    // dialogs tell types by name only, through this prompt's icon provider (the prompt must
+    // outlive them): Qt's own reads files, and some never end. The open dialog takes any name:
+    // whether the file is there is the caller's check, with its own message.
     std::unique_ptr<QMessageBox> NewBox(QMessageBox::Icon Icon, const QString& Text,
                                         QMessageBox::StandardButtons Buttons,
                                         QMessageBox::StandardButton Default) const;
-    std::unique_ptr<QFileDialog> NewSaveDialog(const QString& Filter, const QString& FileName,
-                                               int FilterIndex) const;
+    std::unique_ptr<QFileDialog> NewSaveDialog(const QString& Filter, const QString& FileName, int FilterIndex) const;
     // The filter chosen in a dialog built from Filter, 1-based; 0 when none is.
     static int ChosenFilterIndex(const QFileDialog& Dialog, const QString& Filter);
     std::unique_ptr<QFileDialog> NewOpenDialog(const QString& InitialDir, const QString& Filter,
@@ -39,4 +44,5 @@ public:
 
 private:
     QPointer<QWidget> FParent;
+    std::unique_ptr<TNameOnlyIconProvider> FIconProvider;
 };

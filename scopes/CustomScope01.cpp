@@ -31,7 +31,7 @@ TRect MakeBounds(int Left, int Top, int Width, int Height)
     return Rect(Left, Top, ClampToInt(std::int64_t(Left) + Width), ClampToInt(std::int64_t(Top) + Height));
 }
 
-} // namespace
+}  // namespace
 
 TColor ZoneColor(TZonePalette Palette, TValueZone Zone)
 {
@@ -64,8 +64,7 @@ TColor ZoneColor(TZonePalette Palette, TValueZone Zone)
     return clBlack;
 }
 
-TCustomScope::TCustomScope(TImage* Image, int Left, int Top, int Width, int Height)
-    : FImage(Image)
+TCustomScope::TCustomScope(TImage* Image, int Left, int Top, int Width, int Height) : FImage(Image)
 {
     if (FImage) {
         TBitmap& Picture = FImage->Picture();
@@ -228,8 +227,8 @@ void TCustomScope::SaveBackground()
     // One pixel more each way than the area covered.
     FBackground->SetHeight(ClampToInt(std::int64_t(FBoundsRect.Bottom) - FBoundsRect.Top + 1));
     FBackground->SetWidth(ClampToInt(std::int64_t(FBoundsRect.Right) - FBoundsRect.Left + 1));
-    FBackground->Canvas().CopyRect(Rect(0, 0, FBackground->Width(), FBackground->Height()),
-                                   FImage->Canvas(), FBoundsRect);
+    FBackground->Canvas().CopyRect(Rect(0, 0, FBackground->Width(), FBackground->Height()), FImage->Canvas(),
+                                   FBoundsRect);
     FWorkBitmap->SetHeight(FBackground->Height());
     FWorkBitmap->SetWidth(FBackground->Width());
 }
@@ -356,8 +355,7 @@ void TCustomScope::DoWarning(long double X)
     // A faulty handler must not stop the drawing.
     try {
         FOnWarning(this, X);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TCustomScope::DoAlarm(long double X)
@@ -366,8 +364,7 @@ void TCustomScope::DoAlarm(long double X)
         return;
     try {
         FOnAlarm(this, X);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TCustomScope::SetFilterLength(int Length)
@@ -381,7 +378,7 @@ long double TCustomScope::FilterAverage(long double X)
 {
     const int N = int(FFilterBuffer.size());
     if (N == 0)
-        return X;   // no samples to average over
+        return X;  // no samples to average over
     if (FFilterCount > N - 1)
         ShiftFilter();
     FFilterBuffer[std::size_t(FFilterCount)] = X;

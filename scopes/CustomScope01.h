@@ -23,7 +23,7 @@ TColor ZoneColor(TZonePalette Palette, TValueZone Zone);
 // and written back when it is hidden, moved, laid out anew or destroyed.
 class TCustomScope {
 public:
-    virtual ~TCustomScope();   // filter to 0, picture written back, bitmaps freed
+    virtual ~TCustomScope();  // filter to 0, picture written back, bitmaps freed
     TCustomScope(const TCustomScope&) = delete;
     TCustomScope& operator=(const TCustomScope&) = delete;
 

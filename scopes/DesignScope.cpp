@@ -31,8 +31,8 @@ std::optional<TIndicatorDesign> IndicatorDesignOf(const TCustomScope& Scope)
     D.Transparent = Scope.Transparent();
     D.Visible = Scope.Visible();
     // Its own timer hides and shows a switch in error; the user's choice is to show it.
-    if (const auto* Switch = dynamic_cast<const TSwitchScope*>(&Scope); Switch && Switch->BlinkTimer()
-                                                                        && Switch->BlinkTimer()->isActive())
+    if (const auto* Switch = dynamic_cast<const TSwitchScope*>(&Scope);
+        Switch && Switch->BlinkTimer() && Switch->BlinkTimer()->isActive())
         D.Visible = true;
     D.Min = Scope.MinValue();
     D.Max = Scope.MaxValue();

@@ -30,9 +30,10 @@ namespace {
 class TParser {
 public:
     TParser(const char* Data, std::size_t Size, TJsonSyntaxError& Error)
-        : FData(reinterpret_cast<const unsigned char*>(Data)), FSize(Size), FError(Error)
-    {
-    }
+        : FData(reinterpret_cast<const unsigned char*>(Data)),
+          FSize(Size),
+          FError(Error)
+    {}
 
     bool Document(TJsonValue& Value)
     {
@@ -134,7 +135,7 @@ private:
         if (Depth > JsonMaxDepth)
             return Fail(QStringLiteral("вложенность глубже %1 уровней").arg(JsonMaxDepth));
         Value.Kind = TJsonValue::jkObject;
-        ++FPos;   // '{'
+        ++FPos;  // '{'
         SkipBlanks();
         if (!AtEnd() && Peek() == '}') {
             ++FPos;
@@ -177,7 +178,7 @@ private:
         if (Depth > JsonMaxDepth)
             return Fail(QStringLiteral("вложенность глубже %1 уровней").arg(JsonMaxDepth));
         Value.Kind = TJsonValue::jkArray;
-        ++FPos;   // '['
+        ++FPos;  // '['
         SkipBlanks();
         if (!AtEnd() && Peek() == ']') {
             ++FPos;
@@ -308,7 +309,7 @@ private:
 
     bool ParseString(QString& Out)
     {
-        ++FPos;   // '"'
+        ++FPos;  // '"'
         Out.clear();
         for (;;) {
             if (AtEnd())
@@ -367,7 +368,7 @@ private:
     QStringList FPath;
 };
 
-} // namespace
+}  // namespace
 
 bool ParseJson(const char* Data, std::size_t Size, TJsonValue& Value, TJsonSyntaxError& Error)
 {

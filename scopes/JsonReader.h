@@ -15,10 +15,10 @@ struct TJsonValue {
 
     TKind Kind = jkNull;
     bool Bool = false;
-    std::string Number;                                  // the token as written
+    std::string Number;  // the token as written
     QString String;
-    std::vector<TJsonValue> Items;                       // an array's
-    std::vector<TJsonMember> Members;                    // an object's, in file order
+    std::vector<TJsonValue> Items;     // an array's
+    std::vector<TJsonMember> Members;  // an object's, in file order
 
     const TJsonValue* Member(const QString& Key) const;
 };
@@ -33,7 +33,7 @@ struct TJsonSyntaxError {
     QString Key;
     int Line = 0;
     int Column = 0;
-    QString Problem;   // Russian
+    QString Problem;  // Russian
 };
 
 // Limits that keep a hostile file from taking the reader down.

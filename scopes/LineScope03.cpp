@@ -12,8 +12,7 @@ constexpr TColor FaceColor = RGBColor(200, 220, 240);
 
 }  // namespace
 
-TLineScope::TLineScope(TImage* Image, int Left, int Top)
-    : TCustomScope(Image, Left, Top, 200, 40)
+TLineScope::TLineScope(TImage* Image, int Left, int Top) : TCustomScope(Image, Left, Top, 200, 40)
 {
     // The first letter is a Latin K; the rest is Cyrillic.
     SetName(QStringLiteral("K") + QStringLiteral("онтрольная точка"));
@@ -64,7 +63,7 @@ void TLineScope::UpdateLayout()
         FBarRect = Rect(4, H, 4 + FBarWidth, H + FBarHeight);
         if (W < FBarRect.Right + 8)
             W = FBarRect.Right + 8;
-        H = FBarRect.Bottom + 10;   // the row of scale marks and a margin
+        H = FBarRect.Bottom + 10;  // the row of scale marks and a margin
         if (!Name().isEmpty()) {
             FNameX = 4;
             FNameY = H;
@@ -130,8 +129,7 @@ void TLineScope::Paint(TBitmap& Bitmap)
 
     C.Brush().SetStyle(bsClear);
     C.TextOut(FValueTextX, FValueTextY,
-              QStringLiteral(" ") + FormatFloat(Value(), 6, 3) + QStringLiteral(" ") + Units() +
-                  QStringLiteral(" "));
+              QStringLiteral(" ") + FormatFloat(Value(), 6, 3) + QStringLiteral(" ") + Units() + QStringLiteral(" "));
 
     if (Compact())
         return;

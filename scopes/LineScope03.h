@@ -10,7 +10,7 @@
 class TLineScope : public TCustomScope {
 public:
     TLineScope(TImage* Image, int Left, int Top);
-    ~TLineScope() override;   // taken off the picture first, then the base clean-up
+    ~TLineScope() override;  // taken off the picture first, then the base clean-up
 
     int BarWidth() const { return FBarWidth; }
     int BarHeight() const { return FBarHeight; }

@@ -21,10 +21,9 @@ QString TrimCaption(const QString& S)
     return S.mid(B, E - B);
 }
 
-} // namespace
+}  // namespace
 
-TRingScope::TRingScope(TImage* Image, int Left, int Top)
-    : TCustomScope(Image, Left, Top, 110, 110)
+TRingScope::TRingScope(TImage* Image, int Left, int Top) : TCustomScope(Image, Left, Top, 110, 110)
 {
     FRingSize = 110;
     FCenterX = FRingSize / 2;
@@ -72,8 +71,7 @@ void TRingScope::DrawFace(TBitmap& Bitmap)
     C.Brush().SetColor(FaceColor);
     C.Brush().SetStyle(Transparent() ? bsClear : bsSolid);
     C.Ellipse(0, 0, FRingSize, FRingSize);
-    C.Ellipse(FCenterX - FInnerRadius, FCenterY + FInnerRadius, FCenterX + FInnerRadius,
-              FCenterY - FInnerRadius);
+    C.Ellipse(FCenterX - FInnerRadius, FCenterY + FInnerRadius, FCenterX + FInnerRadius, FCenterY - FInnerRadius);
 }
 
 void TRingScope::CalcArcPoints(int R)
@@ -96,9 +94,15 @@ void TRingScope::ArcEnds(long double V, int& X3, int& Y3, int& X4, int& Y4) cons
     const int VX = FCenterX + FEndDX, VY = FCenterY - FEndDY;
     // Counter-clockwise from the first point: zero first for a positive value.
     if (V > 0) {
-        X3 = ZX; Y3 = ZY; X4 = VX; Y4 = VY;
+        X3 = ZX;
+        Y3 = ZY;
+        X4 = VX;
+        Y4 = VY;
     } else {
-        X3 = VX; Y3 = VY; X4 = ZX; Y4 = ZY;
+        X3 = VX;
+        Y3 = VY;
+        X4 = ZX;
+        Y4 = ZY;
     }
 }
 
@@ -145,8 +149,8 @@ void TRingScope::DrawSector(TCanvas& C, long double V)
         C.Brush().SetColor(Col);
         int X3, Y3, X4, Y4;
         ArcEnds(V, X3, Y3, X4, Y4);
-        C.Pie(FCenterX - FInnerRadius, FCenterY - FInnerRadius, FCenterX + FInnerRadius,
-              FCenterY + FInnerRadius, X3, Y3, X4, Y4);
+        C.Pie(FCenterX - FInnerRadius, FCenterY - FInnerRadius, FCenterX + FInnerRadius, FCenterY + FInnerRadius, X3,
+              Y3, X4, Y4);
     }
     C.Pen().SetWidth(2);
     C.Pen().SetStyle(psSolid);
@@ -158,8 +162,7 @@ void TRingScope::DrawSector(TCanvas& C, long double V)
     C.Pen().SetWidth(1);
     C.Pen().SetColor(clBlack);
     C.Brush().SetStyle(bsClear);
-    C.Ellipse(FCenterX - FInnerRadius, FCenterY + FInnerRadius, FCenterX + FInnerRadius,
-              FCenterY - FInnerRadius);
+    C.Ellipse(FCenterX - FInnerRadius, FCenterY + FInnerRadius, FCenterX + FInnerRadius, FCenterY - FInnerRadius);
 }
 
 // The value, the units and, with the arc, the name; drawn over the scale.
@@ -173,7 +176,7 @@ void TRingScope::DrawTexts(TCanvas& C, long double V)
 
     if (Style() == rsSector) {
         int ValueY, UnitsY;
-        if (FEndDY >= 0) {   // needle on or above the horizontal: texts below the centre
+        if (FEndDY >= 0) {  // needle on or above the horizontal: texts below the centre
             ValueY = FCenterY + 2;
             UnitsY = FCenterY + 2 + H;
         } else {

@@ -13,7 +13,7 @@ enum TRingStyle : std::uint8_t { rsArc = 2, rsSector = 3 };
 class TRingScope : public TCustomScope {
 public:
     TRingScope(TImage* Image, int Left, int Top);
-    ~TRingScope() override;   // hides the ring, then the base releases the rest
+    ~TRingScope() override;  // hides the ring, then the base releases the rest
 
     int RingSize() const { return FRingSize; }
     int CenterX() const { return FCenterX; }
@@ -30,7 +30,7 @@ public:
     int EndDY() const { return FEndDY; }
 
 protected:
-    void UpdateLayout() override {}   // nothing of the ring depends on style, compactness or name
+    void UpdateLayout() override {}  // nothing of the ring depends on style, compactness or name
     void Paint(TBitmap& Bitmap) override;
 
     void DrawFace(TBitmap& Bitmap);

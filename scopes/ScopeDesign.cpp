@@ -158,7 +158,8 @@ public:
     bool Bool(const TJsonValue& Object, const QString& Path, const char* Key, bool& Out)
     {
         const TJsonValue* Value = Find(Object, Path, Key);
-        if (!Value || !Expect(*Value, Path + QString::fromLatin1(Key), TJsonValue::jkBool, QStringLiteral("true или false")))
+        if (!Value
+            || !Expect(*Value, Path + QString::fromLatin1(Key), TJsonValue::jkBool, QStringLiteral("true или false")))
             return false;
         Out = Value->Bool;
         return true;
@@ -220,8 +221,8 @@ public:
             }
             Allowed.append(u'"' + QString::fromLatin1(Names[I]) + u'"');
         }
-        return Fail(Path + QString::fromLatin1(Key),
-                    QStringLiteral("%1 \"%2\" не существует (возможны %3)").arg(What, Text, Allowed.join(QStringLiteral(", "))));
+        return Fail(Path + QString::fromLatin1(Key), QStringLiteral("%1 \"%2\" не существует (возможны %3)")
+                                                         .arg(What, Text, Allowed.join(QStringLiteral(", "))));
     }
 
     bool OnlyKnown(const TJsonValue& Object, const QString& Path, std::initializer_list<const char*> Known)
@@ -242,13 +243,13 @@ public:
         int Kind = 0, Mode = 0;
         long long Style = 0, Filter = 0;
         if (!Choice(Object, P, "kind", KindNames, 3, QStringLiteral("вид индикатора"), Kind)
-            || !Int(Object, P, "left", D.Left) || !Int(Object, P, "top", D.Top)
-            || !String(Object, P, "name", D.Name) || !String(Object, P, "units", D.Units)
-            || !Integer(Object, P, "style", 0, 255, Style) || !Bool(Object, P, "compact", D.Compact)
-            || !Bool(Object, P, "transparent", D.Transparent) || !Bool(Object, P, "visible", D.Visible)
-            || !Real(Object, P, "min", D.Min) || !Real(Object, P, "max", D.Max)
-            || !Real(Object, P, "begNeg", D.BegNeg) || !Real(Object, P, "endNeg", D.EndNeg)
-            || !Real(Object, P, "begPos", D.BegPos) || !Real(Object, P, "endPos", D.EndPos)
+            || !Int(Object, P, "left", D.Left) || !Int(Object, P, "top", D.Top) || !String(Object, P, "name", D.Name)
+            || !String(Object, P, "units", D.Units) || !Integer(Object, P, "style", 0, 255, Style)
+            || !Bool(Object, P, "compact", D.Compact) || !Bool(Object, P, "transparent", D.Transparent)
+            || !Bool(Object, P, "visible", D.Visible) || !Real(Object, P, "min", D.Min)
+            || !Real(Object, P, "max", D.Max) || !Real(Object, P, "begNeg", D.BegNeg)
+            || !Real(Object, P, "endNeg", D.EndNeg) || !Real(Object, P, "begPos", D.BegPos)
+            || !Real(Object, P, "endPos", D.EndPos)
             || !Choice(Object, P, "mode", ModeNames, 3, QStringLiteral("режим контроля"), Mode)
             || !Integer(Object, P, "filter", 0, DesignMaxFilter, Filter))
             return false;
@@ -278,8 +279,9 @@ public:
         if (!Integer(Root, {}, "version", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), Version))
             return false;
         if (Version > DesignVersion)
-            return Fail(QStringLiteral("version"),
-                        QStringLiteral("версия %1 новее той, что понимает программа (%2)").arg(Version).arg(DesignVersion));
+            return Fail(
+                QStringLiteral("version"),
+                QStringLiteral("версия %1 новее той, что понимает программа (%2)").arg(Version).arg(DesignVersion));
         if (Version < 1)
             return Fail(QStringLiteral("version"), QStringLiteral("неизвестная версия %1").arg(Version));
         if (!OnlyKnown(Root, {}, {"format", "version", "picture", "indicator"}))
@@ -303,7 +305,7 @@ private:
     TDesignError& FError;
 };
 
-} // namespace
+}  // namespace
 
 QString ScopeKindName(TScopeKind Kind)
 {
@@ -367,7 +369,8 @@ std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QStrin
                 return Refuse(QStringLiteral("indicator.") + QLatin1String(Key),
                               QStringLiteral("значение %1 не записывается числом JSON")
                                   .arg(std::isnan(Value) ? QStringLiteral("NAN")
-                                                         : Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF")));
+                                       : Value > 0       ? QStringLiteral("INF")
+                                                         : QStringLiteral("-INF")));
             W.Key(4, Key);
             W.Out += ExtendedToJson(Value);
         }
@@ -385,7 +388,8 @@ std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QStrin
 std::optional<TScopeDesign> DesignFromBytes(const QByteArray& Bytes, const QString& FileName, TDesignError& Error)
 {
     if (std::size_t(Bytes.size()) > DesignMaxFileSize) {
-        Error = ReadError(FileName, {}, QStringLiteral("файл больше %1 МБ, это не проект").arg(DesignMaxFileSize >> 20));
+        Error =
+            ReadError(FileName, {}, QStringLiteral("файл больше %1 МБ, это не проект").arg(DesignMaxFileSize >> 20));
         return std::nullopt;
     }
     TJsonValue Root;

@@ -31,7 +31,7 @@ struct TIndicatorDesign {
     long double BegPos = 0;
     long double EndPos = 0;
     TValueControl Mode = vcOff;
-    int Filter = 0;   // the low-pass filter's length
+    int Filter = 0;  // the low-pass filter's length
 
     // Equal values; a bitwise comparison of the reals is the caller's (0 == -0 here).
     bool operator==(const TIndicatorDesign&) const = default;
@@ -41,7 +41,7 @@ struct TScopeDesign {
     // The base picture's file. In memory a path the program can open; in the file relative to the
     // design's folder (see SaveDesign and LoadDesign). Empty when the picture came from no file.
     QString Picture;
-    std::optional<TIndicatorDesign> Indicator;   // absent when there is none
+    std::optional<TIndicatorDesign> Indicator;  // absent when there is none
 
     bool operator==(const TScopeDesign&) const = default;
 };
@@ -68,15 +68,13 @@ QString ControlModeName(TValueControl Mode);
 
 // The file's bytes, with Picture written as it stands. Fails only on a real that is not finite
 // (JSON has no such numbers); FileName is for the message.
-std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QString& FileName,
-                                        TDesignError& Error);
+std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QString& FileName, TDesignError& Error);
 
 // Reads a design file's bytes, Picture as it stands in the file. Strict: an unknown format, a
 // newer version, a missing, repeated or unknown key, a value of the wrong type, an unknown kind or
 // mode, an integer that is not one or out of its range, or bytes that are not JSON are refused.
 // Reals are taken as written; what an indicator makes of them is its setters' business.
-std::optional<TScopeDesign> DesignFromBytes(const QByteArray& Bytes, const QString& FileName,
-                                            TDesignError& Error);
+std::optional<TScopeDesign> DesignFromBytes(const QByteArray& Bytes, const QString& FileName, TDesignError& Error);
 
 // Writes the design to FileName with Picture made relative to the file's folder. The bytes go to
 // a temporary file beside it that replaces FileName only once complete, so a failed save leaves

@@ -46,7 +46,7 @@ locale_t ClassicNumericLocale()
     return Loc;
 }
 
-} // namespace
+}  // namespace
 
 QString FormatFloat(long double Value, int Width, int Decimals)
 {

@@ -30,8 +30,7 @@ QString StateText(TSwitchScope::TSwitchState State)
 
 }  // namespace
 
-TSwitchScope::TSwitchScope(TImage* Image, int Left, int Top)
-    : TCustomScope(Image, Left, Top, 86, 28)
+TSwitchScope::TSwitchScope(TImage* Image, int Left, int Top) : TCustomScope(Image, Left, Top, 86, 28)
 {
     FBlinkTimer = std::make_unique<QTimer>();
     FBlinkTimer->setInterval(500);
@@ -93,7 +92,7 @@ TSwitchScope::TSwitchState TSwitchScope::StateOf(long double X) const
         return ssOff;
     if (X > 0 && X <= MaxValue())
         return ssOn;
-    return ssError;   // not a number
+    return ssError;  // not a number
 }
 
 void TSwitchScope::Paint(TBitmap& Bitmap)

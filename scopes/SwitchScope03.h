@@ -14,7 +14,7 @@ public:
     enum TSwitchState : std::uint8_t { ssOff, ssOn, ssError };
 
     TSwitchScope(TImage* Image, int Left, int Top);
-    ~TSwitchScope() override;   // the timer goes first, so no tick can reach a dying switch
+    ~TSwitchScope() override;  // the timer goes first, so no tick can reach a dying switch
 
     QTimer* BlinkTimer() const { return FBlinkTimer.get(); }
     TRect LampRect() const { return FLampRect; }

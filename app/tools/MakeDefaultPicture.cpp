@@ -232,7 +232,7 @@ bool WriteJpeg(const QImage& Image, const char* FileName)
         return false;
     jpeg_compress_struct Info{};
     jpeg_error_mgr Errors{};
-    Info.err = jpeg_std_error(&Errors);   // a fatal error ends this little program
+    Info.err = jpeg_std_error(&Errors);  // a fatal error ends this little program
     jpeg_create_compress(&Info);
     jpeg_stdio_dest(&Info, File);
     Info.image_width = JDIMENSION(Image.width());

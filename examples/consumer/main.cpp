@@ -4,18 +4,12 @@
 #include <graphics/TCanvas.h>
 #include <graphics/TImage.h>
 
-#ifdef CONSUMER_WITH_SCOPES
 #include <scopes/RingScope03.h>
 #include <scopes/ScopeUTL.h>
-#endif
-#ifdef CONSUMER_WITH_IMAGING
 #include <imaging/ImgLoadSave01.h>
 #include <imaging/Prompt.h>
 #include <QApplication>
 #include <QTemporaryDir>
-#endif
-
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,30 +24,28 @@ void Check(bool Ok, const char* What)
     Failures += Ok ? 0 : 1;
 }
 
-#ifdef CONSUMER_WITH_IMAGING
 // Answers every question with No and counts the messages, so nothing ever waits for a user.
 class SilentPrompt : public TPrompt {
 public:
     int Messages = 0;
     void ErrorBox(const QString&) override { ++Messages; }
-    bool YesNoBox(const QString&) override { ++Messages; return false; }
+    bool YesNoBox(const QString&) override
+    {
+        ++Messages;
+        return false;
+    }
     void MessageBox(const QString&) override { ++Messages; }
     bool SaveFileDialog(const QString&, QString&, int&) override { return false; }
     bool OpenFileDialog(const QString&, const QString&, QString&) override { return false; }
 };
-#endif
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-#ifdef CONSUMER_WITH_IMAGING
     QApplication App(argc, argv);
-#else
-    QGuiApplication App(argc, argv);
-#endif
     RegisterApplicationFonts();
 
     TImage Image(200, 150);
@@ -69,7 +61,6 @@ int main(int argc, char** argv)
     Check(Changes == 1, "picture change reported");
     Check(Canvas.TextHeight(QStringLiteral("0")) > 0, "font metrics");
 
-#ifdef CONSUMER_WITH_SCOPES
     const QImage Before = Image.Picture().Image().copy();
     {
         TRingScope Ring(&Image, 45, 25);
@@ -77,9 +68,7 @@ int main(int argc, char** argv)
     }
     Check(Image.Picture().Image() == Before, "ring indicator restored the picture");
     Check(RGBColor(1, 2, 3) == 0x030201u, "colour packing");
-#endif
 
-#ifdef CONSUMER_WITH_IMAGING
     {
         QTemporaryDir Dir;
         SilentPrompt Prompt;
@@ -91,7 +80,6 @@ int main(int argc, char** argv)
         Check(Loaded.Picture().Width() == 200 && Loaded.Picture().Pixel(15, 15) == 0x0000FF,
               "loaded picture equals the saved one");
     }
-#endif
 
     return Failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -35,7 +35,7 @@ public:
     bool OpenFileDialog(const QString&, const QString&, QString&) override { return false; }
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

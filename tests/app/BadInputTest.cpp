@@ -35,27 +35,27 @@ const QString UnsupportedText = Utf8("НЕ ПОДДЕРЖИВАЕМЫЙ ФОРМ
 
 // What a row must lead to.
 enum class TExpect {
-    Accepted,        // a number or a name taken as it stands
-    NumberRefused,   // the message and the pale red box
-    Loaded,          // the picture replaced by the file's
-    Silent,          // refused without a word
-    Missing,         // "not found" with the trimmed name
-    Unsupported,     // "unsupported format" with the extension
-    Error,           // an error box that names the file
+    Accepted,       // a number or a name taken as it stands
+    NumberRefused,  // the message and the pale red box
+    Loaded,         // the picture replaced by the file's
+    Silent,         // refused without a word
+    Missing,        // "not found" with the trimmed name
+    Unsupported,    // "unsupported format" with the extension
+    Error,          // an error box that names the file
 };
 
 struct TBadInput {
     std::string Name;
-    int Kind = 1;   // the indicator on the picture: line, ring or switch
+    int Kind = 1;  // the indicator on the picture: line, ring or switch
     TExpect Expect = TExpect::Accepted;
 
     // Numbers: typed into edSet for the quantity Item, read in a comma (German) or dot locale.
     bool CommaLocale = false;
     int Item = 3;
     QString Text;
-    long double Value = 0;   // kept by the indicator
-    QString Shown;           // written back into edSet
-    int TrackLimit = 0;      // the signal track bar's new minimum (item 0) or maximum (item 3)
+    long double Value = 0;  // kept by the indicator
+    QString Shown;          // written back into edSet
+    int TrackLimit = 0;     // the signal track bar's new minimum (item 0) or maximum (item 3)
 
     // Names: typed key by key, or pasted at once.
     bool Paste = false;
@@ -108,8 +108,7 @@ TBadInput NameRow(std::string Name, int Kind, QString Text, bool Paste)
     return Row;
 }
 
-TBadInput FileRow(std::string Name, TExpect Expect, std::function<QString(BadInputTest&)> Prepare,
-                  QString Detail = {})
+TBadInput FileRow(std::string Name, TExpect Expect, std::function<QString(BadInputTest&)> Prepare, QString Detail = {})
 {
     TBadInput Row;
     Row.Name = std::move(Name);
@@ -141,7 +140,8 @@ public:
         return Path;
     }
 
-    QByteArray Encoded(const char* Format, int Width = 40, int Height = 30, QImage::Format Pixels = QImage::Format_RGB888)
+    QByteArray Encoded(const char* Format, int Width = 40, int Height = 30,
+                       QImage::Format Pixels = QImage::Format_RGB888)
     {
         QImage Image(Width, Height, Pixels);
         Image.fill(0);
@@ -176,8 +176,8 @@ public:
             const QString Name = It.next();
             QFile File(Name);
             Result[Name] = File.open(QIODevice::ReadOnly)
-                               ? QCryptographicHash::hash(File.readAll(), QCryptographicHash::Sha256)
-                               : QByteArray("unreadable");
+                             ? QCryptographicHash::hash(File.readAll(), QCryptographicHash::Sha256)
+                             : QByteArray("unreadable");
         }
         return Result;
     }
@@ -254,8 +254,8 @@ public:
         EXPECT_TRUE(Prompt.Messages.empty());
     }
 
-    QString Answer;   // what the open dialog answers with
-    QString Loaded;   // the file whose picture the window ends up with
+    QString Answer;  // what the open dialog answers with
+    QString Loaded;  // the file whose picture the window ends up with
     std::map<QString, QByteArray> FilesBefore;
     QImage Before;
     QSize SizeBefore;
@@ -284,9 +284,12 @@ std::vector<TBadInput> NumberRows()
         NumberRow("Infinite", true, 0, QStringLiteral("-inf")),
         NumberRow("NegativeZero", false, 0, QStringLiteral("-0"), 0, "0", 0),
         NumberRow("TenThousandNines", false, 3, TenThousandNines),
-        NumberRow("TenThousandDigitsWithLeadingZeros", false, 3, Repeat("0", 9998) + QStringLiteral("42"), 42, "42", 46),
-        NumberRow("TenThousandDigitsAfterTheSeparator", true, 3, QStringLiteral("4,5") + Repeat("0", 9998), 4.5L, "4,5", 5),
-        NumberRow("TenThousandDigitsBelowTheSmallest", false, 3, QStringLiteral("0.") + Repeat("0", 9998) + QStringLiteral("1")),
+        NumberRow("TenThousandDigitsWithLeadingZeros", false, 3, Repeat("0", 9998) + QStringLiteral("42"), 42, "42",
+                  46),
+        NumberRow("TenThousandDigitsAfterTheSeparator", true, 3, QStringLiteral("4,5") + Repeat("0", 9998), 4.5L, "4,5",
+                  5),
+        NumberRow("TenThousandDigitsBelowTheSmallest", false, 3,
+                  QStringLiteral("0.") + Repeat("0", 9998) + QStringLiteral("1")),
     };
 }
 
@@ -294,7 +297,10 @@ std::vector<TBadInput> NameRows()
 {
     return {
         NameRow("NameEmpty", 0, QString(), false),
-        NameRow("NameWithControlCharacters", 0, Utf8("A\tB\x01" "C\nD\x7F"), true),
+        NameRow("NameWithControlCharacters", 0,
+                Utf8("A\tB\x01"
+                     "C\nD\x7F"),
+                true),
         NameRow("NameOfTenThousandCharactersOnTheLine", 0, Repeat("Ж", 10000), true),
         NameRow("NameOfTenThousandCharactersOnTheRing", 1, Repeat("w", 10000), true),
         NameRow("NameInMixedScripts", 0, Utf8("Давление P1 温度 θ مرحبا"), false),
@@ -307,31 +313,41 @@ std::vector<TBadInput> FileNameRows()
     using T = TExpect;
     return {
         FileRow("FileNameBlank", T::Silent, [](BadInputTest&) { return QStringLiteral("  \t "); }),
-        FileRow("FileNamePng", T::Unsupported, [](BadInputTest& F) { return F.WriteFile("picture.png", F.Encoded("png")); },
-                QStringLiteral(".PNG")),
-        FileRow("FileNameJpe", T::Unsupported, [](BadInputTest& F) { return F.WriteFile("picture.jpe", F.GoodJpeg()); },
-                QStringLiteral(".JPE")),
-        FileRow("FileNameWithoutExtension", T::Unsupported,
-                [](BadInputTest& F) { return F.WriteFile("v1.2/picture", F.GoodJpeg()); }, QString()),
+        FileRow(
+            "FileNamePng", T::Unsupported, [](BadInputTest& F) { return F.WriteFile("picture.png", F.Encoded("png")); },
+            QStringLiteral(".PNG")),
+        FileRow(
+            "FileNameJpe", T::Unsupported, [](BadInputTest& F) { return F.WriteFile("picture.jpe", F.GoodJpeg()); },
+            QStringLiteral(".JPE")),
+        FileRow(
+            "FileNameWithoutExtension", T::Unsupported,
+            [](BadInputTest& F) { return F.WriteFile("v1.2/picture", F.GoodJpeg()); }, QString()),
         FileRow("FileNameMissing", T::Missing, [](BadInputTest& F) { return F.Folder.filePath("missing.jpg"); }),
-        FileRow("FileNameMissingUnsupported", T::Missing, [](BadInputTest& F) { return F.Folder.filePath("missing.png"); }),
-        FileRow("FileNameOfAFolder", T::Missing, [](BadInputTest& F) {
-            QDir(F.Folder.path()).mkpath("folder.jpg");
-            return F.Folder.filePath("folder.jpg");
-        }),
-        FileRow("FileNameWithoutPermission", T::Error, [](BadInputTest& F) { return F.WriteFile("locked.jpg", F.GoodJpeg()); }),
+        FileRow("FileNameMissingUnsupported", T::Missing,
+                [](BadInputTest& F) { return F.Folder.filePath("missing.png"); }),
+        FileRow("FileNameOfAFolder", T::Missing,
+                [](BadInputTest& F) {
+                    QDir(F.Folder.path()).mkpath("folder.jpg");
+                    return F.Folder.filePath("folder.jpg");
+                }),
+        FileRow("FileNameWithoutPermission", T::Error,
+                [](BadInputTest& F) { return F.WriteFile("locked.jpg", F.GoodJpeg()); }),
         FileRow("FileNameCyrillicWithBlanks", T::Loaded,
                 [](BadInputTest& F) { return F.WriteFile(Utf8("Картинки пульта/вид спереди.jpg"), F.GoodJpeg()); }),
         FileRow("FileNameCyrillicBmp", T::Loaded,
                 [](BadInputTest& F) { return F.WriteFile(Utf8("схема № 1.BMP"), F.GoodBmp()); }),
         FileRow("FileNameWithBlanksAroundIt", T::Loaded,
-                [](BadInputTest& F) { return QStringLiteral("  ") + F.WriteFile("around.Jpeg", F.GoodJpeg()) + QStringLiteral("  "); }),
-        FileRow("FileNameAtTheLengthLimit", T::Loaded,   // 255 bytes, the most a file system name holds
+                [](BadInputTest& F) {
+                    return QStringLiteral("  ") + F.WriteFile("around.Jpeg", F.GoodJpeg()) + QStringLiteral("  ");
+                }),
+        FileRow("FileNameAtTheLengthLimit", T::Loaded,  // 255 bytes, the most a file system name holds
                 [](BadInputTest& F) { return F.WriteFile(Repeat("д", 125) + QStringLiteral("x.jpg"), F.GoodJpeg()); }),
         FileRow("FileNameBeyondTheLengthLimit", T::Missing,
                 [](BadInputTest& F) { return F.Folder.filePath(Repeat("д", 200) + QStringLiteral(".jpg")); }),
         FileRow("PathBeyondTheLengthLimit", T::Missing,
-                [](BadInputTest& F) { return F.Folder.filePath((Repeat("p", 200) + QStringLiteral("/")).repeated(25) + "x.jpg"); }),
+                [](BadInputTest& F) {
+                    return F.Folder.filePath((Repeat("p", 200) + QStringLiteral("/")).repeated(25) + "x.jpg");
+                }),
     };
 }
 
@@ -348,22 +364,28 @@ std::vector<TBadInput> FileRows()
     return {
         FileRow("FileEmptyJpeg", T::Error, [](BadInputTest& F) { return F.WriteFile("empty.jpg", {}); }),
         FileRow("FileEmptyBmp", T::Error, [](BadInputTest& F) { return F.WriteFile("empty.bmp", {}); }),
-        FileRow("FileTruncatedJpeg", T::Error, [](BadInputTest& F) {
-            const QByteArray Good = F.GoodJpeg();
-            return F.WriteFile("cut.jpg", Good.left(Good.size() / 2));
-        }),
-        FileRow("FileTruncatedBmp", T::Error, [](BadInputTest& F) {
-            const QByteArray Good = F.GoodBmp();
-            return F.WriteFile("cut.bmp", Good.left(Good.size() / 2));
-        }),
-        FileRow("FileBmpClaimingMoreRows", T::Error, [=](BadInputTest& F) { return LyingBmp(F, "taller.bmp", 400, 4800); }),
-        FileRow("FileBmpClaimingAHugeSize", T::Error, [=](BadInputTest& F) { return LyingBmp(F, "huge.bmp", 100000, 100000); }),
-        FileRow("FileBmpClaimingANegativeWidth", T::Error, [=](BadInputTest& F) { return LyingBmp(F, "negative.bmp", -400, 300); }),
+        FileRow("FileTruncatedJpeg", T::Error,
+                [](BadInputTest& F) {
+                    const QByteArray Good = F.GoodJpeg();
+                    return F.WriteFile("cut.jpg", Good.left(Good.size() / 2));
+                }),
+        FileRow("FileTruncatedBmp", T::Error,
+                [](BadInputTest& F) {
+                    const QByteArray Good = F.GoodBmp();
+                    return F.WriteFile("cut.bmp", Good.left(Good.size() / 2));
+                }),
+        FileRow("FileBmpClaimingMoreRows", T::Error,
+                [=](BadInputTest& F) { return LyingBmp(F, "taller.bmp", 400, 4800); }),
+        FileRow("FileBmpClaimingAHugeSize", T::Error,
+                [=](BadInputTest& F) { return LyingBmp(F, "huge.bmp", 100000, 100000); }),
+        FileRow("FileBmpClaimingANegativeWidth", T::Error,
+                [=](BadInputTest& F) { return LyingBmp(F, "negative.bmp", -400, 300); }),
         FileRow("FileBmpClaimingNoRows", T::Error, [=](BadInputTest& F) { return LyingBmp(F, "flat.bmp", 400, 0); }),
         FileRow("FileJpegNamedBmp", T::Error, [](BadInputTest& F) { return F.WriteFile("photo.bmp", F.GoodJpeg()); }),
         FileRow("FileBmpNamedJpeg", T::Error, [](BadInputTest& F) { return F.WriteFile("drawing.jpg", F.GoodBmp()); }),
-        FileRow("FilePngNamedJpeg", T::Error, [](BadInputTest& F) { return F.WriteFile("icon.jpg", F.Encoded("png")); }),
-        FileRow("FileOneBitBmp", T::Silent,
+        FileRow("FilePngNamedJpeg", T::Error,
+                [](BadInputTest& F) { return F.WriteFile("icon.jpg", F.Encoded("png")); }),
+        FileRow("FileOneBitBmp", T::Error,
                 [](BadInputTest& F) { return F.WriteFile("mono.bmp", F.Encoded("bmp", 40, 30, QImage::Format_Mono)); }),
     };
 }
@@ -380,7 +402,7 @@ TEST_P(BadNumberTest, IsTakenOrRefusedAndTheWindowGoesOn)
     const int TrackMinBefore = Form->trbarValue->minimum(), TrackMaxBefore = Form->trbarValue->maximum();
 
     Choose(Form->CbBoxSet, Row.Item);
-    if (Row.Text.size() > 100) {   // pasted: typing ten thousand keys costs seconds
+    if (Row.Text.size() > 100) {  // pasted: typing ten thousand keys costs seconds
         Form->edSet->selectAll();
         Form->edSet->insert(Row.Text);
     } else {
@@ -416,7 +438,7 @@ TEST_P(BadNameTest, IsTakenAsItStandsAndTheWindowGoesOn)
     Arrange();
     if (HasFatalFailure())
         return;
-    if (Row.Paste) {   // one change for the whole text, as a paste gives
+    if (Row.Paste) {  // one change for the whole text, as a paste gives
         Form->edName->selectAll();
         Form->edName->insert(Row.Text);
     } else {

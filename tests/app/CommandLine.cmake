@@ -59,3 +59,11 @@ expect(STATUS 0 WINDOW OUT "Картинка 24 x 16" ARGS ${PICTURES}/Small.bmp
 expect(STATUS 1 WINDOW OUT "Картинка 800 x 480" ERR "НЕ НАЙДЕН ФАЙЛ.*${pictures_regex}/Missing\\.jpg"
   ARGS ${PICTURES}/Missing.jpg)
 expect(STATUS 1 WINDOW OUT "Картинка 800 x 480" ERR "scopebench: " ARGS ${PICTURES}/NotAPicture.jpg)
+
+# A design opens with its picture and its indicator; one whose picture is gone opens on the
+# default picture after a message; a bad one is refused naming file and key, and nothing changes.
+expect(STATUS 0 WINDOW OUT "Картинка 40 x 30\nИндикатор line в 3, 4\n" ARGS ${PICTURES}/Small.scope)
+expect(STATUS 0 WINDOW OUT "Картинка 800 x 480\nИндикатор ring в 3, 4\n" ERR "Gone\\.jpg"
+  ARGS ${PICTURES}/LostPicture.scope)
+expect(STATUS 1 WINDOW OUT "^Картинка 800 x 480\n$" ERR "BadMode\\.scope.*indicator\\.mode"
+  ARGS ${PICTURES}/BadMode.scope)

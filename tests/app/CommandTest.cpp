@@ -74,7 +74,7 @@ TEST_F(CommandTest, CreateWithTheRingPreselected)
     EXPECT_EQ(Form->edSet->text(), QStringLiteral("-50"));
     EXPECT_EQ(Form->trbarValue->minimum(), -55);
     EXPECT_EQ(Form->trbarValue->maximum(), 55);
-    EXPECT_EQ(Form->edName->text(), Utf8(" Инд.№1"));   // the window is not brought in line
+    EXPECT_EQ(Form->edName->text(), Utf8(" Инд.№1"));  // the window is not brought in line
     EXPECT_EQ(XBeg, 0);
     EXPECT_EQ(YBeg, 0);
     EXPECT_GT(DifferentPixels(Picture(), Loaded), 0);
@@ -117,7 +117,7 @@ TEST_F(CommandTest, CreateWithTypedKindThatMatchesNoItemCreatesNothing)
         EXPECT_EQ(Scope, nullptr);
         EXPECT_EQ(Picture(), Loaded);
     }
-    Form->CbBoxScopes->setEditText(QStringLiteral(" SwitchScope"));   // typed exactly
+    Form->CbBoxScopes->setEditText(QStringLiteral(" SwitchScope"));  // typed exactly
     Click(Form->bttCreate);
     EXPECT_NE(dynamic_cast<TSwitchScope*>(Scope.get()), nullptr);
 }
@@ -175,9 +175,9 @@ TEST_F(CommandTest, SetQuantityAndTrackBarLimit)
         {5, "30", &TCustomScope::BegPosBound, 30, "30", -50, 55},
         {1, "-40", &TCustomScope::EndNegBound, -40, "-40", -50, 55},
         {2, "-30", &TCustomScope::BegNegBound, -30, "-30", -50, 55},
-        {2, "-41", &TCustomScope::BegNegBound, 0, "0", -50, 55},   // beyond its end bound: cleared
-        {4, "60", &TCustomScope::EndPosBound, 0, "0", -50, 55},    // above the maximum: cleared
-        {5, "1", &TCustomScope::BegPosBound, 0, "0", -50, 55},     // no end bound any more
+        {2, "-41", &TCustomScope::BegNegBound, 0, "0", -50, 55},  // beyond its end bound: cleared
+        {4, "60", &TCustomScope::EndPosBound, 0, "0", -50, 55},   // above the maximum: cleared
+        {5, "1", &TCustomScope::BegPosBound, 0, "0", -50, 55},    // no end bound any more
         {3, "12.5", &TCustomScope::MaxValue, 12.5L, "12.5", -50, 14},
         {3, "  7  ", &TCustomScope::MaxValue, 7, "7", -50, 8},
         // A negative maximum is kept as 0; the track bar follows the typed number, and the
@@ -207,7 +207,7 @@ TEST_F(CommandTest, NumbersFollowTheUsersLocale)
     EXPECT_EQ(Scope->MaxValue(), 12.5L);
     EXPECT_EQ(Form->edSet->text(), QStringLiteral("12,5"));
     EXPECT_EQ(Form->trbarValue->maximum(), 14);
-    SetQuantity(4, QStringLiteral("11.5"));   // not this locale's separator
+    SetQuantity(4, QStringLiteral("11.5"));  // not this locale's separator
     ASSERT_EQ(Prompt.Messages.size(), 1u);
     EXPECT_EQ(Scope->EndPosBound(), 50 * 0.9L);
     Choose(Form->CbBoxSet, 1);
@@ -226,7 +226,7 @@ TEST_F(CommandTest, UnreadableNumbersAreRefusedWithMessageAndPaleRedBox)
         EXPECT_EQ(Prompt.Messages.back().Kind, QStringLiteral("message"));
         EXPECT_EQ(Prompt.Messages.back().Text, Utf8("Не могу преобразовать в цифру"));
         EXPECT_EQ(EditColour(Form->edSet), PaleRed);
-        EXPECT_EQ(Form->edSet->text(), Utf8(Text));   // the typed text stays
+        EXPECT_EQ(Form->edSet->text(), Utf8(Text));  // the typed text stays
         EXPECT_EQ(Scope->MaxValue(), 50);
         EXPECT_EQ(Form->trbarValue->maximum(), 55);
         EXPECT_EQ(Picture(), Shown);
@@ -248,13 +248,12 @@ TEST_F(CommandTest, WithoutIndicatorCommandsDoNothing)
 {
     Type(Form->edSet, QStringLiteral("abc"));
     const QString Name = Form->edName->text();
-    for (QPushButton* Button : {Form->bttSet, Form->bttStyle, Form->bttVisible, Form->bttCompact,
-                                Form->bttTransporent})
+    for (QPushButton* Button : {Form->bttSet, Form->bttStyle, Form->bttVisible, Form->bttCompact, Form->bttTransporent})
         Click(Button);
     Type(Form->edName, QStringLiteral("x"));
     Choose(Form->CbBoxWall, 2);
     Form->trbarNumLPF->setValue(7);
-    EXPECT_TRUE(Prompt.Messages.empty());   // the text was not even read
+    EXPECT_TRUE(Prompt.Messages.empty());  // the text was not even read
     EXPECT_EQ(EditColour(Form->edSet), WindowColour());
     EXPECT_EQ(Form->edSet->text(), QStringLiteral("abc"));
     EXPECT_EQ(Form->ftxtNumLPF->text(), QStringLiteral("0"));
@@ -271,7 +270,7 @@ TEST_F(CommandTest, WithoutIndicatorCommandsDoNothing)
     EXPECT_EQ(Scope->GetFilterLength(), 0);
     EXPECT_EQ(Scope->Name(), Utf8("Инд. №0"));
     EXPECT_EQ(Form->ftxtNumLPF->text(), QStringLiteral("0"));
-    EXPECT_EQ(Form->edSet->text(), QStringLiteral("50"));   // item 3 is still chosen
+    EXPECT_EQ(Form->edSet->text(), QStringLiteral("50"));  // item 3 is still chosen
 }
 
 TEST_F(CommandTest, QuantityTypedThatMatchesNoItem)
@@ -283,7 +282,7 @@ TEST_F(CommandTest, QuantityTypedThatMatchesNoItem)
     Click(Form->bttSet);
     EXPECT_EQ(Scope->MaxValue(), 50);
     EXPECT_EQ(Scope->MinValue(), -50);
-    EXPECT_EQ(Form->edSet->text(), QString());   // shown again: no quantity, an empty box
+    EXPECT_EQ(Form->edSet->text(), QString());  // shown again: no quantity, an empty box
     EXPECT_EQ(Form->trbarValue->minimum(), -55);
     EXPECT_EQ(Form->trbarValue->maximum(), 55);
 }
@@ -310,7 +309,7 @@ TEST_F(CommandTest, StyleAndVisibilityToggleBack)
 
 TEST_F(CommandTest, TransparencyAndCompactnessToggleBack)
 {
-    Choose(Form->CbBoxScopes, 0);   // the line has both looks
+    Choose(Form->CbBoxScopes, 0);  // the line has both looks
     Click(Form->bttCreate);
     const QImage First = Picture();
     const int Width = Scope->Width();
@@ -344,7 +343,7 @@ TEST_F(CommandTest, NameFollowsEveryKeystroke)
     }
     EXPECT_EQ(Scope->Name(), Utf8(" Инд.№1Бак 2"));
     QTest::keyClick(Form->edName, Qt::Key_Backspace);
-    EXPECT_EQ(Scope->Name(), Utf8(" Инд.№1Бак "));   // blanks are kept
+    EXPECT_EQ(Scope->Name(), Utf8(" Инд.№1Бак "));  // blanks are kept
     Type(Form->edName, QString());
     EXPECT_EQ(Scope->Name(), QString());
 }
@@ -354,7 +353,7 @@ TEST_F(CommandTest, FilterTrackBarSetsTheLengthOnlyWithAnIndicator)
     Form->trbarNumLPF->setValue(3);
     EXPECT_EQ(Form->ftxtNumLPF->text(), QStringLiteral("0"));
     Click(Form->bttCreate);
-    EXPECT_EQ(Scope->GetFilterLength(), 0);   // the bar's position is not applied
+    EXPECT_EQ(Scope->GetFilterLength(), 0);  // the bar's position is not applied
     for (const int Length : {5, 20, 0, 1}) {
         Form->trbarNumLPF->setValue(Length);
         EXPECT_EQ(Scope->GetFilterLength(), Length);

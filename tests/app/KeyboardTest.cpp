@@ -32,10 +32,7 @@ protected:
     }
 
     // The picture as the screen shows it.
-    QImage Shown() const
-    {
-        return Form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB888);
-    }
+    QImage Shown() const { return Form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB888); }
 };
 
 TEST_F(KeyboardTest, EnterInTheValueBoxSetsTheValueAsTheButtonDoes)
@@ -43,7 +40,7 @@ TEST_F(KeyboardTest, EnterInTheValueBoxSetsTheValueAsTheButtonDoes)
     OpenActiveWindow();
     Click(Form->bttCreate);
     ASSERT_NE(Scope, nullptr);
-    Choose(Form->CbBoxSet, 3);   // the maximum
+    Choose(Form->CbBoxSet, 3);  // the maximum
     for (const Qt::Key Key : {Qt::Key_Return, Qt::Key_Enter}) {
         SCOPED_TRACE(Key);
         const int Max = Key == Qt::Key_Return ? 80 : 120;
@@ -72,7 +69,7 @@ TEST_F(KeyboardTest, EnterAndSpacePressTheFocusedButton)
         const char* Step;
         QPushButton* TForm1::*Button;
         Qt::Key Key;
-        bool Exists, Visible;   // the indicator after the key
+        bool Exists, Visible;  // the indicator after the key
     };
     const Case Cases[] = {
         {"create with Return", &TForm1::bttCreate, Qt::Key_Return, true, true},

@@ -80,10 +80,10 @@ TEST_F(MouseSignalTest, DragFromFarAwayPlacesTheCornerAtTheReleasePoint)
     Click(Form->bttCreate);
     const int Width = Scope->Width(), Height = Scope->Height();
 
-    Press(Qt::LeftButton, {600, 400});   // nowhere near the indicator
+    Press(Qt::LeftButton, {600, 400});  // nowhere near the indicator
     EXPECT_TRUE(Dragging);
     EXPECT_FALSE(Scope->Visible());
-    EXPECT_EQ(Picture(), Loaded);        // taken off, no frame yet
+    EXPECT_EQ(Picture(), Loaded);  // taken off, no frame yet
     EXPECT_EQ(Form->stxtXBeg->text(), QStringLiteral("170"));
 
     struct Step {
@@ -116,7 +116,7 @@ TEST_F(MouseSignalTest, DragFromFarAwayPlacesTheCornerAtTheReleasePoint)
     EXPECT_EQ(Scope->Left(), 20);
     EXPECT_EQ(Scope->Top(), 300);
     EXPECT_EQ(Form->Image1->Image()->Canvas().Pen().Mode(), pmCopy);
-    EXPECT_EQ(OutsideOf(Scope->BoundsRect()), Loaded);   // no trace of the frames nor of the old place
+    EXPECT_EQ(OutsideOf(Scope->BoundsRect()), Loaded);  // no trace of the frames nor of the old place
     EXPECT_NE(Picture(), Loaded);
     Click(Form->bttFree);
     EXPECT_EQ(Picture(), Loaded);
@@ -129,15 +129,14 @@ TEST_F(MouseSignalTest, ClickWithAnyButtonMovesTheCornerThere)
         Qt::MouseButton Button;
         int X, Y;
     };
-    for (const Case C : {Case{Qt::LeftButton, 50, 60}, Case{Qt::RightButton, 400, 200},
-                         Case{Qt::MiddleButton, 0, 0}}) {
+    for (const Case C : {Case{Qt::LeftButton, 50, 60}, Case{Qt::RightButton, 400, 200}, Case{Qt::MiddleButton, 0, 0}}) {
         SCOPED_TRACE(int(C.Button));
         Press(C.Button, {C.X, C.Y});
         Release(C.Button, {C.X, C.Y});
         EXPECT_EQ(Scope->Left(), C.X);
         EXPECT_EQ(Scope->Top(), C.Y);
         EXPECT_TRUE(Scope->Visible());
-        EXPECT_EQ(Form->stxtXBeg->text(), QStringLiteral("170"));   // no move, no new text
+        EXPECT_EQ(Form->stxtXBeg->text(), QStringLiteral("170"));  // no move, no new text
         EXPECT_EQ(OutsideOf(Scope->BoundsRect()), Loaded);
     }
 }
@@ -158,17 +157,17 @@ TEST_F(MouseSignalTest, RightButtonDragsLikeTheLeft)
 TEST_F(MouseSignalTest, ReleaseWithoutPressGoesToTheLastDragPoint)
 {
     Click(Form->bttCreate);
-    Click(Form->bttVisible);   // hidden: the release shows it anyway
+    Click(Form->bttVisible);  // hidden: the release shows it anyway
     ASSERT_FALSE(Scope->Visible());
     Release(Qt::LeftButton, {300, 300});
-    EXPECT_EQ(Scope->Left(), 0);   // no drag since the start
+    EXPECT_EQ(Scope->Left(), 0);  // no drag since the start
     EXPECT_EQ(Scope->Top(), 0);
     EXPECT_TRUE(Scope->Visible());
 
     Press(Qt::LeftButton, {5, 5});
     Move({120, 80}, Qt::LeftButton);
     Release(Qt::LeftButton, {120, 80});
-    Release(Qt::LeftButton, {500, 400});   // the second click of a double click over a dialog
+    Release(Qt::LeftButton, {500, 400});  // the second click of a double click over a dialog
     EXPECT_EQ(Scope->Left(), 120);
     EXPECT_EQ(Scope->Top(), 80);
     EXPECT_EQ(OutsideOf(Scope->BoundsRect()), Loaded);
@@ -183,8 +182,8 @@ TEST_F(MouseSignalTest, DragPointOutsideThePictureIsShownAndRefused)
         bool Accepted;
     };
     const Case Cases[] = {
-        {-50, -30, false}, {W + 100, 10, false}, {10, H + 1, false}, {-1, 0, false},
-        {W, H, true},      // the very edge is still a place on the picture
+        {-50, -30, false},    {W + 100, 10, false},   {10, H + 1, false},
+        {-1, 0, false},       {W, H, true},  // the very edge is still a place on the picture
         {W - 1, H - 1, true}, {-30000, 40000, false},
     };
     int Left = 170, Top = 100;
@@ -194,7 +193,7 @@ TEST_F(MouseSignalTest, DragPointOutsideThePictureIsShownAndRefused)
         Move({C.X, C.Y}, Qt::LeftButton);
         EXPECT_EQ(Form->stxtXBeg->text(), QString::number(C.X));
         EXPECT_EQ(Form->stxtYBeg->text(), QString::number(C.Y));
-        EXPECT_EQ(WithFrameToggled(FrameAt(C.X, C.Y)), Loaded);   // clipped, nothing else touched
+        EXPECT_EQ(WithFrameToggled(FrameAt(C.X, C.Y)), Loaded);  // clipped, nothing else touched
         Release(Qt::LeftButton, {C.X, C.Y});
         if (C.Accepted) {
             Left = C.X;
@@ -220,7 +219,7 @@ TEST_F(MouseSignalTest, SecondPressDuringADragErasesTheFrameFirst)
     EXPECT_EQ(YBeg, 200);
     Move({310, 210}, Qt::LeftButton | Qt::RightButton);
     Release(Qt::RightButton, {310, 210});
-    Move({50, 50}, Qt::LeftButton);   // the drag has ended: nothing follows
+    Move({50, 50}, Qt::LeftButton);  // the drag has ended: nothing follows
     Release(Qt::LeftButton, {50, 50});
     EXPECT_EQ(Scope->Left(), 310);
     EXPECT_EQ(Scope->Top(), 210);
@@ -231,7 +230,7 @@ TEST_F(MouseSignalTest, SecondPressDuringADragErasesTheFrameFirst)
 
 TEST_F(MouseSignalTest, CommandsDuringADragNeverMeetTheFrame)
 {
-    Choose(Form->CbBoxScopes, 2);   // the switch: it shows itself when laid out anew
+    Choose(Form->CbBoxScopes, 2);  // the switch: it shows itself when laid out anew
     Click(Form->bttCreate);
     Press(Qt::LeftButton, {100, 100});
     Move({160, 90}, Qt::LeftButton);
@@ -272,7 +271,7 @@ TEST_F(MouseSignalTest, RandomMouseEventsLeaveNoTraceOfAFrame)
             case 0: return 0;
             case 1: return Size - 1;
             case 2: return Size;
-            case 3: return int(Random() % 4001) - 2000;   // far outside, either side
+            case 3: return int(Random() % 4001) - 2000;  // far outside, either side
             default: return int(Random() % unsigned(Size));
             }
         };
@@ -289,9 +288,7 @@ TEST_F(MouseSignalTest, RandomMouseEventsLeaveNoTraceOfAFrame)
                 Release(Button, P);
                 Held &= ~Qt::MouseButtons(Button);
                 break;
-            default:
-                Move(P, Held);
-                break;
+            default: Move(P, Held); break;
             }
             // Between events the picture is the loaded one plus the indicator where it stands,
             // or plus one frame while a drag shows it.
@@ -316,11 +313,11 @@ TEST_F(MouseSignalTest, SignalWithoutNoiseFeedsThePosition)
     Click(Form->bttCreate);
     for (const int Position : {20, -55, 55, 0, 7}) {
         SCOPED_TRACE(Position);
-        Form->trbarValue->setValue(Position);   // at once
+        Form->trbarValue->setValue(Position);  // at once
         EXPECT_EQ(Scope->Value(), Position);
         EXPECT_EQ(Form->stxtValue->text(), QString::number(Position));
         Scope->SetValue(1000);
-        Form->Timer1Timer();                    // and on every tick
+        Form->Timer1Timer();  // and on every tick
         EXPECT_EQ(Scope->Value(), Position);
     }
 }
@@ -374,13 +371,13 @@ TEST_F(MouseSignalTest, SamplesPassTheFilterAlsoWhileHidden)
     Click(Form->bttCreate);
     Form->trbarNumLPF->setValue(3);
     Click(Form->bttVisible);
-    Form->trbarValue->setValue(3);   // one sample at once, then one per tick
+    Form->trbarValue->setValue(3);  // one sample at once, then one per tick
     EXPECT_EQ(Scope->Value(), 1);
     Form->Timer1Timer();
     EXPECT_EQ(Scope->Value(), 2);
     Form->Timer1Timer();
     EXPECT_EQ(Scope->Value(), 3);
-    EXPECT_EQ(Picture(), Loaded);   // hidden: nothing drawn
+    EXPECT_EQ(Picture(), Loaded);  // hidden: nothing drawn
     Click(Form->bttVisible);
     EXPECT_NE(Picture(), Loaded);
 }

@@ -32,10 +32,10 @@ TEST(StrToFloat, ReadsFiniteNumbersInTheLocaleAndRefusesTheRest)
         {"1e3", &C, true, 1000},
         {"2.5E-2", &C, true, 0.025L},
         {"-1e+2", &C, true, -100},
-        {"1e4000", &C, true, 1e4000L},   // far beyond a double, still a long double
+        {"1e4000", &C, true, 1e4000L},  // far beyond a double, still a long double
         {"0,5", &German, true, 0.5L},
         {"-12,25", &German, true, -12.25L},
-        {"0.5", &German, false, 0},      // not this locale's separator
+        {"0.5", &German, false, 0},  // not this locale's separator
         {"0,5", &C, false, 0},
         {"1.000,5", &German, false, 0},  // no group separators
         {"", &C, false, 0},
@@ -46,7 +46,7 @@ TEST(StrToFloat, ReadsFiniteNumbersInTheLocaleAndRefusesTheRest)
         {"NaN", &C, false, 0},
         {"inf", &C, false, 0},
         {"-infinity", &C, false, 0},
-        {"1e5000", &C, false, 0},        // overflows a long double
+        {"1e5000", &C, false, 0},  // overflows a long double
         {"-1e5000", &C, false, 0},
         {"1e", &C, false, 0},
         {"e5", &C, false, 0},
@@ -87,7 +87,7 @@ TEST(FloatToStr, WritesTheGeneralFormWithFifteenDigitsAtMost)
     };
     const Case Cases[] = {
         {45, &C, "45"},
-        {50 * 0.9L, &C, "45"},   // the extended product is not exactly 45
+        {50 * 0.9L, &C, "45"},  // the extended product is not exactly 45
         {50 * 0.7L, &C, "35"},
         {-50 * 0.9L, &C, "-45"},
         {0, &C, "0"},

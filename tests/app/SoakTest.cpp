@@ -119,9 +119,9 @@ protected:
     }
 
     // Mouse events as the view receives them.
-    void Mouse(QEvent::Type Type, Qt::MouseButton Button, QPoint P, Qt::MouseButtons Held)
+    void Mouse(QEvent::Type Type, Qt::MouseButton Button, QPoint P, Qt::MouseButtons Buttons)
     {
-        QMouseEvent Event(Type, P, Form->Image1->mapToGlobal(P), Button, Held, Qt::NoModifier);
+        QMouseEvent Event(Type, P, Form->Image1->mapToGlobal(P), Button, Buttons, Qt::NoModifier);
         QApplication::sendEvent(Form->Image1, &Event);
     }
 
@@ -173,12 +173,12 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
     Click(Form->CheckBox1);
     ASSERT_TRUE(Form->CheckBox1->isChecked());
 
-    const char* const Numbers[] = {"-40", "25.5", "0", "-0", "45", "1e6", "-1e6", "3e-3", "abc", "",
-                                   " ", "1e5000", "nan", "1,5", "-", "12e"};
-    const QString Names[] = {QString(), Utf8("Инд. №0"), QStringLiteral("P1"), Utf8("Давление, кПа"),
+    const char* const Numbers[] = {"-40", "25.5", "0", "-0",     "45",  "1e6", "-1e6", "3e-3",
+                                   "abc", "",     " ", "1e5000", "nan", "1,5", "-",    "12e"};
+    const QString Names[] = {QString(),           Utf8("Инд. №0"),     QStringLiteral("P1"), Utf8("Давление, кПа"),
                              Utf8("Temp 温度 θ"), QStringLiteral("\t")};
 
-    long Now = 0;   // the tick under way
+    long Now = 0;  // the tick under way
     struct TCommand {
         const char* Name;
         std::function<void()> Run;
@@ -190,30 +190,36 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
         {"transparent", [&] { Click(Form->bttTransporent); }},
         {"name", [&] { TypeOver(Form->edName, Names[Pick(std::size(Names))]); }},
         {"control mode", [&] { Choose(Form->CbBoxWall, Pick(3)); }},
-        {"set", [&] {
+        {"set",
+         [&] {
              Choose(Form->CbBoxSet, Pick(6));
              TypeOver(Form->edSet, Utf8(Numbers[Pick(std::size(Numbers))]));
              Click(Form->bttSet);
          }},
-        {"signal", [&] {
+        {"signal",
+         [&] {
              // Mostly below zero, where the switch is in error and blinks.
              const int Low = Form->trbarValue->minimum(), High = Form->trbarValue->maximum();
-             SetTrackBar(Form->trbarValue, Pick(4) ? Between(Low, std::max(Low, std::min(High, -1))) : Between(Low, High));
+             SetTrackBar(Form->trbarValue,
+                         Pick(4) ? Between(Low, std::max(Low, std::min(High, -1))) : Between(Low, High));
          }},
-        {"press", [&] {
+        {"press",
+         [&] {
              const Qt::MouseButton Button = Pick(3) ? Qt::LeftButton : Qt::RightButton;
              Held |= Button;
              Mouse(QEvent::MouseButtonPress, Button, SomePoint(), Held);
          }},
         {"move", [&] { Mouse(QEvent::MouseMove, Qt::NoButton, SomePoint(), Held); }},
-        {"release", [&] {
+        {"release",
+         [&] {
              const Qt::MouseButton Button = Held & Qt::RightButton ? Qt::RightButton : Qt::LeftButton;
              Held &= ~Button;
              Mouse(QEvent::MouseButtonRelease, Button, SomePoint(), Held);
          }},
         {"hints", [&] { Click(Form->CkBoxOnOffHints); }},
         {"load", [&] { LoadPicture(Pick(2)); }},
-        {"delete and create", [&] {
+        {"delete and create",
+         [&] {
              Click(Form->bttFree);
              ASSERT_EQ(Scope, nullptr);
              Held = {};
@@ -249,7 +255,7 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
             EXPECT_TRUE(Dragging || !FrameShown) << Command.Name;
         }
         if (Tick % 2000 == 0)
-            QApplication::processEvents();   // the view paints, the blink timer's own events arrive
+            QApplication::processEvents();  // the view paints, the blink timer's own events arrive
         ++TicksRun;
         if (HasFailure())
             break;
@@ -257,7 +263,7 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
     const long long ResidentAtEnd = ResidentBytes();
     const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 
-    if (Held) {   // a drag still under way ends
+    if (Held) {  // a drag still under way ends
         Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {0, 0}, {});
         Held = {};
     }
@@ -266,8 +272,9 @@ TEST_P(SoakTest, TicksAndRandomCommandsLeakNothingAndLoseNoPixel)
     EXPECT_EQ(Scope->GetFilterLength(), 20);
     EXPECT_EQ(Form->ftxtNumLPF->text(), QStringLiteral("20"));
     EXPECT_TRUE(Form->CheckBox1->isChecked());
-    if (IsSwitch)
+    if (IsSwitch) {
         EXPECT_GT(Blinks, 0);
+    }
     Click(Form->bttFree);
     ASSERT_EQ(Scope, nullptr);
     EXPECT_EQ(DifferentPixels(Picture(), Expected[LastLoaded]), 0);

@@ -19,7 +19,7 @@ TEST(RussianTextsTest, MessageBoxesAndFileDialogsSpeakRussianUnderTheProgramsNam
 {
     // Whatever the locale: the test's own is left as the environment set it.
     ASSERT_TRUE(InstallRussianTexts(*QCoreApplication::instance()));
-    EXPECT_TRUE(InstallRussianTexts(*QCoreApplication::instance()));   // once is enough, twice does no harm
+    EXPECT_TRUE(InstallRussianTexts(*QCoreApplication::instance()));  // once is enough, twice does no harm
 
     TWidgetPrompt Prompt;
     const auto Box = Prompt.NewBox(QMessageBox::Information, Utf8("Файл уже есть.\r\nЗаменить?"),

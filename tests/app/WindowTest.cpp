@@ -104,13 +104,13 @@ QString TextOf(QWidget* W)
     return QString();
 }
 
-// The logical parent: the scroll box for what it scrolls, the window as "Form1".
-QString ParentName(QWidget* W, QWidget* Form)
+// The logical parent: the scroll box for what it scrolls, the window's client area as "Form1".
+QString ParentName(QWidget* W, TForm1* Form)
 {
     QWidget* P = W->parentWidget();
     if (P && P->parentWidget() && qobject_cast<QScrollArea*>(P->parentWidget()))
-        P = P->parentWidget();   // the scroll area's viewport
-    return P == Form ? QStringLiteral("Form1") : P->objectName();
+        P = P->parentWidget();  // the scroll area's viewport
+    return P == Form->ClientArea ? QStringLiteral("Form1") : P->objectName();
 }
 
 }  // namespace
@@ -145,9 +145,8 @@ TEST_F(WorkbenchTest, ControlSettings)
         {Form->CbBoxScopes, {" LineScope", " RingScope", " SwitchScope"}, 1},
         {Form->CbBoxWall, {" Контроль отключен", " Пороговый контроль", " Допусковый контроль"}, 0},
         {Form->CbBoxSet,
-         {" Минимальное значение индикатора", " Конечная отрицительная граница",
-          " Начальная отрицательная граница", " Максимальное знначение индикатора",
-          " Конечная положительная граница", " Начальная положительная граница"},
+         {" Минимальное значение индикатора", " Конечная отрицительная граница", " Начальная отрицательная граница",
+          " Максимальное знначение индикатора", " Конечная положительная граница", " Начальная положительная граница"},
          0},
     };
     for (const ComboCase& C : Combos) {
@@ -184,8 +183,8 @@ TEST_F(WorkbenchTest, ControlSettings)
     EXPECT_FALSE(Form->CkBoxOnOffHints->isChecked());
     EXPECT_EQ(Form->Timer1->interval(), 200);
     EXPECT_TRUE(Form->Timer1->isActive());
-    for (QFrame* Panel : {static_cast<QFrame*>(Form->Panel1), static_cast<QFrame*>(Form->Panel2),
-                          static_cast<QFrame*>(Form->Panel3)})
+    for (QFrame* Panel :
+         {static_cast<QFrame*>(Form->Panel1), static_cast<QFrame*>(Form->Panel2), static_cast<QFrame*>(Form->Panel3)})
         EXPECT_EQ(Panel->frameShadow(), QFrame::Raised);
     EXPECT_EQ(Form->stxtValue->frameShadow(), QFrame::Sunken);
 }
@@ -195,9 +194,9 @@ TEST_F(WorkbenchTest, TabOrderFollowsTheLayoutInsideEachPanel)
     OpenWindow();
     // Focusable controls in their tab order: Panel1's, then Panel2's.
     const QList<QWidget*> Expected = {
-        Form->bttStyle,    Form->bttVisible,     Form->bttCompact,  Form->bttTransporent, Form->edName,
-        Form->trbarNumLPF, Form->CbBoxWall,      Form->CbBoxSet,    Form->bttSet,         Form->CbBoxScopes,
-        Form->bttLoadPicture, Form->bttCreate,   Form->bttFree,     Form->edSet,          Form->bttSaveImg,
+        Form->bttStyle,        Form->bttVisible, Form->bttCompact, Form->bttTransporent, Form->edName,
+        Form->trbarNumLPF,     Form->CbBoxWall,  Form->CbBoxSet,   Form->bttSet,         Form->CbBoxScopes,
+        Form->bttLoadPicture,  Form->bttCreate,  Form->bttFree,    Form->edSet,          Form->bttSaveImg,
         Form->CkBoxOnOffHints, Form->trbarValue, Form->CheckBox1,
     };
     QWidget* W = Expected.front();
@@ -216,21 +215,25 @@ TEST_F(WorkbenchTest, WindowCaptionFontSizeAndIcon)
     EXPECT_EQ(Form->windowTitle(),
               Utf8("  Утилита для проектирования параметров и проверки индикаторов мгновенных значений"));
     EXPECT_EQ(Form->font().pixelSize(), 11);
-    EXPECT_EQ(Form->size(), QSize(844, 531));
-    EXPECT_EQ(Form->minimumSize(), QSize(844, 531));
+    // The client area has the designed size; the menu and status bars come on top of it.
+    EXPECT_EQ(Form->ClientArea->size(), QSize(844, 531));
+    const int Bars = Form->minimumSize().height() - 531;
+    EXPECT_EQ(Form->size(), QSize(844, 531 + Bars));
+    EXPECT_EQ(Form->minimumSize().width(), 844);
+    EXPECT_GT(Bars, 0);
     EXPECT_FALSE(Form->windowIcon().isNull());
 
     // The picture area ends at the client area's bottom edge, its scroll bar inside the window.
-    EXPECT_EQ(Form->Panel3->geometry().bottom(), Form->height() - 1);
+    EXPECT_EQ(Form->Panel3->geometry().bottom(), Form->ClientArea->height() - 1);
     // Larger: only the picture area grows.
-    Form->resize(1000, 700);
+    Form->resize(1000, 700 + Bars);
     EXPECT_EQ(Form->Panel3->geometry(), QRect(7, 208, 993, 492));
     EXPECT_EQ(Form->ScrollBox1->geometry(), QRect(1, 1, 991, 490));
     EXPECT_EQ(Form->Panel1->geometry(), QRect(8, 8, 833, 137));
     EXPECT_EQ(Form->Panel2->geometry(), QRect(8, 149, 833, 52));
     // Smaller than the minimum is refused.
     Form->resize(500, 300);
-    EXPECT_EQ(Form->size(), QSize(844, 531));
+    EXPECT_EQ(Form->size(), QSize(844, 531 + Bars));
     EXPECT_EQ(Form->Panel3->geometry(), QRect(7, 208, 837, 323));
 }
 
@@ -250,8 +253,8 @@ TEST_F(WorkbenchTest, HintSwitchShowsHintsOfButtonsEditsCombosAndStaticTextsOnly
     ASSERT_TRUE(Form->CkBoxOnOffHints->isChecked());
     QStringList Shown;
     for (QWidget* W : Form->Components()) {
-        const bool Hinted = qobject_cast<QPushButton*>(W) || qobject_cast<QLineEdit*>(W)
-                            || qobject_cast<QComboBox*>(W) || qobject_cast<TStaticText*>(W);
+        const bool Hinted = qobject_cast<QPushButton*>(W) || qobject_cast<QLineEdit*>(W) || qobject_cast<QComboBox*>(W)
+                         || qobject_cast<TStaticText*>(W);
         EXPECT_EQ(W->toolTip(), Hinted ? W->property("Hint").toString() : QString()) << W->objectName().toStdString();
         if (!W->toolTip().isEmpty())
             Shown << W->objectName();
@@ -297,7 +300,7 @@ TEST_F(WorkbenchTest, LoadButtonAsksInPicturesFolderWithTheOneFilterEveryTime)
 {
     OpenWindow();
     const QImage Before = Picture();
-    Prompt.OpenAnswers = {QString(), QString()};   // cancelled twice
+    Prompt.OpenAnswers = {QString(), QString()};  // cancelled twice
     Click(Form->bttLoadPicture);
     // Whatever the dialog was left with, the next click sets both again.
     Form->DlgOpenPicture1->InitialDir = QStringLiteral("/elsewhere");
@@ -442,7 +445,7 @@ TEST_F(WorkbenchTest, SaveButtonWritesThePictureWithTheIndicator)
     const QImage Saved = LoadedPicture(Written);
     EXPECT_EQ(Saved.size(), Picture().size());
 
-    Prompt.Accept = false;   // cancelled: nothing more
+    Prompt.Accept = false;  // cancelled: nothing more
     Click(Form->bttSaveImg);
     EXPECT_TRUE(Prompt.Messages.empty());
 }
@@ -453,7 +456,7 @@ TEST_F(WorkbenchTest, ClosingWithAnIndicatorFreesItThenTheService)
         OpenWindow();
         Click(Form->bttCreate);
         ASSERT_NE(Scope, nullptr);
-        CloseWindow();   // checks the state is back at its start
+        CloseWindow();  // checks the state is back at its start
     }
     EXPECT_TRUE(Prompt.Messages.empty());
 }
@@ -479,8 +482,8 @@ TEST_F(WorkbenchTest, ViewRepaintsOnlyWhatChanged)
     // The ring's square and the one-pixel margin its saved background covers.
     const QRect Allowed(B.Left, B.Top, B.Width() + 1, B.Height() + 1);
     EXPECT_FALSE(Spy.Painted.isEmpty());
-    EXPECT_TRUE(QRegion(Allowed).contains(Spy.Painted.boundingRect())) << "painted "
-        << Spy.Painted.boundingRect().x() << "," << Spy.Painted.boundingRect().y() << " "
+    EXPECT_TRUE(QRegion(Allowed).contains(Spy.Painted.boundingRect()))
+        << "painted " << Spy.Painted.boundingRect().x() << "," << Spy.Painted.boundingRect().y() << " "
         << Spy.Painted.boundingRect().width() << "x" << Spy.Painted.boundingRect().height();
 
     // What the view shows is the picture.

@@ -40,9 +40,9 @@ TEST_F(WorkbenchTest, LabelAndButtonTextHasNoGapsInsideWords)
     // At 11 px a few letter pairs stand two pixels apart by design ("Им", "ди", "Ко"), as wide as
     // half a blank: the texts that hold them are left out.
     const QList<QWidget*> Controls = {
-        Form->Label9,    Form->Label10,     Form->Label2,   Form->Label6,   Form->Label5,
-        Form->Label3,    Form->Label4,      Form->bttLoadPicture, Form->bttSaveImg, Form->bttTransporent,
-        Form->bttCreate, Form->bttFree,     Form->bttStyle, Form->bttSet,
+        Form->Label9,    Form->Label10, Form->Label2,         Form->Label6,     Form->Label5,
+        Form->Label3,    Form->Label4,  Form->bttLoadPicture, Form->bttSaveImg, Form->bttTransporent,
+        Form->bttCreate, Form->bttFree, Form->bttStyle,       Form->bttSet,
     };
     for (QWidget* Control : Controls) {
         const QString Text = Control->property("text").toString();
@@ -57,8 +57,8 @@ TEST_F(WorkbenchTest, LabelAndButtonTextHasNoGapsInsideWords)
         std::sort(Runs.rbegin(), Runs.rend());
         const int SpaceWidth = Spaces > 0 ? Runs[Spaces - 1] : QFontMetrics(Control->font()).horizontalAdvance(u' ');
         const int WidestInWord = Runs[Spaces];
-        EXPECT_LT(2 * WidestInWord, SpaceWidth) << "a gap of " << WidestInWord << " px inside a word, "
-                                                << SpaceWidth << " px between words";
+        EXPECT_LT(2 * WidestInWord, SpaceWidth)
+            << "a gap of " << WidestInWord << " px inside a word, " << SpaceWidth << " px between words";
     }
 }
 

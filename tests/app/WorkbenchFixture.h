@@ -25,8 +25,8 @@ protected:
 
     // The controls as a user works them.
     void Click(QWidget* Button);
-    void Type(QLineEdit* Edit, const QString& Text);     // replaces the whole text
-    void Choose(QComboBox* Box, int Item);              // picks an item from the list
+    void Type(QLineEdit* Edit, const QString& Text);  // replaces the whole text
+    void Choose(QComboBox* Box, int Item);            // picks an item from the list
     void SetTrackBar(QSlider* Bar, int Position);
 
     // The picture of Image1 as it stands.
@@ -34,9 +34,9 @@ protected:
     // Writes a JPEG of random pixels into Folder and returns its full name.
     QString WriteRandomJpeg(const QString& Name, int Width, int Height, unsigned Seed);
 
-    TScriptedPrompt Prompt;   // yes to every question, cancel in every dialog
+    TScriptedPrompt Prompt;  // yes to every question, cancel in every dialog
     QTemporaryDir Folder;
-    QString DefaultPicture;   // the copy beside the "executable"
+    QString DefaultPicture;  // the copy beside the "executable"
     std::unique_ptr<TForm1> Form;
     QLocale SavedLocale;
 };

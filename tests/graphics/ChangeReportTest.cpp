@@ -17,7 +17,10 @@ struct ReportCase {
     std::vector<TRect> Expected;
 };
 
-void PrintTo(const ReportCase& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const ReportCase& C, std::ostream* Os)
+{
+    *Os << C.Name;
+}
 
 class ChangeReports : public ::testing::TestWithParam<ReportCase> {};
 
@@ -40,11 +43,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"RectangleClipped", [](TBitmap& B) { B.Canvas().Rectangle(-5, 10, 40, 30); }, {Rect(0, 10, 30, 20)}},
         ReportCase{"RectangleOutside", [](TBitmap& B) { B.Canvas().Rectangle(31, 0, 40, 30); }, {}},
         ReportCase{"ThickPenReachesOutTheBox",
-                   [](TBitmap& B) { B.Canvas().Pen().SetWidth(3); B.Canvas().Rectangle(5, 5, 10, 10); }, {Rect(4, 4, 11, 11)}},
+                   [](TBitmap& B) {
+                       B.Canvas().Pen().SetWidth(3);
+                       B.Canvas().Rectangle(5, 5, 10, 10);
+                   },
+                   {Rect(4, 4, 11, 11)}},
         ReportCase{"Ellipse", [](TBitmap& B) { B.Canvas().Ellipse(3, 2, 13, 12); }, {Rect(3, 2, 13, 12)}},
-        ReportCase{"Line", [](TBitmap& B) { B.Canvas().MoveTo(1, 1); B.Canvas().LineTo(5, 1); }, {Rect(1, 1, 5, 2)}},
-        ReportCase{"ZeroLengthLine", [](TBitmap& B) { B.Canvas().MoveTo(1, 1); B.Canvas().LineTo(1, 1); }, {}},
-        ReportCase{"ArcQuarter", [](TBitmap& B) { B.Canvas().Arc(0, 0, 20, 20, 20, 10, 10, 0); }, {Rect(10, 0, 20, 10)}},
+        ReportCase{"Line",
+                   [](TBitmap& B) {
+                       B.Canvas().MoveTo(1, 1);
+                       B.Canvas().LineTo(5, 1);
+                   },
+                   {Rect(1, 1, 5, 2)}},
+        ReportCase{"ZeroLengthLine",
+                   [](TBitmap& B) {
+                       B.Canvas().MoveTo(1, 1);
+                       B.Canvas().LineTo(1, 1);
+                   },
+                   {}},
+        ReportCase{
+            "ArcQuarter", [](TBitmap& B) { B.Canvas().Arc(0, 0, 20, 20, 20, 10, 10, 0); }, {Rect(10, 0, 20, 10)}},
         ReportCase{"CopyRectClipped",
                    [](TBitmap& B) {
                        TBitmap S(10, 10);
@@ -66,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                        B.Assign(S);
                    },
                    {Rect(0, 0, 7, 4)}},
-        ReportCase{"AssignImage", [](TBitmap& B) { B.AssignImage(QImage(9, 8, QImage::Format_RGB32)); }, {Rect(0, 0, 9, 8)}}),
+        ReportCase{
+            "AssignImage", [](TBitmap& B) { B.AssignImage(QImage(9, 8, QImage::Format_RGB32)); }, {Rect(0, 0, 9, 8)}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Every pixel an operation changes lies in a rectangle it reported; reports stay in the bitmap.
@@ -94,12 +113,19 @@ TEST(ChangeReports, CoverEveryChangedPixel)
         case 1: C.Ellipse(Coord(), Coord(), Coord(), Coord()); break;
         case 2: C.Arc(Coord(), Coord(), Coord(), Coord(), Coord(), Coord(), Coord(), Coord()); break;
         case 3: C.Pie(Coord(), Coord(), Coord(), Coord(), Coord(), Coord(), Coord(), Coord()); break;
-        case 4: C.MoveTo(Coord(), Coord()); C.LineTo(Coord(), Coord()); break;
+        case 4:
+            C.MoveTo(Coord(), Coord());
+            C.LineTo(Coord(), Coord());
+            break;
         case 5: C.TextOut(Coord(), Coord(), QStringLiteral("W 0,5")); break;
-        case 6: C.CopyRect(Rect(Coord(), Coord(), Coord(), Coord()), Other.Canvas(), Rect(Coord(), Coord(), Coord(), Coord())); break;
+        case 6:
+            C.CopyRect(Rect(Coord(), Coord(), Coord(), Coord()), Other.Canvas(),
+                       Rect(Coord(), Coord(), Coord(), Coord()));
+            break;
         }
         for (const TRect& R : Got) {
-            ASSERT_TRUE(R.Left >= 0 && R.Top >= 0 && R.Right <= 40 && R.Bottom <= 30 && R.Left < R.Right && R.Top < R.Bottom)
+            ASSERT_TRUE(R.Left >= 0 && R.Top >= 0 && R.Right <= 40 && R.Bottom <= 30 && R.Left < R.Right
+                        && R.Top < R.Bottom)
                 << "round " << Round << ": " << R;
         }
         for (int Y = 0; Y < 30; ++Y)
@@ -154,7 +180,8 @@ TEST(Bitmap, PixelsOutsideReadAsBlackAndIgnoreWrites)
 {
     TBitmap B(3, 3);
     pixels::Fill(B, 0xABCDEF);
-    for (const auto& [X, Y] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{3, 0}, std::pair{0, 3}, std::pair{INT_MIN, INT_MAX}}) {
+    for (const auto& [X, Y] :
+         {std::pair{-1, 0}, std::pair{0, -1}, std::pair{3, 0}, std::pair{0, 3}, std::pair{INT_MIN, INT_MAX}}) {
         EXPECT_EQ(B.Pixel(X, Y), 0u);
         B.SetPixel(X, Y, 0);
     }
@@ -254,4 +281,4 @@ TEST(Image, ForwardsPictureChangesAndResizes)
     EXPECT_EQ(Image.Picture().Width(), 20);
 }
 
-} // namespace
+}  // namespace

@@ -15,7 +15,10 @@ struct Area {
     TRect R;
 };
 
-void PrintTo(const Area& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const Area& C, std::ostream* Os)
+{
+    *Os << C.Name;
+}
 
 class SaveRestore : public ::testing::TestWithParam<Area> {};
 
@@ -45,14 +48,12 @@ TEST_P(SaveRestore, ComesBackBitForBit)
     EXPECT_FALSE(pixels::Changed(Original, Picture));
 }
 
-INSTANTIATE_TEST_SUITE_P(Areas, SaveRestore,
-                         ::testing::Values(Area{"Inside", Rect(5, 6, 30, 20)},
-                                           Area{"TouchingRightAndBottom", Rect(20, 25, 50, 40)},
-                                           Area{"OverTopLeft", Rect(-7, -4, 12, 9)},
-                                           Area{"OverBottomRight", Rect(40, 33, 61, 47)},
-                                           Area{"WiderThanPicture", Rect(-5, 10, 60, 15)},
-                                           Area{"OnePixel", Rect(9, 9, 10, 10)}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Areas, SaveRestore,
+    ::testing::Values(Area{"Inside", Rect(5, 6, 30, 20)}, Area{"TouchingRightAndBottom", Rect(20, 25, 50, 40)},
+                      Area{"OverTopLeft", Rect(-7, -4, 12, 9)}, Area{"OverBottomRight", Rect(40, 33, 61, 47)},
+                      Area{"WiderThanPicture", Rect(-5, 10, 60, 15)}, Area{"OnePixel", Rect(9, 9, 10, 10)}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A drawing one pixel larger than the area arrives unscaled: its last row and column are left out.
 TEST(CopyRect, OneLargerSourceArrivesUnscaled)
@@ -77,9 +78,9 @@ TEST(CopyRect, EqualSizesCopyOneToOneWithClipping)
 {
     TBitmap Source(20, 16);
     pixels::FillRandom(Source, 11);
-    for (const auto& [Dest, From] : {std::pair{Rect(2, 3, 12, 9), Rect(5, 4, 15, 10)},
-                                      std::pair{Rect(-3, -2, 8, 6), Rect(14, 12, 25, 20)},
-                                      std::pair{Rect(10, 8, 30, 22), Rect(-4, -5, 16, 9)}}) {
+    for (const auto& [Dest, From] :
+         {std::pair{Rect(2, 3, 12, 9), Rect(5, 4, 15, 10)}, std::pair{Rect(-3, -2, 8, 6), Rect(14, 12, 25, 20)},
+          std::pair{Rect(10, 8, 30, 22), Rect(-4, -5, 16, 9)}}) {
         TBitmap Dst(18, 14);
         pixels::Fill(Dst, Untouched);
         Dst.Canvas().CopyRect(Dest, Source.Canvas(), From);
@@ -134,11 +135,12 @@ TEST(CopyRect, EmptyOrReversedRectanglesCopyNothing)
     pixels::FillRandom(Source, 1);
     TBitmap Dst(8, 8);
     pixels::Fill(Dst, Untouched);
-    for (const auto& [Dest, From] : {std::pair{Rect(0, 0, 0, 8), Rect(0, 0, 8, 8)}, std::pair{Rect(0, 0, 8, 8), Rect(0, 0, 8, 0)},
-                                      std::pair{Rect(8, 8, 0, 0), Rect(0, 0, 8, 8)}, std::pair{Rect(0, 0, 8, 8), Rect(8, 8, 0, 0)},
-                                      std::pair{Rect(0, 0, 8, 8), Rect(8, 0, 16, 8)}})
+    for (const auto& [Dest, From] :
+         {std::pair{Rect(0, 0, 0, 8), Rect(0, 0, 8, 8)}, std::pair{Rect(0, 0, 8, 8), Rect(0, 0, 8, 0)},
+          std::pair{Rect(8, 8, 0, 0), Rect(0, 0, 8, 8)}, std::pair{Rect(0, 0, 8, 8), Rect(8, 8, 0, 0)},
+          std::pair{Rect(0, 0, 8, 8), Rect(8, 0, 16, 8)}})
         Dst.Canvas().CopyRect(Dest, Source.Canvas(), From);
     EXPECT_EQ(pixels::Count(Dst, Untouched), 64);
 }
 
-} // namespace
+}  // namespace

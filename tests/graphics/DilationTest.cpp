@@ -28,7 +28,7 @@ Mask RandomPath(std::mt19937& Gen, const Box& Bitmap)
     const i64 W = Pick(0, 4) == 0 ? 1 : Pick(1, 50), H = Pick(0, 4) == 0 ? 1 : Pick(1, 50);
     Mask Path(Box{L, T, L + W, T + H});
     const double Density = std::uniform_real_distribution<double>(0.0, 1.0)(Gen);
-    std::bernoulli_distribution On(Density * Density);   // mostly sparse
+    std::bernoulli_distribution On(Density * Density);  // mostly sparse
     for (std::uint8_t& B : Path.Bits)
         B = On(Gen) ? 1 : 0;
     return Path;
@@ -65,7 +65,8 @@ TEST_P(DilationAlgorithms, StampsAndSweepsGiveTheSamePixels)
     const PenShape S = ShapeOfWidth(Width);
     std::mt19937 Gen(unsigned(Width) * 7919u);
     for (int Case = 0; Case < 60; ++Case) {
-        const Box Bitmap{0, 0, std::uniform_int_distribution<i64>(1, 64)(Gen), std::uniform_int_distribution<i64>(1, 64)(Gen)};
+        const Box Bitmap{0, 0, std::uniform_int_distribution<i64>(1, 64)(Gen),
+                         std::uniform_int_distribution<i64>(1, 64)(Gen)};
         const Mask Path = RandomPath(Gen, Bitmap);
         const std::string What = "width " + std::to_string(Width) + ", case " + std::to_string(Case);
 
@@ -92,4 +93,4 @@ TEST_P(DilationAlgorithms, StampsAndSweepsGiveTheSamePixels)
 // 255 and 256 are wider than any bitmap here.
 INSTANTIATE_TEST_SUITE_P(PenWidths, DilationAlgorithms, ::testing::Values(1, 2, 3, 4, 7, 8, 31, 64, 255, 256));
 
-} // namespace
+}  // namespace

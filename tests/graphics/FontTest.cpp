@@ -14,7 +14,8 @@ TEST(Font, PointsAreDrawnAtNinetySixDpi)
     TFont F;
     EXPECT_EQ(F.Name(), QStringLiteral("Tahoma"));
     EXPECT_EQ(F.Size(), 8);
-    for (const auto& [Points, Pixels] : {std::pair{8, 11}, std::pair{9, 12}, std::pair{10, 13}, std::pair{12, 16}, std::pair{1, 1}}) {
+    for (const auto& [Points, Pixels] :
+         {std::pair{8, 11}, std::pair{9, 12}, std::pair{10, 13}, std::pair{12, 16}, std::pair{1, 1}}) {
         F.SetSize(Points);
         EXPECT_EQ(F.PixelSize(), Pixels) << Points << " pt";
         EXPECT_EQ(F.ToQFont().pixelSize(), Pixels) << Points << " pt";
@@ -99,4 +100,4 @@ TEST(Font, TextClipsAtEveryEdge)
     }
 }
 
-} // namespace
+}  // namespace

@@ -22,13 +22,16 @@ struct Point {
 struct RuleCase {
     const char* Name;
     std::function<void(TCanvas&)> Draw;
-    std::optional<TRect> Box;           // bounding box of everything painted
-    std::vector<Point> InkAt;           // pixels in the pen colour
-    std::vector<Point> FillAt;          // pixels in the brush colour
-    std::vector<Point> PaperAt;         // pixels left alone
+    std::optional<TRect> Box;    // bounding box of everything painted
+    std::vector<Point> InkAt;    // pixels in the pen colour
+    std::vector<Point> FillAt;   // pixels in the brush colour
+    std::vector<Point> PaperAt;  // pixels left alone
 };
 
-void PrintTo(const RuleCase& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const RuleCase& C, std::ostream* Os)
+{
+    *Os << C.Name;
+}
 
 class SurfaceRules : public ::testing::TestWithParam<RuleCase> {};
 
@@ -200,10 +203,13 @@ TEST(Surface, ThickPenIsClippedAtTheEdges)
 struct SweepCase {
     const char* Name;
     Point Start, End;
-    bool Quadrants[4];   // upper right, upper left, lower left, lower right
+    bool Quadrants[4];  // upper right, upper left, lower left, lower right
 };
 
-void PrintTo(const SweepCase& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const SweepCase& C, std::ostream* Os)
+{
+    *Os << C.Name;
+}
 
 class ArcSweep : public ::testing::TestWithParam<SweepCase> {
 protected:
@@ -296,7 +302,10 @@ struct XorCase {
     std::function<void(TCanvas&)> Draw;
 };
 
-void PrintTo(const XorCase& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const XorCase& C, std::ostream* Os)
+{
+    *Os << C.Name;
+}
 
 class NotXor : public ::testing::TestWithParam<XorCase> {};
 
@@ -318,14 +327,18 @@ TEST_P(NotXor, DrawnTwiceRestoresThePicture)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Figures, NotXor,
-    ::testing::Values(XorCase{"Rectangle", [](TCanvas& C) { C.Rectangle(-3, 5, 30, 45); }},
-                      XorCase{"Ellipse", [](TCanvas& C) { C.Ellipse(4, 4, 44, 30); }},
-                      XorCase{"Pie", [](TCanvas& C) { C.Pie(4, 4, 44, 36, 44, 4, 4, 36); }},
-                      XorCase{"Arc", [](TCanvas& C) { C.Arc(4, 4, 44, 36, 4, 36, 44, 4); }},
-                      XorCase{"Lines", [](TCanvas& C) { C.MoveTo(0, 0); C.LineTo(47, 13); C.LineTo(3, 39); }}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Figures, NotXor,
+                         ::testing::Values(XorCase{"Rectangle", [](TCanvas& C) { C.Rectangle(-3, 5, 30, 45); }},
+                                           XorCase{"Ellipse", [](TCanvas& C) { C.Ellipse(4, 4, 44, 30); }},
+                                           XorCase{"Pie", [](TCanvas& C) { C.Pie(4, 4, 44, 36, 44, 4, 4, 36); }},
+                                           XorCase{"Arc", [](TCanvas& C) { C.Arc(4, 4, 44, 36, 4, 36, 44, 4); }},
+                                           XorCase{"Lines",
+                                                   [](TCanvas& C) {
+                                                       C.MoveTo(0, 0);
+                                                       C.LineTo(47, 13);
+                                                       C.LineTo(3, 39);
+                                                   }}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(Surface, DottedNotXorFrameInvertsItsDotsOnly)
 {
@@ -344,7 +357,7 @@ TEST(Surface, DottedNotXorFrameInvertsItsDotsOnly)
         for (int X = 0; X < B.Width(); ++X) {
             const TColor Was = pixels::At(Before, X, Y), Now = B.Pixel(X, Y);
             const bool OnFrame = ((X == Frame.Left || X == Frame.Right - 1) && Y >= Frame.Top && Y < Frame.Bottom)
-                || ((Y == Frame.Top || Y == Frame.Bottom - 1) && X >= Frame.Left && X < Frame.Right);
+                              || ((Y == Frame.Top || Y == Frame.Bottom - 1) && X >= Frame.Left && X < Frame.Right);
             if (!OnFrame) {
                 ASSERT_EQ(Now, Was) << X << "," << Y;
                 continue;
@@ -368,7 +381,8 @@ TEST(Surface, DottedNotXorFrameInvertsItsDotsOnly)
 // No coordinate may reach outside the bitmap, crash or hang.
 TEST(Surface, ExtremeCoordinatesAreSafe)
 {
-    const int Values[] = {INT_MIN, INT_MIN + 1, -1000000000, -70000, -1, 0, 3, 15, 70000, 1000000000, INT_MAX - 1, INT_MAX};
+    const int Values[] = {INT_MIN, INT_MIN + 1, -1000000000, -70000,     -1,          0,
+                          3,       15,          70000,       1000000000, INT_MAX - 1, INT_MAX};
     std::mt19937 Gen(1234);
     auto Any = [&] { return Values[Gen() % std::size(Values)]; };
     TBitmap B(16, 12);
@@ -464,4 +478,4 @@ TEST(Surface, EmptyBitmapIgnoresEverything)
     EXPECT_EQ(Empty.Width(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -15,9 +15,16 @@ using BmpTest = PictureFilesTest;
 TEST_F(BmpTest, AcceptedDepthsLoadAs24BitPicturesOfTheFilesSize)
 {
     const TBmpLayout Layouts[] = {
-        TBmpLayout::Bits4, TBmpLayout::Bits8, TBmpLayout::Rle8, TBmpLayout::Bits16,
-        TBmpLayout::Bits16Bitfields555, TBmpLayout::Bits16Bitfields565, TBmpLayout::Bits24,
-        TBmpLayout::Bits24TopDown, TBmpLayout::Bits32, TBmpLayout::Bits32Bitfields,
+        TBmpLayout::Bits4,
+        TBmpLayout::Bits8,
+        TBmpLayout::Rle8,
+        TBmpLayout::Bits16,
+        TBmpLayout::Bits16Bitfields555,
+        TBmpLayout::Bits16Bitfields565,
+        TBmpLayout::Bits24,
+        TBmpLayout::Bits24TopDown,
+        TBmpLayout::Bits32,
+        TBmpLayout::Bits32Bitfields,
     };
     for (TBmpLayout Layout : Layouts) {
         SCOPED_TRACE(int(Layout));
@@ -48,10 +55,13 @@ TEST_F(BmpTest, RefusedPixelFormatsLeaveThePicture)
         SCOPED_TRACE(C.Format.toStdString());
         ASSERT_TRUE(WriteBytes(Path("r.bmp"), C.File));
         EXPECT_FALSE(Service.LoadImage(Path("r.bmp"), &Image));
-        EXPECT_EQ(Status.text(), QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + C.Format
-                                     + QStringLiteral(" ) пикселя в файле"));
+        EXPECT_EQ(Status.text(),
+                  QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + C.Format + QStringLiteral(" ) пикселя в файле"));
         EXPECT_TRUE(PictureUnchanged());
-        EXPECT_TRUE(Prompt.Silent());
+        // Not only a status line: the user is told which file was refused.
+        EXPECT_EQ(Prompt.Errors(), QStringList{QStringLiteral("ОШИБКА! Недопустимый формат ( ") + C.Format
+                                               + QStringLiteral(" ) пикселя в файле : \r\n") + Path("r.bmp")});
+        Prompt.Messages.clear();
     }
 }
 
@@ -61,7 +71,7 @@ TEST_F(BmpTest, PixelFormatComesFromTheHeader)
         QByteArray File;
         TPixelFormat Format;
     };
-    auto Core = [](int Bits) {   // the old 12-byte header
+    auto Core = [](int Bits) {  // the old 12-byte header
         QByteArray D("BM");
         D.append(QByteArray(12, '\0'));
         char H[12] = {};
@@ -76,7 +86,7 @@ TEST_F(BmpTest, PixelFormatComesFromTheHeader)
     const Case Cases[] = {
         {MakeBmp(TBmpLayout::Bits1, 4, 4), pf1bit},
         {MakeBmp(TBmpLayout::Bits4, 4, 4), pf4bit},
-        {BmpHeaderOnly(4, 4, 4, 2), pf4bit},   // run-length coded
+        {BmpHeaderOnly(4, 4, 4, 2), pf4bit},  // run-length coded
         {MakeBmp(TBmpLayout::Rle8, 4, 4), pf8bit},
         {MakeBmp(TBmpLayout::Bits16, 4, 4), pf15bit},
         {MakeBmp(TBmpLayout::Bits16Bitfields555, 4, 4), pf15bit},
@@ -86,8 +96,8 @@ TEST_F(BmpTest, PixelFormatComesFromTheHeader)
         {MakeBmp(TBmpLayout::Bits32, 4, 4), pf32bit},
         {MakeBmp(TBmpLayout::Bits32Bitfields, 4, 4), pf32bit},
         {BmpHeaderOnly(4, 4, 2), pfCustom},
-        {BmpHeaderOnly(4, 4, 24, 1), pfCustom},   // no run-length coding at 24 bits
-        {BmpHeaderOnly(4, 4, 24, 4), pfCustom},   // JPEG inside
+        {BmpHeaderOnly(4, 4, 24, 1), pfCustom},  // no run-length coding at 24 bits
+        {BmpHeaderOnly(4, 4, 24, 4), pfCustom},  // JPEG inside
         {BmpHeaderOnly(4, 4, 64), pfCustom},
         {Core(8), pf8bit},
         {Core(24), pf24bit},
@@ -106,10 +116,17 @@ TEST_F(BmpTest, PixelFormatTable)
         bool Accepted;
     };
     const Case Cases[] = {
-        {pfDevice, "pfDevice", true}, {pf1bit, "pf1bit", false}, {pf4bit, "pf4bit", true},
-        {pf8bit, "pf8bit", true},     {pf15bit, "pf15bit", true}, {pf16bit, "pf16bit", true},
-        {pf24bit, "pf24bit", true},   {pf32bit, "pf32bit", true}, {pfCustom, "pfCustom", false},
-        {TPixelFormat(9), "pfCustom", false}, {TPixelFormat(200), "pfCustom", false},
+        {pfDevice, "pfDevice", true},
+        {pf1bit, "pf1bit", false},
+        {pf4bit, "pf4bit", true},
+        {pf8bit, "pf8bit", true},
+        {pf15bit, "pf15bit", true},
+        {pf16bit, "pf16bit", true},
+        {pf24bit, "pf24bit", true},
+        {pf32bit, "pf32bit", true},
+        {pfCustom, "pfCustom", false},
+        {TPixelFormat(9), "pfCustom", false},
+        {TPixelFormat(200), "pfCustom", false},
     };
     for (const Case& C : Cases) {
         EXPECT_EQ(TLoadSaveImage::PixelFormatName(C.Format), QString::fromLatin1(C.Name));
@@ -205,26 +222,56 @@ TEST_F(BmpTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind)
     ASSERT_TRUE(WriteBytes(Path("old.bmp"), "the old file"));
     ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.bmp"));
     Prompt.Answer = true;
+    // Each failure is shown in an error box naming the file and why, as well as in the status line.
+    const auto ExpectReported = [&](const QString& Name, const char* Reason) {
+        EXPECT_EQ(Status.text(), WriteError);
+        ASSERT_EQ(Prompt.Errors().size(), 1);
+        const QString Error = Prompt.Errors().first();
+        EXPECT_TRUE(Error.startsWith(WriteError.trimmed() + QStringLiteral(" : \r\n") + Name + QStringLiteral("\r\n")))
+            << Error.toStdString();
+        EXPECT_TRUE(Error.contains(QString::fromUtf8(Reason))) << Error.toStdString();
+        Prompt.Messages.clear();
+    };
 
     {
         FileSizeLimit Full(4096);
         ASSERT_TRUE(Full.Set());
         Status.clear();
         EXPECT_FALSE(Service.SaveImage(Path("old.bmp"), &Image));
-        EXPECT_EQ(Status.text(), WriteError);
+        ExpectReported(Path("old.bmp"), "диск заполнен");
     }
     EXPECT_EQ(ReadBytes(Path("old.bmp")), QByteArray("the old file"));
 
-    for (const QString& Name : {Path("folder.bmp"), Path("missing/x.bmp")}) {
-        SCOPED_TRACE(Name.toStdString());
+    const struct {
+        QString Name;
+        const char* Reason;
+    } Cases[] = {
+        {Path("folder.bmp"), "папка"},
+        {Path("missing/x.bmp"), "нет такой папки"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name.toStdString());
         Status.clear();
-        EXPECT_FALSE(Service.SaveImage(Name, &Image));
-        EXPECT_EQ(Status.text(), WriteError);
+        EXPECT_FALSE(Service.SaveImage(C.Name, &Image));
+        ExpectReported(C.Name, C.Reason);
     }
     EXPECT_TRUE(QFileInfo(Path("folder.bmp")).isDir());
     EXPECT_EQ(Files(), (QStringList{"folder.bmp", "old.bmp"}));
     EXPECT_TRUE(QDir(Path("folder.bmp")).isEmpty());
-    EXPECT_TRUE(Prompt.Errors().isEmpty());
 }
 
-}   // namespace
+TEST_F(BmpTest, SaveIntoAReadOnlyFolderIsReported)
+{
+    // /proc takes no new files, not even from the superuser.
+    const QString Name = QStringLiteral("/proc/scopebench-save-test.bmp");
+    ASSERT_FALSE(QFileInfo::exists(Name));
+    Image.Picture().AssignImage(NoisePicture(30, 20, 5));
+    EXPECT_FALSE(Service.SaveImage(Name, &Image));
+    EXPECT_EQ(Status.text(), WriteError);
+    ASSERT_EQ(Prompt.Errors().size(), 1);
+    EXPECT_EQ(Prompt.Errors().first(), WriteError.trimmed() + QStringLiteral(" : \r\n") + Name
+                                           + QString::fromUtf8("\r\nнет права на запись в файл или папку"));
+    EXPECT_FALSE(QFileInfo::exists(Name));
+}
+
+}  // namespace

@@ -57,7 +57,8 @@ TEST_F(JpegTest, SavesWithTheQualityAndProgressionSet)
         bool Progressive;
         int Used;
     };
-    const Case Cases[] = {{150, false, 100}, {255, true, 100}, {100, false, 100}, {75, true, 75}, {1, false, 1}, {0, false, 1}};
+    const Case Cases[] = {{150, false, 100}, {255, true, 100}, {100, false, 100},
+                          {75, true, 75},    {1, false, 1},    {0, false, 1}};
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Set);
         Service.JPEGQuality = std::uint8_t(C.Set);
@@ -68,7 +69,7 @@ TEST_F(JpegTest, SavesWithTheQualityAndProgressionSet)
         const QByteArray Written = ReadBytes(Name);
         EXPECT_EQ(Written, EncodeJpeg(Picture, C.Used, C.Progressive));
         EXPECT_NE(Written, EncodeJpeg(Picture, C.Used == 1 ? 2 : C.Used - 1, C.Progressive));
-        EXPECT_EQ(Written.contains("\xFF\xC2"), C.Progressive);   // start of a progressive frame
+        EXPECT_EQ(Written.contains("\xFF\xC2"), C.Progressive);  // start of a progressive frame
     }
 }
 
@@ -93,7 +94,7 @@ TEST_F(JpegTest, ProgressReachesABarForLoadAndSave)
         EXPECT_EQ(Values.first(), 0);
         EXPECT_EQ(Values.last(), 0);
         EXPECT_TRUE(Values.contains(100));
-        EXPECT_TRUE(std::is_sorted(Values.begin(), Values.end() - 1));   // forward only, then back to 0
+        EXPECT_TRUE(std::is_sorted(Values.begin(), Values.end() - 1));  // forward only, then back to 0
         Values.clear();
         Bar.setRange(0, 10);
         Bar.setValue(7);
@@ -161,12 +162,12 @@ TEST_F(JpegTest, UndecodableFilesRaiseAndLeaveThePicture)
     for (qsizetype I = Scan + 200; I < Scan + 400; ++I)
         Damaged[I] = char(0xFF - (I * 7) % 40);
     QByteArray NoEnd = Good;
-    NoEnd.chop(2);   // all pixels there, but no end marker
+    NoEnd.chop(2);  // all pixels there, but no end marker
 
     struct Case {
         const char* What;
         QByteArray File;
-        const char* Reason;   // part of the message
+        const char* Reason;  // part of the message
     };
     const Case Cases[] = {
         {"half", Good.left(Good.size() / 2), ""},
@@ -195,7 +196,7 @@ TEST_F(JpegTest, UndecodableFilesRaiseAndLeaveThePicture)
 
 TEST_F(JpegTest, FailedSaveRaisesKeepsTheOldFileAndLeavesNothingBehind)
 {
-    Image.Picture().AssignImage(NoisePicture(300, 200, 5));   // far more than the limit below
+    Image.Picture().AssignImage(NoisePicture(300, 200, 5));  // far more than the limit below
     ASSERT_TRUE(WriteBytes(Path("old.jpg"), "the old file"));
     ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.jpg"));
     Prompt.Answer = true;
@@ -236,4 +237,4 @@ TEST_F(JpegTest, AThrowingProgressHandlerIsPassedOnAfterTheCodecIsLeft)
     EXPECT_TRUE(PictureUnchanged());
 }
 
-}   // namespace
+}  // namespace

@@ -28,8 +28,8 @@ using LoadSaveTest = PictureFilesTest;
 TEST_F(LoadSaveTest, SaveDecidesTheFormatByTheTrimmedNamesExtensionAlone)
 {
     struct Case {
-        QString Name;      // inside the test folder unless blank
-        QString Ext;       // the refused extension, or what the file is written as
+        QString Name;  // inside the test folder unless blank
+        QString Ext;   // the refused extension, or what the file is written as
         bool Written;
     };
     const Case Cases[] = {
@@ -44,7 +44,7 @@ TEST_F(LoadSaveTest, SaveDecidesTheFormatByTheTrimmedNamesExtensionAlone)
         {"noext", "", false},
         {"dir.d/noext", "", false},
         {"dir.d\\noext", "", false},
-        {QStringLiteral("a.bmр"), QStringLiteral(".BMр"), false},   // Cyrillic er: only a..z are raised
+        {QStringLiteral("a.bmр"), QStringLiteral(".BMр"), false},  // Cyrillic er: only a..z are raised
         {"a.", ".", false},
     };
     for (const Case& C : Cases) {
@@ -99,7 +99,7 @@ TEST_F(LoadSaveTest, LoadReportsAMissingFileBeforeItsFormat)
         {Path("x.jpg"), Missing + Path("x.jpg")},
         {QStringLiteral(" ") + Path("x") + QStringLiteral(" "), Missing + Path("x")},
         {Path("there.png"), Unsupported + ".PNG"},
-        {Dir.path(), Missing + Dir.path()},   // a folder is no file
+        {Dir.path(), Missing + Dir.path()},  // a folder is no file
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name.toStdString());
@@ -155,7 +155,7 @@ TEST_F(LoadSaveTest, SaveNeedsAPicture)
     EXPECT_FALSE(Service.SaveImage(Path("e.jpg"), &Empty));
     EXPECT_FALSE(Service.SaveImage(Path("e.bmp"), &Empty));
     EXPECT_FALSE(Service.SaveImage(Path("n.bmp"), nullptr));
-    EXPECT_FALSE(Service.LoadImage(Path("e.bmp"), nullptr));   // missing: reported before anything else
+    EXPECT_FALSE(Service.LoadImage(Path("e.bmp"), nullptr));  // missing: reported before anything else
     EXPECT_TRUE(Files().isEmpty());
 }
 
@@ -165,7 +165,7 @@ TEST_F(LoadSaveTest, SaveDialogTypeCompletesTheName)
         QString Chosen;
         int Index;
         bool Result;
-        QString Written;   // empty: nothing
+        QString Written;  // empty: nothing
         bool Jpeg;
     };
     const Case Cases[] = {
@@ -240,13 +240,14 @@ TEST_F(LoadSaveTest, LoadLeavesTheControlSizeToTheCaller)
     EXPECT_EQ(Image.Picture().Height(), 11);
 }
 
-TEST_F(LoadSaveTest, WithoutAStatusPanelTheResultIsOnlyTheReturnValue)
+TEST_F(LoadSaveTest, WithoutAStatusPanelTheResultIsTheReturnValueAndTheErrorBox)
 {
     Service.StatusPanel = nullptr;
     ASSERT_TRUE(WriteBytes(Path("one.bmp"), MakeBmp(TBmpLayout::Bits1, 8, 8)));
     EXPECT_FALSE(Service.LoadImage(Path("one.bmp"), &Image));
+    EXPECT_EQ(Prompt.Errors().size(), 1);
     EXPECT_TRUE(Service.SaveImage(Path("two.bmp"), &Image));
-    EXPECT_TRUE(Prompt.Silent());
+    EXPECT_EQ(Prompt.Messages.size(), 1u);
     EXPECT_EQ(Status.text(), QString());
 }
 
@@ -258,4 +259,4 @@ TEST_F(LoadSaveTest, AStatusPanelDeletedByItsHostIsLetGo)
     EXPECT_TRUE(Service.SaveImage(Path("after.bmp"), &Image));
 }
 
-}   // namespace
+}  // namespace

@@ -34,10 +34,15 @@ protected:
         return QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
     // The message of the error raised by loading or saving Name; none when none is raised.
-    std::optional<QString> LoadError(const QString& Name) { return ErrorOf([&] { Service.LoadImage(Name, &Image); }); }
-    std::optional<QString> SaveError(const QString& Name) { return ErrorOf([&] { Service.SaveImage(Name, &Image); }); }
-    template <class TAction>
-    static std::optional<QString> ErrorOf(TAction Action)
+    std::optional<QString> LoadError(const QString& Name)
+    {
+        return ErrorOf([&] { Service.LoadImage(Name, &Image); });
+    }
+    std::optional<QString> SaveError(const QString& Name)
+    {
+        return ErrorOf([&] { Service.SaveImage(Name, &Image); });
+    }
+    template <class TAction> static std::optional<QString> ErrorOf(TAction Action)
     {
         try {
             Action();

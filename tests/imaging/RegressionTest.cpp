@@ -13,8 +13,8 @@ namespace {
 
 struct TExpected {
     bool Loaded;
-    QSize Size;           // when loaded
-    const char* Error;    // part of the message, when refused
+    QSize Size;         // when loaded
+    const char* Error;  // part of the message, when refused
 };
 
 const std::map<QString, TExpected> Expected = {
@@ -35,7 +35,7 @@ const std::map<QString, TExpected> Expected = {
     {"progressive-full-scan-repeated-3000-times.jpg", {false, {}, "codes coefficient 21 of component 0 again"}},
 };
 
-}   // namespace
+}  // namespace
 
 TEST(LoaderRegressions, EveryFileGivesItsExpectedOutcome)
 {
@@ -69,7 +69,7 @@ TEST(LoaderRegressions, StatedSizesFollowTheHeaders)
     EXPECT_EQ(StatedJpegSize(Jpeg(QByteArray("\xFF\xE0\x00\x04\xC0\x01", 6) + Frame)), QSize(5, 3));
     EXPECT_EQ(StatedJpegSize(Jpeg(QByteArray("\x12\x34\xFF\xFF", 4) + Frame)), QSize(5, 3));
     EXPECT_EQ(StatedJpegSize(Jpeg(QByteArray("\xFF\xC4\x00\x02", 4) + Frame)), QSize(5, 3));   // a table, not a frame
-    EXPECT_EQ(StatedJpegSize(Jpeg(QByteArray("\xFF\xDA\x00\x02", 4) + Frame)), std::nullopt);   // scan before frame
+    EXPECT_EQ(StatedJpegSize(Jpeg(QByteArray("\xFF\xDA\x00\x02", 4) + Frame)), std::nullopt);  // scan before frame
     EXPECT_EQ(StatedJpegSize(QByteArray("\x00\xFF\xD8", 3) + Frame), std::nullopt);
     EXPECT_EQ(StatedJpegSize(Jpeg(QByteArray("\xFF\xC0\x00\x11\x08\x00\x00\x00\x05\x03", 10))), std::nullopt);
 
@@ -78,7 +78,7 @@ TEST(LoaderRegressions, StatedSizesFollowTheHeaders)
     Info[1] = 'M';
     Info[14] = 40;
     Info[18] = 7;
-    Info[22] = char(0xFB);   // -5: rows stored top-down
+    Info[22] = char(0xFB);  // -5: rows stored top-down
     Info[23] = Info[24] = Info[25] = char(0xFF);
     EXPECT_EQ(StatedBmpSize(Info), QSize(7, 5));
     QByteArray Core = Info.left(26);

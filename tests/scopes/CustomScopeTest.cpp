@@ -37,7 +37,7 @@ struct BaseFixture : ::testing::Test {
                                        : Picture().pixel(X, Y) == Original.pixel(X, Y);
                 if (!Ok)
                     return ::testing::AssertionFailure()
-                           << "pixel (" << X << "," << Y << ") " << (Inside ? "inside" : "outside");
+                        << "pixel (" << X << "," << Y << ") " << (Inside ? "inside" : "outside");
             }
         return ::testing::AssertionSuccess();
     }
@@ -45,7 +45,7 @@ struct BaseFixture : ::testing::Test {
     bool PictureIsOriginal() { return Picture() == Original; }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(BaseFixture, ConstructionLeavesItHiddenWithItsStartState)
 {
@@ -77,7 +77,7 @@ TEST_F(BaseFixture, ConstructionLeavesItHiddenWithItsStartState)
 TEST(BaseConstructionTest, NegativeSizeIsTakenAbsoluteAndPictureFitsTheControl)
 {
     TImage Img{64, 48};
-    Img.Picture().SetSize(20, 10);   // a picture smaller than its control
+    Img.Picture().SetSize(20, 10);  // a picture smaller than its control
     TProbeScope Scope(&Img, 5, 6, -30, -12);
     EXPECT_EQ(Img.Picture().Width(), 64);
     EXPECT_EQ(Img.Picture().Height(), 48);
@@ -120,8 +120,8 @@ TEST_F(BaseFixture, HiddenIndicatorNeitherDrawsNorWritesBack)
 TEST_F(BaseFixture, EachValueIsDrawnOnTheCleanBackground)
 {
     Scope->SetVisible(true);
-    Scope->SetValue(25);   // a wide marker
-    Scope->SetValue(3);    // then a narrow one: no trace of the wide one may remain
+    Scope->SetValue(25);  // a wide marker
+    Scope->SetValue(3);   // then a narrow one: no trace of the wide one may remain
     const TRect R = Scope->BoundsRect();
     for (int X = R.Left; X < R.Right; ++X)
         EXPECT_EQ(Img.Picture().Pixel(X, R.Top), X < R.Left + 3 ? TProbeScope::Marker : TProbeScope::Fill) << X;
@@ -159,14 +159,14 @@ TEST_P(PositionTest, AcceptedInsideAndOnTheEdgeOnly)
     EXPECT_TRUE(PictureIsOriginal()) << DescribeDifference(Picture(), Original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PositionTest, ::testing::Values(
-    PositionCase{"Inside", 50, 40, true}, PositionCase{"Origin", 0, 0, true},
-    PositionCase{"SamePlace", 10, 20, true},
-    PositionCase{"RightEdge", 100, 0, true}, PositionCase{"BottomEdge", 0, 70, true},
-    PositionCase{"PartlyOutside", 85, 60, true},
-    PositionCase{"BeyondRight", 101, 0, false}, PositionCase{"BeyondBottom", 0, 71, false},
-    PositionCase{"NegativeX", -1, 0, false}, PositionCase{"NegativeY", 0, -1, false},
-    PositionCase{"Extremes", INT_MIN, INT_MAX, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PositionTest,
+    ::testing::Values(PositionCase{"Inside", 50, 40, true}, PositionCase{"Origin", 0, 0, true},
+                      PositionCase{"SamePlace", 10, 20, true}, PositionCase{"RightEdge", 100, 0, true},
+                      PositionCase{"BottomEdge", 0, 70, true}, PositionCase{"PartlyOutside", 85, 60, true},
+                      PositionCase{"BeyondRight", 101, 0, false}, PositionCase{"BeyondBottom", 0, 71, false},
+                      PositionCase{"NegativeX", -1, 0, false}, PositionCase{"NegativeY", 0, -1, false},
+                      PositionCase{"Extremes", INT_MIN, INT_MAX, false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct SizeCase {
@@ -196,17 +196,18 @@ TEST_P(SizeTest, AbsoluteValuesAndNoEmptySize)
     EXPECT_TRUE(PictureIsOriginal()) << DescribeDifference(Picture(), Original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SizeTest, ::testing::Values(
-    SizeCase{"Larger", 40, 25, 40, 25, 1}, SizeCase{"Smaller", 5, 3, 5, 3, 1},
-    SizeCase{"NegativeWidth", -30, 20, 30, 20, 1}, SizeCase{"BothNegative", -7, -9, 7, 9, 1},
-    SizeCase{"CurrentSize", 30, 15, 30, 15, 0}, SizeCase{"CurrentSizeNegated", -30, -15, 30, 15, 0},
-    SizeCase{"ZeroWidth", 0, 20, 30, 15, 0}, SizeCase{"ZeroHeight", 20, 0, 30, 15, 0},
-    SizeCase{"OnePixel", 1, 1, 1, 1, 1}, SizeCase{"BeyondThePicture", 150, 90, 150, 90, 1}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SizeTest,
+    ::testing::Values(SizeCase{"Larger", 40, 25, 40, 25, 1}, SizeCase{"Smaller", 5, 3, 5, 3, 1},
+                      SizeCase{"NegativeWidth", -30, 20, 30, 20, 1}, SizeCase{"BothNegative", -7, -9, 7, 9, 1},
+                      SizeCase{"CurrentSize", 30, 15, 30, 15, 0}, SizeCase{"CurrentSizeNegated", -30, -15, 30, 15, 0},
+                      SizeCase{"ZeroWidth", 0, 20, 30, 15, 0}, SizeCase{"ZeroHeight", 20, 0, 30, 15, 0},
+                      SizeCase{"OnePixel", 1, 1, 1, 1, 1}, SizeCase{"BeyondThePicture", 150, 90, 150, 90, 1}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(BaseFixture, SmallestIntegerSizeDoesNotOverflow)
 {
-    Scope->SetSize(INT_MIN, 5);   // hidden: nothing is allocated for it
+    Scope->SetSize(INT_MIN, 5);  // hidden: nothing is allocated for it
     EXPECT_EQ(Scope->Width(), INT_MAX);
     EXPECT_EQ(Scope->Height(), 5);
     EXPECT_GE(Scope->BoundsRect().Right, Scope->BoundsRect().Left);
@@ -229,16 +230,17 @@ TEST_P(UnitsTest, KeepsAtMostEightCharactersAndRedrawsInPlace)
     EXPECT_EQ(Scope->Layouts, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnitsTest, ::testing::Values(
-    UnitsCase{"123456789", "12345678"}, UnitsCase{"12345678", "12345678"}, UnitsCase{"", ""},
-    UnitsCase{"(mV)", "(mV)"}, UnitsCase{"милливольт", "милливол"}, UnitsCase{" a b c d e ", " a b c d"}));
+INSTANTIATE_TEST_SUITE_P(Cases, UnitsTest,
+                         ::testing::Values(UnitsCase{"123456789", "12345678"}, UnitsCase{"12345678", "12345678"},
+                                           UnitsCase{"", ""}, UnitsCase{"(mV)", "(mV)"},
+                                           UnitsCase{"милливольт", "милливол"}, UnitsCase{" a b c d e ", " a b c d"}));
 
 // Look setters: which hook each runs, and that it runs while hidden on a clean picture.
 struct LookCase {
     const char* Name;
     void (*Apply)(TCustomScope&);
-    int Layouts;   // UpdateLayout calls expected
-    int Paints;    // drawings expected while shown
+    int Layouts;  // UpdateLayout calls expected
+    int Paints;   // drawings expected while shown
 };
 
 class LookSetterTest : public BaseFixture, public ::testing::WithParamInterface<LookCase> {};
@@ -258,21 +260,22 @@ TEST_P(LookSetterTest, ProtocolOnAShownIndicator)
     EXPECT_TRUE(ShowsProbeAt(Scope->BoundsRect()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LookSetterTest, ::testing::Values(
-    LookCase{"Transparent", [](TCustomScope& S) { S.SetTransparent(true); }, 0, 1},
-    LookCase{"TransparentUnchanged", [](TCustomScope& S) { S.SetTransparent(false); }, 0, 0},
-    LookCase{"Compact", [](TCustomScope& S) { S.SetCompact(true); }, 1, 1},
-    LookCase{"CompactUnchanged", [](TCustomScope& S) { S.SetCompact(false); }, 0, 0},
-    LookCase{"Style", [](TCustomScope& S) { S.SetStyle(3); }, 1, 1},
-    LookCase{"StyleUnchanged", [](TCustomScope& S) { S.SetStyle(0); }, 0, 0},
-    LookCase{"StyleHighByte", [](TCustomScope& S) { S.SetStyle(255); }, 1, 1},
-    LookCase{"Name", [](TCustomScope& S) { S.SetName(QStringLiteral("Valve")); }, 1, 1},
-    LookCase{"NameUnchanged", [](TCustomScope& S) { S.SetName(QStringLiteral("Pump")); }, 0, 0},
-    LookCase{"NameInOtherCase", [](TCustomScope& S) { S.SetName(QStringLiteral("PUMP")); }, 1, 1},
-    LookCase{"NameEmptied", [](TCustomScope& S) { S.SetName(QString()); }, 1, 1},
-    LookCase{"Range", [](TCustomScope& S) { S.SetMaxValue(10); }, 0, 1},
-    LookCase{"Mode", [](TCustomScope& S) { S.SetControlMode(vcThreshold); }, 0, 1},
-    LookCase{"Redraw", [](TCustomScope& S) { S.Redraw(); }, 0, 1}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookSetterTest,
+    ::testing::Values(LookCase{"Transparent", [](TCustomScope& S) { S.SetTransparent(true); }, 0, 1},
+                      LookCase{"TransparentUnchanged", [](TCustomScope& S) { S.SetTransparent(false); }, 0, 0},
+                      LookCase{"Compact", [](TCustomScope& S) { S.SetCompact(true); }, 1, 1},
+                      LookCase{"CompactUnchanged", [](TCustomScope& S) { S.SetCompact(false); }, 0, 0},
+                      LookCase{"Style", [](TCustomScope& S) { S.SetStyle(3); }, 1, 1},
+                      LookCase{"StyleUnchanged", [](TCustomScope& S) { S.SetStyle(0); }, 0, 0},
+                      LookCase{"StyleHighByte", [](TCustomScope& S) { S.SetStyle(255); }, 1, 1},
+                      LookCase{"Name", [](TCustomScope& S) { S.SetName(QStringLiteral("Valve")); }, 1, 1},
+                      LookCase{"NameUnchanged", [](TCustomScope& S) { S.SetName(QStringLiteral("Pump")); }, 0, 0},
+                      LookCase{"NameInOtherCase", [](TCustomScope& S) { S.SetName(QStringLiteral("PUMP")); }, 1, 1},
+                      LookCase{"NameEmptied", [](TCustomScope& S) { S.SetName(QString()); }, 1, 1},
+                      LookCase{"Range", [](TCustomScope& S) { S.SetMaxValue(10); }, 0, 1},
+                      LookCase{"Mode", [](TCustomScope& S) { S.SetControlMode(vcThreshold); }, 0, 1},
+                      LookCase{"Redraw", [](TCustomScope& S) { S.Redraw(); }, 0, 1}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(BaseFixture, HiddenSettersStoreAndLayOutButLeaveThePicture)
@@ -309,7 +312,7 @@ TEST_F(BaseFixture, DestructionOfAShownIndicatorWritesThePictureBack)
 TEST_F(BaseFixture, ManyRoundTripsLoseNoPixel)
 {
     // Each show stretches the area into a bitmap one pixel larger; each hide copies it back.
-    Scope->SetPosition(100, 70);   // on the corner: almost all of it off the picture
+    Scope->SetPosition(100, 70);  // on the corner: almost all of it off the picture
     for (int I = 0; I < 20; ++I) {
         Scope->SetVisible(true);
         Scope->SetPosition((I * 37) % 101, (I * 23) % 71);

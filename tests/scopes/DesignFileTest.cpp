@@ -65,15 +65,14 @@ long double RandomReal(std::mt19937_64& Gen)
 {
     const std::uint16_t Sign = Gen() % 2 ? 0x8000 : 0;
     switch (Gen() % 8) {
-    case 0: return FromBits(Gen() >> 1, Sign);   // subnormal
-    case 1: return FromBits(0, Sign);            // zero
+    case 0: return FromBits(Gen() >> 1, Sign);  // subnormal
+    case 1: return FromBits(0, Sign);           // zero
     case 2: {
         // A short decimal, like a typed bound.
-        const long double Typed = std::strtold(
-            (std::to_string(Gen() % 100000) + "." + std::to_string(Gen() % 1000) + "e" +
-             std::to_string(int(Gen() % 21) - 10))
-                .c_str(),
-            nullptr);
+        const long double Typed = std::strtold((std::to_string(Gen() % 100000) + "." + std::to_string(Gen() % 1000)
+                                                + "e" + std::to_string(int(Gen() % 21) - 10))
+                                                   .c_str(),
+                                               nullptr);
         return Sign ? -Typed : Typed;
     }
     default: return FromBits(Gen() | (std::uint64_t(1) << 63), std::uint16_t(Sign | (1 + Gen() % 0x7FFE)));
@@ -104,7 +103,7 @@ TIndicatorDesign RandomIndicator(std::mt19937_64& Gen, TScopeKind Kind)
     return D;
 }
 
-} // namespace
+}  // namespace
 
 // ---- The format ---------------------------------------------------------------------------
 
@@ -194,20 +193,18 @@ TEST_P(NumberTextTest, WrittenInTheShortestReadableFormAndReadBackExactly)
     EXPECT_EQ(Bits(Back), Bits(Row.Value));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NumberTextTest, ::testing::Values(
-    NumberRow{"Integral", -50.0L, "-50"},
-    NumberRow{"TypedTenth", 0.1L, "0.1"},
-    NumberRow{"Fraction", 123.25L, "123.25"},
-    NumberRow{"NegativeZero", -0.0L, "-0"},
-    NumberRow{"Zero", 0.0L, "0"},
-    NumberRow{"SmallPositional", 0.000001L, "0.000001"},
-    NumberRow{"SmallExponential", 1e-7L, "1e-7"},
-    NumberRow{"LargestPositional", 1e20L, "100000000000000000000"},
-    NumberRow{"LargeExponential", 1e21L, "1e+21"},
-    NumberRow{"Third", 1.0L / 3, "0.33333333333333333334"},
-    NumberRow{"Largest", LDBL_MAX, "1.189731495357231765e+4932"},
-    NumberRow{"SmallestSubnormal", FromBits(1, 0), "4e-4951"}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NumberTextTest,
+                         ::testing::Values(NumberRow{"Integral", -50.0L, "-50"}, NumberRow{"TypedTenth", 0.1L, "0.1"},
+                                           NumberRow{"Fraction", 123.25L, "123.25"},
+                                           NumberRow{"NegativeZero", -0.0L, "-0"}, NumberRow{"Zero", 0.0L, "0"},
+                                           NumberRow{"SmallPositional", 0.000001L, "0.000001"},
+                                           NumberRow{"SmallExponential", 1e-7L, "1e-7"},
+                                           NumberRow{"LargestPositional", 1e20L, "100000000000000000000"},
+                                           NumberRow{"LargeExponential", 1e21L, "1e+21"},
+                                           NumberRow{"Third", 1.0L / 3, "0.33333333333333333334"},
+                                           NumberRow{"Largest", LDBL_MAX, "1.189731495357231765e+4932"},
+                                           NumberRow{"SmallestSubnormal", FromBits(1, 0), "4e-4951"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(DesignNumbers, EveryWrittenNumberHasTheFewestDigitsThatReadBack)
 {
@@ -253,9 +250,11 @@ TEST(DesignNumbers, ATypedTenthComesBackAsTheExtendedTenth)
 
 TEST(DesignNumbers, AnyJsonSpellingOfANumberIsRead)
 {
-    const std::pair<const char*, long double> Rows[] = {
-        {"-0.5E+2", -50.0L}, {"5e1", 50.0L}, {"0.0000000000000000000000001", 1e-25L}, {"1e-6000", 0.0L},
-        {"12345678901234567890123", 12345678901234567890123.0L}};
+    const std::pair<const char*, long double> Rows[] = {{"-0.5E+2", -50.0L},
+                                                        {"5e1", 50.0L},
+                                                        {"0.0000000000000000000000001", 1e-25L},
+                                                        {"1e-6000", 0.0L},
+                                                        {"12345678901234567890123", 12345678901234567890123.0L}};
     for (const auto& [Text, Value] : Rows) {
         QByteArray Bytes(IssueExample);
         Bytes.replace("\"max\": 50", QByteArray("\"max\": ") + Text);
@@ -309,10 +308,10 @@ TEST(DesignStrings, KeysInAnotherOrderAndOtherBlanksReadTheSame)
 
 struct BadRow {
     const char* Name;
-    const char* From;   // replaced in the example; empty: the whole text is To
+    const char* From;  // replaced in the example; empty: the whole text is To
     const char* To;
-    const char* Key;    // expected TDesignError::Key
-    const char* Says;   // a part of the message
+    const char* Key;   // expected TDesignError::Key
+    const char* Says;  // a part of the message
 };
 
 const std::string DeepFilter = "\"filter\": " + std::string(100, '[');
@@ -340,61 +339,63 @@ TEST_P(BadDesignTest, IsRefusedNamingTheFileAndTheKey)
     EXPECT_NE(Message.find(Row.Says), std::string::npos) << Message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadDesignTest, ::testing::Values(
-    BadRow{"Empty", "", "", "", "текст оборвался"},
-    BadRow{"NotJson", "", "PK\x03\x04 zip", "", "ошибка JSON в строке 1, столбце 1"},
-    BadRow{"Cut", "\"filter\": 5\n  }\n}\n", "\"filter\": 5", "indicator", "текст оборвался"},
-    BadRow{"TrailingText", "  }\n}\n", "  }\n}\n}", "", "лишний текст"},
-    BadRow{"TopLevelArray", "", "[1, 2]", "", "ожидается объект JSON"},
-    BadRow{"FormatMissing", "\"format\": \"scopebench-design\",", "", "format", "не проект ScopeBench"},
-    BadRow{"FormatForeign", "scopebench-design", "other-design", "format", "неизвестный формат"},
-    BadRow{"FormatNotAString", "\"scopebench-design\"", "1", "format", "неизвестный формат"},
-    BadRow{"VersionNewer", "\"version\": 1", "\"version\": 2", "version", "новее"},
-    BadRow{"VersionZero", "\"version\": 1", "\"version\": 0", "version", "неизвестная версия"},
-    BadRow{"VersionAString", "\"version\": 1", "\"version\": \"1\"", "version", "ожидается целое число"},
-    BadRow{"VersionMissing", "\"version\": 1,", "", "version", "отсутствует"},
-    BadRow{"PictureMissing", "\"picture\": \"panel.jpg\",", "", "picture", "отсутствует"},
-    BadRow{"PictureNull", "\"panel.jpg\"", "null", "picture", "ожидается строка, а записано: null"},
-    BadRow{"IndicatorArray", "", R"({"format": "scopebench-design", "version": 1, "picture": "", "indicator": []})",
-           "indicator", "ожидается объект, а записано: массив"},
-    BadRow{"UnknownTopKey", "\"version\": 1,", "\"version\": 1, \"author\": \"я\",", "author", "неизвестный ключ"},
-    BadRow{"UnknownIndicatorKey", "\"filter\": 5", "\"filter\": 5, \"colour\": 1", "indicator.colour",
-           "неизвестный ключ"},
-    BadRow{"RepeatedKey", "\"top\": 100,", "\"top\": 100, \"top\": 100,", "indicator.top", "повторяется"},
-    BadRow{"KindUnknown", "\"ring\"", "\"dial\"", "indicator.kind", "\"dial\" не существует"},
-    BadRow{"KindNumber", "\"ring\"", "1", "indicator.kind", "ожидается строка"},
-    BadRow{"LeftMissing", "\"left\": 170,", "", "indicator.left", "отсутствует"},
-    BadRow{"LeftFraction", "\"left\": 170", "\"left\": 170.5", "indicator.left", "ожидается целое число"},
-    BadRow{"LeftExponent", "\"left\": 170", "\"left\": 17e1", "indicator.left", "ожидается целое число"},
-    BadRow{"LeftAboveInt", "\"left\": 170", "\"left\": 2147483648", "indicator.left", "вне допустимого диапазона"},
-    BadRow{"TopBelowInt", "\"top\": 100", "\"top\": -2147483649", "indicator.top", "вне допустимого диапазона"},
-    BadRow{"TopHuge", "\"top\": 100", "\"top\": 99999999999999999999999", "indicator.top", "вне допустимого"},
-    BadRow{"NameNull", "\"Инд. №0\"", "null", "indicator.name", "ожидается строка"},
-    BadRow{"UnitsNumber", "\"(mV)\"", "5", "indicator.units", "ожидается строка"},
-    BadRow{"StyleAboveByte", "\"style\": 2", "\"style\": 256", "indicator.style", "от 0 до 255"},
-    BadRow{"StyleNegative", "\"style\": 2", "\"style\": -1", "indicator.style", "от 0 до 255"},
-    BadRow{"CompactString", "\"compact\": false", "\"compact\": \"false\"", "indicator.compact", "true или false"},
-    BadRow{"VisibleNumber", "\"visible\": true", "\"visible\": 1", "indicator.visible", "true или false"},
-    BadRow{"MinString", "\"min\": -50", "\"min\": \"-50\"", "indicator.min", "ожидается число"},
-    BadRow{"MaxTooLarge", "\"max\": 50", "\"max\": 1e5000", "indicator.max", "слишком велико"},
-    BadRow{"BoundMissing", "\"begNeg\": -35,", "", "indicator.begNeg", "отсутствует"},
-    BadRow{"NumberWithPlus", "\"endPos\": 45", "\"endPos\": +45", "indicator.endPos", "ожидается значение"},
-    BadRow{"NumberLeadingZero", "\"endPos\": 45", "\"endPos\": 045", "indicator.endPos", "с нуля"},
-    BadRow{"NumberBarePoint", "\"endPos\": 45", "\"endPos\": 45.", "indicator.endPos", "цифра после точки"},
-    BadRow{"NumberNaN", "\"endPos\": 45", "\"endPos\": NaN", "indicator.endPos", "ожидается значение"},
-    BadRow{"ModeUnknown", "\"threshold\"", "\"alarm\"", "indicator.mode", "\"alarm\" не существует"},
-    BadRow{"FilterAboveTrackBar", "\"filter\": 5", "\"filter\": 21", "indicator.filter", "от 0 до 20"},
-    BadRow{"FilterNegative", "\"filter\": 5", "\"filter\": -1", "indicator.filter", "от 0 до 20"},
-    BadRow{"BrokenUtf8", "Инд", "\xD0\x98\xD0", "indicator.name", "UTF-8"},
-    BadRow{"Utf8Surrogate", "Инд", "\xED\xA0\x80", "indicator.name", "UTF-8"},
-    BadRow{"OverlongUtf8", "Инд", "\xC0\xAF", "indicator.name", "UTF-8"},
-    BadRow{"RawControl", "Инд", "a\tb", "indicator.name", "управляющий символ"},
-    BadRow{"UnknownEscape", "Инд", "\\x41", "indicator.name", "неизвестная запись «\\x»"},
-    BadRow{"ShortUnicodeEscape", "Инд", "\\u12", "indicator.name", "шестнадцатеричные"},
-    BadRow{"SingleQuotes", "\"(mV)\"", "'(mV)'", "indicator.units", "ожидается значение"},
-    BadRow{"MissingColon", "\"style\": 2", "\"style\" 2", "indicator.style", "ожидается «:»"},
-    BadRow{"TrailingComma", "\"filter\": 5", "\"filter\": 5,", "indicator", "ключ в кавычках"},
-    BadRow{"DeepNesting", "\"filter\": 5", DeepFilter.c_str(), "indicator.filter", "вложенность"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadDesignTest,
+    ::testing::Values(
+        BadRow{"Empty", "", "", "", "текст оборвался"},
+        BadRow{"NotJson", "", "PK\x03\x04 zip", "", "ошибка JSON в строке 1, столбце 1"},
+        BadRow{"Cut", "\"filter\": 5\n  }\n}\n", "\"filter\": 5", "indicator", "текст оборвался"},
+        BadRow{"TrailingText", "  }\n}\n", "  }\n}\n}", "", "лишний текст"},
+        BadRow{"TopLevelArray", "", "[1, 2]", "", "ожидается объект JSON"},
+        BadRow{"FormatMissing", "\"format\": \"scopebench-design\",", "", "format", "не проект ScopeBench"},
+        BadRow{"FormatForeign", "scopebench-design", "other-design", "format", "неизвестный формат"},
+        BadRow{"FormatNotAString", "\"scopebench-design\"", "1", "format", "неизвестный формат"},
+        BadRow{"VersionNewer", "\"version\": 1", "\"version\": 2", "version", "новее"},
+        BadRow{"VersionZero", "\"version\": 1", "\"version\": 0", "version", "неизвестная версия"},
+        BadRow{"VersionAString", "\"version\": 1", "\"version\": \"1\"", "version", "ожидается целое число"},
+        BadRow{"VersionMissing", "\"version\": 1,", "", "version", "отсутствует"},
+        BadRow{"PictureMissing", "\"picture\": \"panel.jpg\",", "", "picture", "отсутствует"},
+        BadRow{"PictureNull", "\"panel.jpg\"", "null", "picture", "ожидается строка, а записано: null"},
+        BadRow{"IndicatorArray", "", R"({"format": "scopebench-design", "version": 1, "picture": "", "indicator": []})",
+               "indicator", "ожидается объект, а записано: массив"},
+        BadRow{"UnknownTopKey", "\"version\": 1,", "\"version\": 1, \"author\": \"я\",", "author", "неизвестный ключ"},
+        BadRow{"UnknownIndicatorKey", "\"filter\": 5", "\"filter\": 5, \"colour\": 1", "indicator.colour",
+               "неизвестный ключ"},
+        BadRow{"RepeatedKey", "\"top\": 100,", "\"top\": 100, \"top\": 100,", "indicator.top", "повторяется"},
+        BadRow{"KindUnknown", "\"ring\"", "\"dial\"", "indicator.kind", "\"dial\" не существует"},
+        BadRow{"KindNumber", "\"ring\"", "1", "indicator.kind", "ожидается строка"},
+        BadRow{"LeftMissing", "\"left\": 170,", "", "indicator.left", "отсутствует"},
+        BadRow{"LeftFraction", "\"left\": 170", "\"left\": 170.5", "indicator.left", "ожидается целое число"},
+        BadRow{"LeftExponent", "\"left\": 170", "\"left\": 17e1", "indicator.left", "ожидается целое число"},
+        BadRow{"LeftAboveInt", "\"left\": 170", "\"left\": 2147483648", "indicator.left", "вне допустимого диапазона"},
+        BadRow{"TopBelowInt", "\"top\": 100", "\"top\": -2147483649", "indicator.top", "вне допустимого диапазона"},
+        BadRow{"TopHuge", "\"top\": 100", "\"top\": 99999999999999999999999", "indicator.top", "вне допустимого"},
+        BadRow{"NameNull", "\"Инд. №0\"", "null", "indicator.name", "ожидается строка"},
+        BadRow{"UnitsNumber", "\"(mV)\"", "5", "indicator.units", "ожидается строка"},
+        BadRow{"StyleAboveByte", "\"style\": 2", "\"style\": 256", "indicator.style", "от 0 до 255"},
+        BadRow{"StyleNegative", "\"style\": 2", "\"style\": -1", "indicator.style", "от 0 до 255"},
+        BadRow{"CompactString", "\"compact\": false", "\"compact\": \"false\"", "indicator.compact", "true или false"},
+        BadRow{"VisibleNumber", "\"visible\": true", "\"visible\": 1", "indicator.visible", "true или false"},
+        BadRow{"MinString", "\"min\": -50", "\"min\": \"-50\"", "indicator.min", "ожидается число"},
+        BadRow{"MaxTooLarge", "\"max\": 50", "\"max\": 1e5000", "indicator.max", "слишком велико"},
+        BadRow{"BoundMissing", "\"begNeg\": -35,", "", "indicator.begNeg", "отсутствует"},
+        BadRow{"NumberWithPlus", "\"endPos\": 45", "\"endPos\": +45", "indicator.endPos", "ожидается значение"},
+        BadRow{"NumberLeadingZero", "\"endPos\": 45", "\"endPos\": 045", "indicator.endPos", "с нуля"},
+        BadRow{"NumberBarePoint", "\"endPos\": 45", "\"endPos\": 45.", "indicator.endPos", "цифра после точки"},
+        BadRow{"NumberNaN", "\"endPos\": 45", "\"endPos\": NaN", "indicator.endPos", "ожидается значение"},
+        BadRow{"ModeUnknown", "\"threshold\"", "\"alarm\"", "indicator.mode", "\"alarm\" не существует"},
+        BadRow{"FilterAboveTrackBar", "\"filter\": 5", "\"filter\": 21", "indicator.filter", "от 0 до 20"},
+        BadRow{"FilterNegative", "\"filter\": 5", "\"filter\": -1", "indicator.filter", "от 0 до 20"},
+        BadRow{"BrokenUtf8", "Инд", "\xD0\x98\xD0", "indicator.name", "UTF-8"},
+        BadRow{"Utf8Surrogate", "Инд", "\xED\xA0\x80", "indicator.name", "UTF-8"},
+        BadRow{"OverlongUtf8", "Инд", "\xC0\xAF", "indicator.name", "UTF-8"},
+        BadRow{"RawControl", "Инд", "a\tb", "indicator.name", "управляющий символ"},
+        BadRow{"UnknownEscape", "Инд", "\\x41", "indicator.name", "неизвестная запись «\\x»"},
+        BadRow{"ShortUnicodeEscape", "Инд", "\\u12", "indicator.name", "шестнадцатеричные"},
+        BadRow{"SingleQuotes", "\"(mV)\"", "'(mV)'", "indicator.units", "ожидается значение"},
+        BadRow{"MissingColon", "\"style\": 2", "\"style\" 2", "indicator.style", "ожидается «:»"},
+        BadRow{"TrailingComma", "\"filter\": 5", "\"filter\": 5,", "indicator", "ключ в кавычках"},
+        BadRow{"DeepNesting", "\"filter\": 5", DeepFilter.c_str(), "indicator.filter", "вложенность"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(BadDesign, AFileOverTheSizeLimitIsRefusedUnread)

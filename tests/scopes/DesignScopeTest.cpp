@@ -54,14 +54,14 @@ TIndicatorDesign RandomReachable(std::mt19937_64& Gen, TScopeKind Kind)
     }
     if (Gen() % 4) {
         D.EndPos = D.Max * Extended(1);
-        D.BegPos = Gen() % 5 ? D.EndPos * Extended(1) : -Extended(10);   // a beginning may be below zero
+        D.BegPos = Gen() % 5 ? D.EndPos * Extended(1) : -Extended(10);  // a beginning may be below zero
     }
     D.Mode = TValueControl(Gen() % 3);
     D.Filter = int(Gen() % (DesignMaxFilter + 1));
     return D;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(PictureFixture, RandomDesignsOfEveryKindComeBackFromTheIndicator)
 {
@@ -170,7 +170,7 @@ TEST_F(PictureFixture, ABlinkingSwitchIsSavedAsShown)
     Design.Max = 1;
     const std::unique_ptr<TCustomScope> Scope = CreateScope(Design, &Img);
     auto& Switch = static_cast<TSwitchScope&>(*Scope);
-    Switch.SetValue(5);   // an error: it blinks
+    Switch.SetValue(5);  // an error: it blinks
     ASSERT_TRUE(Switch.BlinkTimer()->isActive());
     Switch.BlinkTimerTimer();
     ASSERT_FALSE(Switch.Visible());
@@ -215,18 +215,19 @@ TEST_P(OutOfPlaceTest, GetWhatTheSettersMakeOfThem)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OutOfPlaceTest, ::testing::Values(
-    OutOfPlaceRow{"InPlace", -50, 50, -45, -35, 45, 35, -50, 50, -45, -35, 45, 35},
-    OutOfPlaceRow{"EndPosAboveMax", -50, 50, -45, -35, 60, 35, -50, 50, -45, -35, 0, 0},
-    OutOfPlaceRow{"EndNegBelowMin", -50, 50, -60, -35, 45, 35, -50, 50, 0, 0, 45, 35},
-    OutOfPlaceRow{"BegPosAtEnd", -50, 50, -45, -35, 45, 45, -50, 50, -45, -35, 45, 0},
-    OutOfPlaceRow{"BegPosBelowZero", -50, 50, -45, -35, 45, -5, -50, 50, -45, -35, 45, -5},
-    OutOfPlaceRow{"BegNegAtEnd", -50, 50, -45, -45, 45, 35, -50, 50, -45, 0, 45, 35},
-    OutOfPlaceRow{"BegNegAboveZero", -50, 50, -45, 5, 45, 35, -50, 50, -45, 0, 45, 35},
-    OutOfPlaceRow{"EndBoundsOnTheWrongSide", -50, 50, 10, -35, -10, 35, -50, 50, 0, 0, 0, 0},
-    OutOfPlaceRow{"MinAboveZero", 20, 50, -45, -35, 45, 35, 0, 50, 0, 0, 45, 35},
-    OutOfPlaceRow{"MaxBelowZero", -50, -20, -45, -35, 45, 35, -50, 0, -45, -35, 0, 0},
-    OutOfPlaceRow{"NoWidth", 0, 0, 0, 0, 0.5L, 0.25L, 0, -1, 0, 0, 0.5L, 0.25L}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutOfPlaceTest,
+    ::testing::Values(OutOfPlaceRow{"InPlace", -50, 50, -45, -35, 45, 35, -50, 50, -45, -35, 45, 35},
+                      OutOfPlaceRow{"EndPosAboveMax", -50, 50, -45, -35, 60, 35, -50, 50, -45, -35, 0, 0},
+                      OutOfPlaceRow{"EndNegBelowMin", -50, 50, -60, -35, 45, 35, -50, 50, 0, 0, 45, 35},
+                      OutOfPlaceRow{"BegPosAtEnd", -50, 50, -45, -35, 45, 45, -50, 50, -45, -35, 45, 0},
+                      OutOfPlaceRow{"BegPosBelowZero", -50, 50, -45, -35, 45, -5, -50, 50, -45, -35, 45, -5},
+                      OutOfPlaceRow{"BegNegAtEnd", -50, 50, -45, -45, 45, 35, -50, 50, -45, 0, 45, 35},
+                      OutOfPlaceRow{"BegNegAboveZero", -50, 50, -45, 5, 45, 35, -50, 50, -45, 0, 45, 35},
+                      OutOfPlaceRow{"EndBoundsOnTheWrongSide", -50, 50, 10, -35, -10, 35, -50, 50, 0, 0, 0, 0},
+                      OutOfPlaceRow{"MinAboveZero", 20, 50, -45, -35, 45, 35, 0, 50, 0, 0, 45, 35},
+                      OutOfPlaceRow{"MaxBelowZero", -50, -20, -45, -35, 45, 35, -50, 0, -45, -35, 0, 0},
+                      OutOfPlaceRow{"NoWidth", 0, 0, 0, 0, 0.5L, 0.25L, 0, -1, 0, 0, 0.5L, 0.25L}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(PictureFixture, LongUnitsAreCutAsTheSetterCutsThem)

@@ -58,9 +58,9 @@ inline void ExpectSameBits(const TIndicatorDesign& A, const TIndicatorDesign& B)
 // backslashes, controls, Cyrillic, characters outside the basic plane, lone surrogates.
 inline QString RandomText(std::mt19937_64& Gen, int MaxLength)
 {
-    static const char16_t Singles[] = {u'a', u'Z', u'0', u' ', u'"', u'\\', u'/', u'\n', u'\t', u'\r', u'\b',
-                                       u'\f', 0x01,  0x1F, 0x00, 0x7F, u'И', u'№', u'ё', 0x2028, 0xFEFF, 0xFFFF,
-                                       0xD800, 0xDFFF};
+    static const char16_t Singles[] = {u'a',  u'Z',  u'0',  u' ',   u'"',   u'\\',  u'/',   u'\n',
+                                       u'\t', u'\r', u'\b', u'\f',  0x01,   0x1F,   0x00,   0x7F,
+                                       u'И',  u'№',  u'ё',  0x2028, 0xFEFF, 0xFFFF, 0xD800, 0xDFFF};
     QString Text;
     const int Length = int(Gen() % unsigned(MaxLength + 1));
     while (Text.size() < Length) {
@@ -74,4 +74,4 @@ inline QString RandomText(std::mt19937_64& Gen, int MaxLength)
     return Text;
 }
 
-} // namespace designtest
+}  // namespace designtest

@@ -175,20 +175,11 @@ struct ZoneCase {
 TEST_F(LineScopeTest, LampAndSegmentTakeTheZoneColour)
 {
     const ZoneCase Cases[] = {
-        {vcThreshold, 20, MediumPositive},
-        {vcThreshold, -20, MediumNegative},
-        {vcThreshold, 40, MediumWarning},
-        {vcThreshold, -40, MediumWarning},
-        {vcThreshold, 47, MediumAlarm},
-        {vcThreshold, -47, MediumAlarm},
-        {vcThreshold, 60, OutOfRange},
-        {vcThreshold, -60, OutOfRange},
-        {vcTolerance, 40, MediumPositive},
-        {vcTolerance, -40, MediumNegative},
-        {vcTolerance, 20, MediumAlarm},
-        {vcTolerance, -20, MediumAlarm},
-        {vcOff, 47, MediumPositive},
-        {vcOff, -47, MediumNegative},
+        {vcThreshold, 20, MediumPositive},  {vcThreshold, -20, MediumNegative}, {vcThreshold, 40, MediumWarning},
+        {vcThreshold, -40, MediumWarning},  {vcThreshold, 47, MediumAlarm},     {vcThreshold, -47, MediumAlarm},
+        {vcThreshold, 60, OutOfRange},      {vcThreshold, -60, OutOfRange},     {vcTolerance, 40, MediumPositive},
+        {vcTolerance, -40, MediumNegative}, {vcTolerance, 20, MediumAlarm},     {vcTolerance, -20, MediumAlarm},
+        {vcOff, 47, MediumPositive},        {vcOff, -47, MediumNegative},
     };
     SetAllBounds();
     for (const ZoneCase& C : Cases) {
@@ -208,15 +199,15 @@ TEST_F(LineScopeTest, LampAndSegmentTakeTheZoneColour)
 
 struct EndCase {
     long double Value;
-    int End;   // x of the end line in the indicator's pixels
+    int End;  // x of the end line in the indicator's pixels
 };
 
 TEST_F(LineScopeTest, SegmentEndsAtTheRoundedLength)
 {
     // One pixel per unit, so every half rounds to the even neighbour.
     const EndCase Cases[] = {
-        {2.5L, 102}, {3.5L, 104}, {-2.5L, 98}, {-3.5L, 96},
-        {50.5L, 150}, {51.5L, 152}, {-50.5L, 50}, {10.4L, 110}, {10.6L, 111},
+        {2.5L, 102},  {3.5L, 104},  {-2.5L, 98},  {-3.5L, 96},  {50.5L, 150},
+        {51.5L, 152}, {-50.5L, 50}, {10.4L, 110}, {10.6L, 111},
     };
     SetRange(-96, 96);
     ASSERT_EQ(Scope->PixelsPerUnit(), 1);
@@ -273,7 +264,7 @@ TEST_F(LineScopeTest, ValueTextShowsTheTrueValue)
     } Cases[] = {
         {0, "  0.000  ед.  "},
         {-12.5L, " -12.500  ед.  "},
-        {1000, " 1000.000  ед.  "},   // clamped bar, true text
+        {1000, " 1000.000  ед.  "},  // clamped bar, true text
         {-1000, " -1000.000  ед.  "},
     };
     for (const auto& C : Cases) {
@@ -300,8 +291,8 @@ TEST_F(LineScopeTest, ZeroMarkStandsAtZeroX)
         long double Min, Max;
         int ZeroX;
     } Cases[] = {
-        {-100, 100, 100}, {-96, 96, 100}, {-50, 50, 100}, {0, 50, 4}, {-50, 0, 196},
-        {-20, 80, 42},   // 20 * 1.92 = 38.4 -> 38
+        {-100, 100, 100}, {-96, 96, 100}, {-50, 50, 100},
+        {0, 50, 4},       {-50, 0, 196},  {-20, 80, 42},  // 20 * 1.92 = 38.4 -> 38
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << double(C.Min) << ".." << double(C.Max));
@@ -413,8 +404,7 @@ TEST_F(LineScopeTest, CompactLayoutIsLampAndValueOnly)
     for (int Y = 1; Y < Scope->Height() - 1; ++Y)
         for (int X = 1; X < Scope->Width() - 1; ++X) {
             const bool InLamp = X >= 4 && X < 18 && Y >= 4 && Y < 18;
-            const bool InText = X >= Scope->ValueTextX() && Y >= Scope->ValueTextY() &&
-                                Y < Scope->ValueTextBottom();
+            const bool InText = X >= Scope->ValueTextX() && Y >= Scope->ValueTextY() && Y < Scope->ValueTextBottom();
             if (!InLamp && !InText && At(X, Y) != Face)
                 ++Stray;
         }

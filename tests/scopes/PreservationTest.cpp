@@ -52,13 +52,12 @@ const IndicatorKind Kinds[] = {
          S->SetValue(-1e9L);
          return std::unique_ptr<TCustomScope>(std::move(S));
      }},
-    {"Switch",
-     [](TImage* I, int L, int T) { return std::unique_ptr<TCustomScope>(new TSwitchScope(I, L, T)); },
+    {"Switch", [](TImage* I, int L, int T) { return std::unique_ptr<TCustomScope>(new TSwitchScope(I, L, T)); },
      BlinkTick},
     {"SwitchBlinking",
      [](TImage* I, int L, int T) {
          auto S = std::make_unique<TSwitchScope>(I, L, T);
-         S->SetValue(-3);   // ERROR: the timer runs from the start
+         S->SetValue(-3);  // ERROR: the timer runs from the start
          return std::unique_ptr<TCustomScope>(std::move(S));
      },
      BlinkTick},
@@ -87,8 +86,9 @@ struct Dice {
     {
         switch (Int(0, 9)) {
         case 0: return std::numeric_limits<long double>::quiet_NaN();
-        case 1: return Bool() ? std::numeric_limits<long double>::infinity()
-                              : -std::numeric_limits<long double>::infinity();
+        case 1:
+            return Bool() ? std::numeric_limits<long double>::infinity()
+                          : -std::numeric_limits<long double>::infinity();
         case 2: return 0;
         case 3: return S.MaxValue();
         case 4: return S.MinValue();
@@ -101,7 +101,7 @@ struct Dice {
     {
         switch (Int(0, 7)) {
         case 0: return 0;
-        case 1: return Limit;        // on the far edge: accepted
+        case 1: return Limit;  // on the far edge: accepted
         case 2: return Limit + Int(1, 50);
         case 3: return -Int(1, 50);
         case 4: return Bool() ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
@@ -111,9 +111,9 @@ struct Dice {
 
     QString Text()
     {
-        static const char* const Texts[] = {"", "Ring", "RING", "  padded  ", "\tctl\n", "ABCDEFGHIJKLMN",
-                                            "Давление", "Температура воды", "(mV)", "123456789", " ",
-                                            WideName};
+        static const char* const Texts[] = {"",        "Ring",           "RING",     "  padded  ",
+                                            "\tctl\n", "ABCDEFGHIJKLMN", "Давление", "Температура воды",
+                                            "(mV)",    "123456789",      " ",        WideName};
         return QString::fromUtf8(Texts[Int(0, int(std::size(Texts)) - 1)]);
     }
 };
@@ -135,8 +135,8 @@ TEST_P(PreservationTest, PictureSurvivesAnySequence)
         std::string Tail;
         for (std::size_t I = Log.size() > 12 ? Log.size() - 12 : 0; I < Log.size(); ++I)
             Tail += "  " + Log[I] + "\n";
-        return "seed " + std::to_string(Seed) + ", after step " + std::to_string(Step) + "; last operations:\n" +
-               Tail + DescribeDifference(Img.Picture().Image(), Original);
+        return "seed " + std::to_string(Seed) + ", after step " + std::to_string(Step) + "; last operations:\n" + Tail
+             + DescribeDifference(Img.Picture().Image(), Original);
     };
 
     {
@@ -149,21 +149,39 @@ TEST_P(PreservationTest, PictureSurvivesAnySequence)
             std::string Op;
             switch (D.Int(0, 19)) {
             case 0: {
-                const bool V = D.Int(0, 3) != 0;   // shown most of the time
+                const bool V = D.Int(0, 3) != 0;  // shown most of the time
                 Op = "SetVisible " + std::to_string(V);
                 S->SetVisible(V);
                 break;
             }
-            case 1: { const bool V = D.Bool(); Op = "SetTransparent"; S->SetTransparent(V); break; }
-            case 2: { const bool V = D.Bool(); Op = "SetCompact"; S->SetCompact(V); break; }
+            case 1: {
+                const bool V = D.Bool();
+                Op = "SetTransparent";
+                S->SetTransparent(V);
+                break;
+            }
+            case 2: {
+                const bool V = D.Bool();
+                Op = "SetCompact";
+                S->SetCompact(V);
+                break;
+            }
             case 3: {
                 const int V = D.Int(0, 4) == 0 ? D.Int(0, 255) : D.Int(0, 4);
                 Op = "SetStyle " + std::to_string(V);
                 S->SetStyle(std::uint8_t(V));
                 break;
             }
-            case 4: { Op = "SetName"; S->SetName(D.Text()); break; }
-            case 5: { Op = "SetUnits"; S->SetUnits(D.Text()); break; }
+            case 4: {
+                Op = "SetName";
+                S->SetName(D.Text());
+                break;
+            }
+            case 5: {
+                Op = "SetUnits";
+                S->SetUnits(D.Text());
+                break;
+            }
             case 6: {
                 const int W = D.Int(0, 3) == 0 ? D.Int(-5, 1) : D.Int(-200, 200);
                 const int H = D.Int(0, 3) == 0 ? D.Int(-5, 1) : D.Int(-200, 200);
@@ -178,8 +196,18 @@ TEST_P(PreservationTest, PictureSurvivesAnySequence)
                 S->SetPosition(X, Y);
                 break;
             }
-            case 9: { const long double V = D.Value(*S); Op = "SetMaxValue " + std::to_string(double(V)); S->SetMaxValue(V); break; }
-            case 10: { const long double V = D.Value(*S); Op = "SetMinValue " + std::to_string(double(V)); S->SetMinValue(V); break; }
+            case 9: {
+                const long double V = D.Value(*S);
+                Op = "SetMaxValue " + std::to_string(double(V));
+                S->SetMaxValue(V);
+                break;
+            }
+            case 10: {
+                const long double V = D.Value(*S);
+                Op = "SetMinValue " + std::to_string(double(V));
+                S->SetMinValue(V);
+                break;
+            }
             case 11: {
                 const long double V = D.Value(*S);
                 Op = "bound " + std::to_string(double(V));
@@ -191,11 +219,26 @@ TEST_P(PreservationTest, PictureSurvivesAnySequence)
                 }
                 break;
             }
-            case 12: { const int M = D.Int(0, 3); Op = "SetControlMode " + std::to_string(M); S->SetControlMode(TValueControl(M)); break; }
-            case 13: { const int N = D.Int(-3, 25); Op = "SetFilterLength " + std::to_string(N); S->SetFilterLength(N); break; }
+            case 12: {
+                const int M = D.Int(0, 3);
+                Op = "SetControlMode " + std::to_string(M);
+                S->SetControlMode(TValueControl(M));
+                break;
+            }
+            case 13: {
+                const int N = D.Int(-3, 25);
+                Op = "SetFilterLength " + std::to_string(N);
+                S->SetFilterLength(N);
+                break;
+            }
             case 14:
             case 15:
-            case 16: { const long double V = D.Value(*S); Op = "SetValue " + std::to_string(double(V)); S->SetValue(V); break; }
+            case 16: {
+                const long double V = D.Value(*S);
+                Op = "SetValue " + std::to_string(double(V));
+                S->SetValue(V);
+                break;
+            }
             case 17: {
                 if (Kind.Tick && D.Bool()) {
                     Op = "Tick";
@@ -206,7 +249,11 @@ TEST_P(PreservationTest, PictureSurvivesAnySequence)
                 }
                 break;
             }
-            case 18: { Op = "RestoreBackground"; S->RestoreBackground(); break; }
+            case 18: {
+                Op = "RestoreBackground";
+                S->RestoreBackground();
+                break;
+            }
             default: {
                 Op = "handlers";
                 if (D.Bool()) {
@@ -233,11 +280,11 @@ TEST_P(PreservationTest, PictureSurvivesAnySequence)
     EXPECT_EQ(Img.Picture().Height(), PH);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllKinds, PreservationTest,
-    ::testing::Combine(::testing::Range(0, int(std::size(Kinds))), ::testing::ValuesIn(Seeds)),
-    [](const auto& Info) {
-        return std::string(Kinds[std::get<0>(Info.param)].Name) + "_seed" + std::to_string(std::get<1>(Info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(AllKinds, PreservationTest,
+                         ::testing::Combine(::testing::Range(0, int(std::size(Kinds))), ::testing::ValuesIn(Seeds)),
+                         [](const auto& Info) {
+                             return std::string(Kinds[std::get<0>(Info.param)].Name) + "_seed"
+                                  + std::to_string(std::get<1>(Info.param));
+                         });
 
-} // namespace
+}  // namespace

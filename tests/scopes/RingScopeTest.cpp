@@ -65,7 +65,7 @@ struct RingFixture : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(RingFixture, ConstructedShownWithItsDefaults)
 {
@@ -104,9 +104,9 @@ struct ArcCase {
     const char* Name;
     long double Max, Min, Value;
     TColor Colour;
-    std::vector<double> Covered;     // angles on the arc
-    std::vector<double> Uncovered;   // angles off it
-    int EndDX, EndDY;                // the value point at radius 43
+    std::vector<double> Covered;    // angles on the arc
+    std::vector<double> Uncovered;  // angles off it
+    int EndDX, EndDY;               // the value point at radius 43
 };
 
 class RingArcTest : public RingFixture, public ::testing::WithParamInterface<ArcCase> {};
@@ -126,16 +126,18 @@ TEST_P(RingArcTest, SideAndExtent)
         EXPECT_FALSE(ColourAt(A, 43, P.Colour, 2)) << "angle " << A;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RingArcTest, ::testing::Values(
-    ArcCase{"PositiveQuarterAndHalf", 50, -50, 25, Green, {10, 45, 90, 125}, {150, 180, 270, 315}, -30, 30},
-    ArcCase{"NegativeGoesClockwise", 50, -50, -25, Blue, {-10, -45, -90, -125}, {45, 90, 150, -150}, -30, -30},
-    ArcCase{"FullPositiveEndsAtSixOClock", 50, -50, 50, Green, {45, 135, 180, 225, 262}, {290, 315, 340}, 0, -43},
-    ArcCase{"FullNegativeEndsAtTwelve", 50, -50, -50, Blue, {-45, -135, -180, -225, -262}, {20, 45, 70}, 0, 43},
-    // S is the larger magnitude: -50 on 100/-50 turns 135° clockwise.
-    ArcCase{"UnevenRangeNegative", 100, -50, -50, Blue, {-30, -90, -125}, {-150, -180, 45}, -30, -30},
-    // Beyond the range: red, not clamped (1.1 S points at 297°).
-    ArcCase{"BeyondTheRange", 50, -50, 55, Red, {45, 180, 270, 290}, {310, 330}, 20, -38},
-    ArcCase{"TinyValueRoundsOntoZero", 50, -50, 0.05L, Green, {}, {}, 43, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RingArcTest,
+    ::testing::Values(
+        ArcCase{"PositiveQuarterAndHalf", 50, -50, 25, Green, {10, 45, 90, 125}, {150, 180, 270, 315}, -30, 30},
+        ArcCase{"NegativeGoesClockwise", 50, -50, -25, Blue, {-10, -45, -90, -125}, {45, 90, 150, -150}, -30, -30},
+        ArcCase{"FullPositiveEndsAtSixOClock", 50, -50, 50, Green, {45, 135, 180, 225, 262}, {290, 315, 340}, 0, -43},
+        ArcCase{"FullNegativeEndsAtTwelve", 50, -50, -50, Blue, {-45, -135, -180, -225, -262}, {20, 45, 70}, 0, 43},
+        // S is the larger magnitude: -50 on 100/-50 turns 135° clockwise.
+        ArcCase{"UnevenRangeNegative", 100, -50, -50, Blue, {-30, -90, -125}, {-150, -180, 45}, -30, -30},
+        // Beyond the range: red, not clamped (1.1 S points at 297°).
+        ArcCase{"BeyondTheRange", 50, -50, 55, Red, {45, 180, 270, 290}, {310, 330}, 20, -38},
+        ArcCase{"TinyValueRoundsOntoZero", 50, -50, 0.05L, Green, {}, {}, 43, 0}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(RingFixture, ZeroValueDrawsNoArc)
@@ -152,7 +154,7 @@ TEST_F(RingFixture, ZeroValueDrawsNoArc)
 struct ScaleCase {
     const char* Name;
     long double Max, Min, Value;
-    int Dots;   // dots every 9°, from 3 o'clock on the value's side
+    int Dots;  // dots every 9°, from 3 o'clock on the value's side
 };
 
 class RingScaleTest : public RingFixture, public ::testing::WithParamInterface<ScaleCase> {};
@@ -171,12 +173,13 @@ TEST_P(RingScaleTest, DotCountFollowsTheExtendedSums)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RingScaleTest, ::testing::Values(
-    ScaleCase{"Fifty", 50, -50, 0, 30}, ScaleCase{"Hundred", 100, -100, 0, 30},
-    ScaleCase{"Ten", 10, -10, 0, 31}, ScaleCase{"TenNegative", 10, -10, -1, 31},
-    ScaleCase{"FiftyNegative", 50, -50, -1, 30},
-    ScaleCase{"ShortNegativeSide", 100, -50, -10, 16}, ScaleCase{"ShortPositiveSide", 30, -90, 5, 11}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RingScaleTest,
+                         ::testing::Values(ScaleCase{"Fifty", 50, -50, 0, 30}, ScaleCase{"Hundred", 100, -100, 0, 30},
+                                           ScaleCase{"Ten", 10, -10, 0, 31}, ScaleCase{"TenNegative", 10, -10, -1, 31},
+                                           ScaleCase{"FiftyNegative", 50, -50, -1, 30},
+                                           ScaleCase{"ShortNegativeSide", 100, -50, -10, 16},
+                                           ScaleCase{"ShortPositiveSide", 30, -90, 5, 11}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(RingFixture, DotsTakeTheirZoneColoursAndFireEvents)
 {
@@ -189,16 +192,16 @@ TEST_F(RingFixture, DotsTakeTheirZoneColoursAndFireEvents)
     Ring->SetOnAlarm([&](TCustomScope*, long double) { ++Alarms; });
     Ring->SetValue(1);
     // Each dot k stands for k·50/30.
-    EXPECT_TRUE(ColourAt(9 * 10, 49, Green));    // 16.7
-    EXPECT_TRUE(ColourAt(9 * 22, 49, Yellow));   // 36.7
-    EXPECT_TRUE(ColourAt(9 * 26, 49, Yellow));   // 43.3
-    EXPECT_TRUE(ColourAt(9 * 28, 49, Red));      // 46.7
+    EXPECT_TRUE(ColourAt(9 * 10, 49, Green));   // 16.7
+    EXPECT_TRUE(ColourAt(9 * 22, 49, Yellow));  // 36.7
+    EXPECT_TRUE(ColourAt(9 * 26, 49, Yellow));  // 43.3
+    EXPECT_TRUE(ColourAt(9 * 28, 49, Red));     // 46.7
     // Dots from 35 to 45 warn, from 45 on alarm: at least 5 and 2 of them per drawing.
     EXPECT_GE(Warnings, 5);
     EXPECT_GE(Alarms, 2);
     const int W1 = Warnings;
     Ring->SetValue(2);
-    EXPECT_EQ(Warnings, 2 * W1);   // every drawing classifies every dot again
+    EXPECT_EQ(Warnings, 2 * W1);  // every drawing classifies every dot again
 }
 
 // ---- The sector (rsSector) -----------------------------------------------------------------
@@ -207,9 +210,9 @@ struct SectorCase {
     const char* Name;
     long double Value;
     TColor Pale;
-    double Inside;    // an angle inside the sector
-    double Outside;   // one outside it
-    double Needle;    // the needle's angle
+    double Inside;   // an angle inside the sector
+    double Outside;  // one outside it
+    double Needle;   // the needle's angle
 };
 
 class RingSectorTest : public RingFixture, public ::testing::WithParamInterface<SectorCase> {};
@@ -223,18 +226,18 @@ TEST_P(RingSectorTest, PaleSectorNeedleAndZeroMark)
     EXPECT_TRUE(ColourAt(P.Inside, 22, P.Pale, 0));
     EXPECT_FALSE(ColourAt(P.Outside, 22, P.Pale, 2));
     EXPECT_TRUE(ColourAt(P.Needle, 28, clBlack));
-    EXPECT_TRUE(ColourAt(0, 25, clBlack));            // zero mark
-    EXPECT_TRUE(ColourAt(P.Outside, 35, clBlack));    // inner circle outlined
+    EXPECT_TRUE(ColourAt(0, 25, clBlack));          // zero mark
+    EXPECT_TRUE(ColourAt(P.Outside, 35, clBlack));  // inner circle outlined
     // No arc, as rsArc draws it.
     EXPECT_FALSE(ColourAt(P.Inside, 43, Green, 2));
     EXPECT_FALSE(ColourAt(P.Inside, 43, Blue, 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RingSectorTest, ::testing::Values(
-    SectorCase{"Positive", 25, PaleGreen, 60, 200, 135},
-    SectorCase{"Negative", -25, PaleBlue, -60, 160, -135},
-    SectorCase{"PositiveFull", 50, PaleGreen, 200, -45, 270}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RingSectorTest,
+                         ::testing::Values(SectorCase{"Positive", 25, PaleGreen, 60, 200, 135},
+                                           SectorCase{"Negative", -25, PaleBlue, -60, 160, -135},
+                                           SectorCase{"PositiveFull", 50, PaleGreen, 200, -45, 270}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(RingFixture, SectorTextsAvoidTheNeedle)
 {
@@ -244,7 +247,7 @@ TEST_F(RingFixture, SectorTextsAvoidTheNeedle)
     // Left of the centre, below and above it, clear of the needle for these values.
     auto Below = [&] { return AnyIn(55 - 24, 55 + 3, 55 - 2, 55 + 2 + H, clBlack); };
     auto Above = [&] { return AnyIn(55 - 24, 55 - H - 4, 55 - 2, 55 - 3, clBlack); };
-    Ring->SetValue(5);   // needle above the horizontal
+    Ring->SetValue(5);  // needle above the horizontal
     EXPECT_TRUE(Below());
     EXPECT_FALSE(Above());
     Ring->SetValue(-5);  // needle below
@@ -256,8 +259,8 @@ TEST_F(RingFixture, SectorTextsAvoidTheNeedle)
 
 struct FaceCase {
     bool Transparent;
-    TColor Between;   // a point between the two circles
-    TColor Centre;    // a point inside the inner circle
+    TColor Between;  // a point between the two circles
+    TColor Centre;   // a point inside the inner circle
 };
 
 class RingFaceTest : public RingFixture, public ::testing::WithParamInterface<FaceCase> {};
@@ -266,16 +269,16 @@ TEST_P(RingFaceTest, TwoOutlinesOrAFilledDisc)
 {
     SetRange(50, -50);
     Ring->SetTransparent(GetParam().Transparent);
-    EXPECT_TRUE(ColourAt(180, 54.5, clBlack));   // outer circle
-    EXPECT_TRUE(ColourAt(200, 35, clBlack));     // inner circle
+    EXPECT_TRUE(ColourAt(180, 54.5, clBlack));  // outer circle
+    EXPECT_TRUE(ColourAt(200, 35, clBlack));    // inner circle
     EXPECT_EQ(Img.Picture().Pixel(PX(225, 45), PY(225, 45)), GetParam().Between);
     EXPECT_EQ(Img.Picture().Pixel(PX(120, 25), PY(120, 25)), GetParam().Centre);
     // Outside the disc, in the square's corner, the picture shows in both cases.
     EXPECT_EQ(Img.Picture().Pixel(RL + 3, RT + 3), Paper);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RingFaceTest, ::testing::Values(
-    FaceCase{true, Paper, Paper}, FaceCase{false, Face, Face}));
+INSTANTIATE_TEST_SUITE_P(Cases, RingFaceTest,
+                         ::testing::Values(FaceCase{true, Paper, Paper}, FaceCase{false, Face, Face}));
 
 TEST_F(RingFixture, OtherStylesShowFaceAndScaleOnly)
 {
@@ -283,9 +286,9 @@ TEST_F(RingFixture, OtherStylesShowFaceAndScaleOnly)
     for (int St : {0, 1, 4, 255}) {
         Ring->SetStyle(std::uint8_t(St));
         Ring->SetValue(25 + St % 2);
-        EXPECT_TRUE(ColourAt(90, 49, Green)) << St;         // scale
-        EXPECT_TRUE(ColourAt(180, 54.5, clBlack)) << St;    // face
-        EXPECT_FALSE(ColourAt(45, 43, Green, 2)) << St;     // no arc
+        EXPECT_TRUE(ColourAt(90, 49, Green)) << St;          // scale
+        EXPECT_TRUE(ColourAt(180, 54.5, clBlack)) << St;     // face
+        EXPECT_FALSE(ColourAt(45, 43, Green, 2)) << St;      // no arc
         EXPECT_FALSE(AnyIn(30, 40, 80, 70, clBlack)) << St;  // no text inside the inner circle
     }
 }
@@ -305,7 +308,7 @@ TEST_F(RingFixture, CompactChangesNothing)
 struct NameCase {
     const char* Given;
     const char* Drawn;
-    bool Same;   // whether the two draw the same pixels
+    bool Same;  // whether the two draw the same pixels
 };
 
 class RingNameTest : public RingFixture, public ::testing::WithParamInterface<NameCase> {};
@@ -318,10 +321,11 @@ TEST_P(RingNameTest, DrawnAsTrimmedAndCut)
     EXPECT_EQ(Img.Picture().Image() == Expected, GetParam().Same);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RingNameTest, ::testing::Values(
-    NameCase{"  Ring  ", "Ring", true}, NameCase{"\tRing\r\n", "Ring", true},
-    NameCase{"ABCDEFGHIJK", "ABCDEFGH", true}, NameCase{"   ABCDEFGHIJ", "ABCDEFGH", true},
-    NameCase{"Gnir", "Ring", false}, NameCase{"ABCDEFG", "ABCDEFGH", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, RingNameTest,
+                         ::testing::Values(NameCase{"  Ring  ", "Ring", true}, NameCase{"\tRing\r\n", "Ring", true},
+                                           NameCase{"ABCDEFGHIJK", "ABCDEFGH", true},
+                                           NameCase{"   ABCDEFGHIJ", "ABCDEFGH", true}, NameCase{"Gnir", "Ring", false},
+                                           NameCase{"ABCDEFG", "ABCDEFGH", false}));
 
 TEST_F(RingFixture, ValueTextFollowsTheLocaleSeparator)
 {
@@ -344,7 +348,7 @@ TEST_F(RingFixture, ThrowingHandlersDoNotStopTheDrawing)
     Ring->SetControlMode(vcThreshold);
     Ring->SetOnAlarm([](TCustomScope*, long double) { throw std::runtime_error("handler"); });
     EXPECT_NO_THROW(Ring->SetValue(48));
-    EXPECT_TRUE(ColourAt(200, 43, Red));   // the arc was drawn to its end
+    EXPECT_TRUE(ColourAt(200, 43, Red));  // the arc was drawn to its end
     EXPECT_TRUE(ColourAt(9 * 28, 49, Red));
 }
 

@@ -28,17 +28,15 @@ public:
     static constexpr TColor Fill = RGBColor(255, 0, 255);
     static constexpr TColor Marker = RGBColor(0, 255, 255);
 
-    TProbeScope(TImage* Image, int Left, int Top, int Width, int Height)
-        : TCustomScope(Image, Left, Top, Width, Height)
-    {
-    }
+    TProbeScope(TImage* Image, int Left, int Top, int Width, int Height) : TCustomScope(Image, Left, Top, Width, Height)
+    {}
 
     int Paints = 0;
     int Layouts = 0;
     int Scales = 0;
     // Whether each hook found the indicator hidden and the picture free of it.
     bool HookSawShown = false;
-    const QImage* Clean = nullptr;   // the picture without the indicator, when a test knows it
+    const QImage* Clean = nullptr;  // the picture without the indicator, when a test knows it
     bool HookSawDirtyPicture = false;
 
 protected:
@@ -111,8 +109,8 @@ inline long CountChangedOutside(const QImage& Now, const QImage& Original, const
     long Count = 0;
     for (int Y = 0; Y < Now.height(); ++Y)
         for (int X = 0; X < Now.width(); ++X)
-            if (!(X >= Area.Left && X < Area.Right && Y >= Area.Top && Y < Area.Bottom) &&
-                Now.pixel(X, Y) != Original.pixel(X, Y))
+            if (!(X >= Area.Left && X < Area.Right && Y >= Area.Top && Y < Area.Bottom)
+                && Now.pixel(X, Y) != Original.pixel(X, Y))
                 ++Count;
     return Count;
 }
@@ -143,11 +141,16 @@ private:
     QLocale FOld;
 };
 
-} // namespace scopetest
+}  // namespace scopetest
 
 // Table rows that carry a name print as that name in failure messages.
 template <class Row>
-    requires requires(const Row& R) { { R.Name } -> std::convertible_to<const char*>; }
+requires requires(const Row& R)
+{
+    {
+        R.Name
+        } -> std::convertible_to<const char*>;
+}
 void PrintTo(const Row& R, std::ostream* Os)
 {
     *Os << R.Name;

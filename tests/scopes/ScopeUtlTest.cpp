@@ -33,18 +33,19 @@ TEST_P(RoundTest, NearestWithHalvesToEven)
     EXPECT_EQ(Round(GetParam().X), GetParam().Expected) << double(GetParam().X);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, RoundTest, ::testing::Values(
-    RoundCase{0.5L, 0}, RoundCase{1.5L, 2}, RoundCase{2.5L, 2}, RoundCase{-0.5L, 0},
-    RoundCase{-1.5L, -2}, RoundCase{-2.5L, -2}, RoundCase{2.4999L, 2}, RoundCase{2.5001L, 3},
-    RoundCase{-7.6L, -8}, RoundCase{48.4L, 48},
-    // Halves that only the extended precision holds exactly.
-    RoundCase{4503599627370496.5L, 4503599627370496}, RoundCase{4503599627370497.5L, 4503599627370498},
-    RoundCase{std::numeric_limits<long double>::quiet_NaN(), 0},
-    RoundCase{1e30L, std::numeric_limits<std::int64_t>::max()},
-    RoundCase{-1e30L, std::numeric_limits<std::int64_t>::min()},
-    RoundCase{9223372036854775807.0L, std::numeric_limits<std::int64_t>::max()},
-    RoundCase{std::numeric_limits<long double>::infinity(), std::numeric_limits<std::int64_t>::max()},
-    RoundCase{-std::numeric_limits<long double>::infinity(), std::numeric_limits<std::int64_t>::min()}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, RoundTest,
+    ::testing::Values(
+        RoundCase{0.5L, 0}, RoundCase{1.5L, 2}, RoundCase{2.5L, 2}, RoundCase{-0.5L, 0}, RoundCase{-1.5L, -2},
+        RoundCase{-2.5L, -2}, RoundCase{2.4999L, 2}, RoundCase{2.5001L, 3}, RoundCase{-7.6L, -8}, RoundCase{48.4L, 48},
+        // Halves that only the extended precision holds exactly.
+        RoundCase{4503599627370496.5L, 4503599627370496}, RoundCase{4503599627370497.5L, 4503599627370498},
+        RoundCase{std::numeric_limits<long double>::quiet_NaN(), 0},
+        RoundCase{1e30L, std::numeric_limits<std::int64_t>::max()},
+        RoundCase{-1e30L, std::numeric_limits<std::int64_t>::min()},
+        RoundCase{9223372036854775807.0L, std::numeric_limits<std::int64_t>::max()},
+        RoundCase{std::numeric_limits<long double>::infinity(), std::numeric_limits<std::int64_t>::max()},
+        RoundCase{-std::numeric_limits<long double>::infinity(), std::numeric_limits<std::int64_t>::min()}));
 
 TEST(Round32Test, SaturatesToThirtyTwoBits)
 {
@@ -82,12 +83,13 @@ TEST_P(FormatFloatTest, FixedPointWithLocaleSeparator)
     EXPECT_EQ(FormatFloat(P.Value, P.Width, P.Decimals), QString::fromUtf8(P.Expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormatFloatTest, ::testing::Values(
-    FormatCase{"C", 0, 6, 3, " 0.000"}, FormatCase{"C", 0, 8, 4, "  0.0000"},
-    FormatCase{"C", -12.5L, 6, 3, "-12.500"}, FormatCase{"C", 123456.789L, 6, 3, "123456.789"},
-    FormatCase{"C", 1.00006L, 8, 4, "  1.0001"}, FormatCase{"C", -0.00004L, 8, 4, " -0.0000"},
-    FormatCase{"de_DE", 3.25L, 6, 3, " 3,250"}, FormatCase{"de_DE", -47.5L, 8, 4, "-47,5000"},
-    FormatCase{"ru_RU", 0.125L, 6, 3, " 0,125"}, FormatCase{"en_US", 0.125L, 6, 3, " 0.125"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatFloatTest,
+    ::testing::Values(FormatCase{"C", 0, 6, 3, " 0.000"}, FormatCase{"C", 0, 8, 4, "  0.0000"},
+                      FormatCase{"C", -12.5L, 6, 3, "-12.500"}, FormatCase{"C", 123456.789L, 6, 3, "123456.789"},
+                      FormatCase{"C", 1.00006L, 8, 4, "  1.0001"}, FormatCase{"C", -0.00004L, 8, 4, " -0.0000"},
+                      FormatCase{"de_DE", 3.25L, 6, 3, " 3,250"}, FormatCase{"de_DE", -47.5L, 8, 4, "-47,5000"},
+                      FormatCase{"ru_RU", 0.125L, 6, 3, " 0,125"}, FormatCase{"en_US", 0.125L, 6, 3, " 0.125"}));
 
 TEST(FormatFloatLocaleTest, IgnoresTheProcessNumericLocale)
 {

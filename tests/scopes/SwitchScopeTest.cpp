@@ -81,8 +81,7 @@ protected:
     }
     int NameDiffers() const
     {
-        return TextDiffers(Rect(2, 23, Scope->Width() - 2, Scope->Height() - 2), Panel, 4, 23,
-                           Scope->Name(), false);
+        return TextDiffers(Rect(2, 23, Scope->Width() - 2, Scope->Height() - 2), Panel, 4, 23, Scope->Name(), false);
     }
 
     int RegularWidth(const QString& Text) const
@@ -146,7 +145,7 @@ struct LampCase {
     long double Value;
     TColor Lamp;
     const char* Number;
-    const char* Word;   // null where a long number runs into the word's place
+    const char* Word;  // null where a long number runs into the word's place
 };
 
 TEST_F(SwitchScopeTest, LampShowsStateColourAndRoundedValue)
@@ -157,10 +156,10 @@ TEST_F(SwitchScopeTest, LampShowsStateColourAndRoundedValue)
         {0, Silver, "0", "OFF"},
         {-0.0L, Silver, "0", "OFF"},
         {0.3L, Green, "0", "ON"},
-        {0.5L, Green, "0", "ON"},    // halves go to the even neighbour
+        {0.5L, Green, "0", "ON"},  // halves go to the even neighbour
         {1.5L, Green, "2", "ON"},
         {1.2L, Green, "1", "ON"},
-        {2, Green, "2", "ON"},       // the top of the range is still ON
+        {2, Green, "2", "ON"},  // the top of the range is still ON
         {JustAbove, Red, "2", "ERROR"},
         {52, Red, "52", "ERROR"},
         {-0.2L, Red, "0", "ERROR"},  // any negative value is an error
@@ -178,7 +177,7 @@ TEST_F(SwitchScopeTest, LampShowsStateColourAndRoundedValue)
     Scope->SetMaxValue(2);
     for (const LampCase& C : Cases) {
         SCOPED_TRACE(testing::Message() << "value " << double(C.Value));
-        Scope->SetValue(-7);   // a different value, so every case draws
+        Scope->SetValue(-7);  // a different value, so every case draws
         Scope->SetValue(C.Value);
         ASSERT_TRUE(Scope->Visible());
         EXPECT_EQ(LampDiffers(C.Lamp, QString::fromLatin1(C.Number)), 0) << "lamp " << C.Number;
@@ -270,7 +269,7 @@ TEST_F(SwitchScopeTest, EachDrawingRestartsTheBlinkPeriod)
     ASSERT_GE(Before, 0);
     ASSERT_LT(Before, 500);
 
-    Scope->SetValue(6);   // a new value in ERROR draws again
+    Scope->SetValue(6);  // a new value in ERROR draws again
     EXPECT_TRUE(Timer->isActive());
     EXPECT_GT(Timer->remainingTime(), Before);
 }

@@ -46,7 +46,7 @@ struct ValueFixture : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 // ---- Range ---------------------------------------------------------------------------------
 
@@ -54,11 +54,11 @@ enum class RangeSetter { Max, Min };
 
 struct RangeCase {
     const char* Name;
-    long double Max0, Min0;   // range before the call (Max set first)
+    long double Max0, Min0;  // range before the call (Max set first)
     RangeSetter Setter;
     long double Arg;
     long double ExpectedMax, ExpectedMin;
-    int ExpectedScaleCalls;   // 0 when the setter did nothing at all
+    int ExpectedScaleCalls;  // 0 when the setter did nothing at all
 };
 
 class RangeSetterTest : public ValueFixture, public ::testing::WithParamInterface<RangeCase> {};
@@ -84,20 +84,21 @@ TEST_P(RangeSetterTest, CorrectsRefusesOrStores)
     EXPECT_EQ(Scope->Scales, P.ExpectedScaleCalls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RangeSetterTest, ::testing::Values(
-    RangeCase{"NewMaxAccepted", 0, 0, RangeSetter::Max, 50, 50, 0, 1},
-    RangeCase{"NewMinAccepted", 50, 0, RangeSetter::Min, -50, 50, -50, 1},
-    RangeCase{"NegativeMaxBecomesZero", 50, -50, RangeSetter::Max, -5, 0, -50, 1},
-    RangeCase{"NegativeMaxRefusedWhenRangeWouldBeEmpty", 0, 0, RangeSetter::Max, -5, 0, 0, 0},
-    RangeCase{"PositiveMinBecomesZero", 50, -50, RangeSetter::Min, 5, 50, 0, 1},
-    RangeCase{"PositiveMinRefusedWhenRangeWouldBeEmpty", 0, 0, RangeSetter::Min, 5, 0, 0, 0},
-    RangeCase{"SameMaxDoesNothing", 50, -50, RangeSetter::Max, 50, 50, -50, 0},
-    RangeCase{"SameMinDoesNothing", 50, -50, RangeSetter::Min, -50, 50, -50, 0},
-    // The equality test looks at the argument before it is corrected.
-    RangeCase{"CorrectedToCurrentMaxStillRuns", 0, -50, RangeSetter::Max, -5, 0, -50, 1},
-    RangeCase{"CorrectedToCurrentMinStillRuns", 50, 0, RangeSetter::Min, 5, 50, 0, 1},
-    RangeCase{"NaNMaxIgnored", 50, -50, RangeSetter::Max, NaN, 50, -50, 0},
-    RangeCase{"NaNMinIgnored", 50, -50, RangeSetter::Min, NaN, 50, -50, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RangeSetterTest,
+    ::testing::Values(RangeCase{"NewMaxAccepted", 0, 0, RangeSetter::Max, 50, 50, 0, 1},
+                      RangeCase{"NewMinAccepted", 50, 0, RangeSetter::Min, -50, 50, -50, 1},
+                      RangeCase{"NegativeMaxBecomesZero", 50, -50, RangeSetter::Max, -5, 0, -50, 1},
+                      RangeCase{"NegativeMaxRefusedWhenRangeWouldBeEmpty", 0, 0, RangeSetter::Max, -5, 0, 0, 0},
+                      RangeCase{"PositiveMinBecomesZero", 50, -50, RangeSetter::Min, 5, 50, 0, 1},
+                      RangeCase{"PositiveMinRefusedWhenRangeWouldBeEmpty", 0, 0, RangeSetter::Min, 5, 0, 0, 0},
+                      RangeCase{"SameMaxDoesNothing", 50, -50, RangeSetter::Max, 50, 50, -50, 0},
+                      RangeCase{"SameMinDoesNothing", 50, -50, RangeSetter::Min, -50, 50, -50, 0},
+                      // The equality test looks at the argument before it is corrected.
+                      RangeCase{"CorrectedToCurrentMaxStillRuns", 0, -50, RangeSetter::Max, -5, 0, -50, 1},
+                      RangeCase{"CorrectedToCurrentMinStillRuns", 50, 0, RangeSetter::Min, 5, 50, 0, 1},
+                      RangeCase{"NaNMaxIgnored", 50, -50, RangeSetter::Max, NaN, 50, -50, 0},
+                      RangeCase{"NaNMinIgnored", 50, -50, RangeSetter::Min, NaN, 50, -50, 0}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---- Bounds --------------------------------------------------------------------------------
@@ -106,7 +107,7 @@ enum class Bound { EndPos, BegPos, BegNeg, EndNeg };
 
 struct BoundCase {
     const char* Name;
-    Bounds Before;   // set on the range -50..50 in the order E+, B+, E-, B-
+    Bounds Before;  // set on the range -50..50 in the order E+, B+, E-, B-
     Bound Setter;
     long double Arg;
     Bounds After;
@@ -145,26 +146,27 @@ TEST_P(BoundSetterTest, AcceptsOrClears)
     EXPECT_FALSE(Scope->HookSawShown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BoundSetterTest, ::testing::Values(
-    BoundCase{"EndPosAtMaxAccepted", {}, Bound::EndPos, 50, {50, 0, 0, 0}, 1},
-    BoundCase{"EndPosAboveMaxClearsSide", {45, 35, 0, 0}, Bound::EndPos, 50.1L, {0, 0, 0, 0}, 1},
-    BoundCase{"EndPosZeroClearsSide", {45, 35, -35, -45}, Bound::EndPos, 0, {0, 0, -35, -45}, 1},
-    BoundCase{"EndPosNegativeClearsSide", {45, 35, 0, 0}, Bound::EndPos, -3, {0, 0, 0, 0}, 1},
-    BoundCase{"EndPosUnchangedDoesNothing", {45, 35, 0, 0}, Bound::EndPos, 45, {45, 35, 0, 0}, 0},
-    BoundCase{"EndPosBelowStartKeepsStart", {45, 35, 0, 0}, Bound::EndPos, 30, {30, 35, 0, 0}, 1},
-    BoundCase{"BegPosNegativeStored", {45, 0, 0, 0}, Bound::BegPos, -10, {45, -10, 0, 0}, 1},
-    BoundCase{"BegPosWithoutEndClearedToZero", {}, Bound::BegPos, 10, {0, 0, 0, 0}, 1},
-    BoundCase{"BegPosAtEndCleared", {45, 35, 0, 0}, Bound::BegPos, 45, {45, 0, 0, 0}, 1},
-    BoundCase{"EndNegAtMinAccepted", {}, Bound::EndNeg, -50, {0, 0, 0, -50}, 1},
-    BoundCase{"EndNegZeroClearsSide", {45, 35, -35, -45}, Bound::EndNeg, 0, {45, 35, 0, 0}, 1},
-    BoundCase{"EndNegPositiveClearsSide", {0, 0, -35, -45}, Bound::EndNeg, 5, {0, 0, 0, 0}, 1},
-    BoundCase{"EndNegBelowMinClearsSide", {0, 0, -35, -45}, Bound::EndNeg, -50.1L, {0, 0, 0, 0}, 1},
-    BoundCase{"BegNegAboveEndAccepted", {0, 0, 0, -45}, Bound::BegNeg, -35, {0, 0, -35, -45}, 1},
-    BoundCase{"BegNegBelowEndCleared", {0, 0, -35, -45}, Bound::BegNeg, -50, {0, 0, 0, -45}, 1},
-    BoundCase{"BegNegAtEndCleared", {0, 0, -35, -45}, Bound::BegNeg, -45, {0, 0, 0, -45}, 1},
-    BoundCase{"BegNegZeroAccepted", {0, 0, -35, -45}, Bound::BegNeg, 0, {0, 0, 0, -45}, 1},
-    BoundCase{"BegNegPositiveCleared", {0, 0, -35, -45}, Bound::BegNeg, 1, {0, 0, 0, -45}, 1},
-    BoundCase{"NaNIgnored", {45, 35, -35, -45}, Bound::EndPos, NaN, {45, 35, -35, -45}, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundSetterTest,
+    ::testing::Values(BoundCase{"EndPosAtMaxAccepted", {}, Bound::EndPos, 50, {50, 0, 0, 0}, 1},
+                      BoundCase{"EndPosAboveMaxClearsSide", {45, 35, 0, 0}, Bound::EndPos, 50.1L, {0, 0, 0, 0}, 1},
+                      BoundCase{"EndPosZeroClearsSide", {45, 35, -35, -45}, Bound::EndPos, 0, {0, 0, -35, -45}, 1},
+                      BoundCase{"EndPosNegativeClearsSide", {45, 35, 0, 0}, Bound::EndPos, -3, {0, 0, 0, 0}, 1},
+                      BoundCase{"EndPosUnchangedDoesNothing", {45, 35, 0, 0}, Bound::EndPos, 45, {45, 35, 0, 0}, 0},
+                      BoundCase{"EndPosBelowStartKeepsStart", {45, 35, 0, 0}, Bound::EndPos, 30, {30, 35, 0, 0}, 1},
+                      BoundCase{"BegPosNegativeStored", {45, 0, 0, 0}, Bound::BegPos, -10, {45, -10, 0, 0}, 1},
+                      BoundCase{"BegPosWithoutEndClearedToZero", {}, Bound::BegPos, 10, {0, 0, 0, 0}, 1},
+                      BoundCase{"BegPosAtEndCleared", {45, 35, 0, 0}, Bound::BegPos, 45, {45, 0, 0, 0}, 1},
+                      BoundCase{"EndNegAtMinAccepted", {}, Bound::EndNeg, -50, {0, 0, 0, -50}, 1},
+                      BoundCase{"EndNegZeroClearsSide", {45, 35, -35, -45}, Bound::EndNeg, 0, {45, 35, 0, 0}, 1},
+                      BoundCase{"EndNegPositiveClearsSide", {0, 0, -35, -45}, Bound::EndNeg, 5, {0, 0, 0, 0}, 1},
+                      BoundCase{"EndNegBelowMinClearsSide", {0, 0, -35, -45}, Bound::EndNeg, -50.1L, {0, 0, 0, 0}, 1},
+                      BoundCase{"BegNegAboveEndAccepted", {0, 0, 0, -45}, Bound::BegNeg, -35, {0, 0, -35, -45}, 1},
+                      BoundCase{"BegNegBelowEndCleared", {0, 0, -35, -45}, Bound::BegNeg, -50, {0, 0, 0, -45}, 1},
+                      BoundCase{"BegNegAtEndCleared", {0, 0, -35, -45}, Bound::BegNeg, -45, {0, 0, 0, -45}, 1},
+                      BoundCase{"BegNegZeroAccepted", {0, 0, -35, -45}, Bound::BegNeg, 0, {0, 0, 0, -45}, 1},
+                      BoundCase{"BegNegPositiveCleared", {0, 0, -35, -45}, Bound::BegNeg, 1, {0, 0, 0, -45}, 1},
+                      BoundCase{"NaNIgnored", {45, 35, -35, -45}, Bound::EndPos, NaN, {45, 35, -35, -45}, 0}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ValueFixture, LaterRangeChangesDoNotRecheckBounds)
@@ -239,8 +241,14 @@ TEST_P(ValueColorTest, ZonesAndEvents)
 
     std::vector<long double> Warned, Alarmed;
     std::vector<TCustomScope*> Senders;
-    Scope->SetOnWarning([&](TCustomScope* S, long double V) { Senders.push_back(S); Warned.push_back(V); });
-    Scope->SetOnAlarm([&](TCustomScope* S, long double V) { Senders.push_back(S); Alarmed.push_back(V); });
+    Scope->SetOnWarning([&](TCustomScope* S, long double V) {
+        Senders.push_back(S);
+        Warned.push_back(V);
+    });
+    Scope->SetOnAlarm([&](TCustomScope* S, long double V) {
+        Senders.push_back(S);
+        Alarmed.push_back(V);
+    });
 
     EXPECT_EQ(Scope->ValueColor(zpStandard, P.X), P.Expected);
     ASSERT_EQ(int(Warned.size()), P.Warnings);
@@ -253,28 +261,31 @@ TEST_P(ValueColorTest, ZonesAndEvents)
         EXPECT_EQ(S, Scope.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(Threshold, ValueColorTest, ::testing::Values(
-    ColorCase{vcThreshold, 0, Green, 0, 0}, ColorCase{vcThreshold, 34.9L, Green, 0, 0},
-    ColorCase{vcThreshold, 35, Yellow, 1, 0}, ColorCase{vcThreshold, 44.9L, Yellow, 1, 0},
-    ColorCase{vcThreshold, 45, Red, 0, 1}, ColorCase{vcThreshold, 50, Red, 0, 1},
-    ColorCase{vcThreshold, 50.1L, Red, 0, 0}, ColorCase{vcThreshold, -34.9L, Blue, 0, 0},
-    ColorCase{vcThreshold, -35, Yellow, 1, 0}, ColorCase{vcThreshold, -44.9L, Yellow, 1, 0},
-    ColorCase{vcThreshold, -45, Red, 0, 1}, ColorCase{vcThreshold, -50, Red, 0, 1},
-    ColorCase{vcThreshold, -50.1L, Red, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Threshold, ValueColorTest,
+    ::testing::Values(ColorCase{vcThreshold, 0, Green, 0, 0}, ColorCase{vcThreshold, 34.9L, Green, 0, 0},
+                      ColorCase{vcThreshold, 35, Yellow, 1, 0}, ColorCase{vcThreshold, 44.9L, Yellow, 1, 0},
+                      ColorCase{vcThreshold, 45, Red, 0, 1}, ColorCase{vcThreshold, 50, Red, 0, 1},
+                      ColorCase{vcThreshold, 50.1L, Red, 0, 0}, ColorCase{vcThreshold, -34.9L, Blue, 0, 0},
+                      ColorCase{vcThreshold, -35, Yellow, 1, 0}, ColorCase{vcThreshold, -44.9L, Yellow, 1, 0},
+                      ColorCase{vcThreshold, -45, Red, 0, 1}, ColorCase{vcThreshold, -50, Red, 0, 1},
+                      ColorCase{vcThreshold, -50.1L, Red, 0, 0}));
 
-INSTANTIATE_TEST_SUITE_P(Tolerance, ValueColorTest, ::testing::Values(
-    ColorCase{vcTolerance, 35, Green, 0, 0}, ColorCase{vcTolerance, 44.9L, Green, 0, 0},
-    ColorCase{vcTolerance, 0, Red, 0, 1}, ColorCase{vcTolerance, 34.9L, Red, 0, 1},
-    ColorCase{vcTolerance, 45, Red, 0, 1}, ColorCase{vcTolerance, 50, Red, 0, 1},
-    ColorCase{vcTolerance, 50.1L, Red, 0, 0}, ColorCase{vcTolerance, -35, Blue, 0, 0},
-    ColorCase{vcTolerance, -44.9L, Blue, 0, 0}, ColorCase{vcTolerance, -34.9L, Red, 0, 1},
-    ColorCase{vcTolerance, -45, Red, 0, 1}, ColorCase{vcTolerance, -50.1L, Red, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Tolerance, ValueColorTest,
+    ::testing::Values(ColorCase{vcTolerance, 35, Green, 0, 0}, ColorCase{vcTolerance, 44.9L, Green, 0, 0},
+                      ColorCase{vcTolerance, 0, Red, 0, 1}, ColorCase{vcTolerance, 34.9L, Red, 0, 1},
+                      ColorCase{vcTolerance, 45, Red, 0, 1}, ColorCase{vcTolerance, 50, Red, 0, 1},
+                      ColorCase{vcTolerance, 50.1L, Red, 0, 0}, ColorCase{vcTolerance, -35, Blue, 0, 0},
+                      ColorCase{vcTolerance, -44.9L, Blue, 0, 0}, ColorCase{vcTolerance, -34.9L, Red, 0, 1},
+                      ColorCase{vcTolerance, -45, Red, 0, 1}, ColorCase{vcTolerance, -50.1L, Red, 0, 0}));
 
-INSTANTIATE_TEST_SUITE_P(Off, ValueColorTest, ::testing::Values(
-    ColorCase{vcOff, 40, Green, 0, 0}, ColorCase{vcOff, 50, Green, 0, 0},
-    ColorCase{vcOff, -40, Blue, 0, 0}, ColorCase{vcOff, -0.0L, Green, 0, 0},
-    ColorCase{vcOff, 60, Red, 0, 0}, ColorCase{TValueControl(3), 48, Green, 0, 0},
-    ColorCase{TValueControl(3), -48, Blue, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Off, ValueColorTest,
+                         ::testing::Values(ColorCase{vcOff, 40, Green, 0, 0}, ColorCase{vcOff, 50, Green, 0, 0},
+                                           ColorCase{vcOff, -40, Blue, 0, 0}, ColorCase{vcOff, -0.0L, Green, 0, 0},
+                                           ColorCase{vcOff, 60, Red, 0, 0},
+                                           ColorCase{TValueControl(3), 48, Green, 0, 0},
+                                           ColorCase{TValueControl(3), -48, Blue, 0, 0}));
 
 struct OddBoundsCase {
     const char* Name;
@@ -284,7 +295,7 @@ struct OddBoundsCase {
     long double LowerMaxTo;  // 0: keep the range
     long double X;
     TColor Expected;
-    int Events;              // warnings and alarms together
+    int Events;  // warnings and alarms together
 };
 
 class OddBoundsTest : public ValueFixture, public ::testing::WithParamInterface<OddBoundsCase> {};
@@ -306,21 +317,23 @@ TEST_P(OddBoundsTest, Classification)
     EXPECT_EQ(Events, P.Events);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OddBoundsTest, ::testing::Values(
-    // A side without its end bound is not controlled.
-    OddBoundsCase{"ThresholdNoPositiveEnd", vcThreshold, {0, 0, -35, -45}, 0, 0, 49, Green, 0},
-    OddBoundsCase{"ToleranceNoNegativeEnd", vcTolerance, {45, 35, 0, 0}, 0, 0, -49, Blue, 0},
-    // Tolerance with an end but no start bound: the whole side is an alarm.
-    OddBoundsCase{"ToleranceNoStartIsAlarm", vcTolerance, {45, 0, 0, 0}, 0, 0, 40, Red, 1},
-    OddBoundsCase{"ToleranceNoNegStartIsAlarm", vcTolerance, {0, 0, 0, -45}, 0, 0, -40, Red, 1},
-    // End set below the start later: no warning zone, straight to alarm at the end bound.
-    OddBoundsCase{"InvertedThresholdBelowEnd", vcThreshold, {45, 35, 0, 0}, 30, 0, 29, Green, 0},
-    OddBoundsCase{"InvertedThresholdAtEnd", vcThreshold, {45, 35, 0, 0}, 30, 0, 30, Red, 1},
-    OddBoundsCase{"InvertedThresholdAtStart", vcThreshold, {45, 35, 0, 0}, 30, 0, 36, Red, 1},
-    OddBoundsCase{"InvertedToleranceEverywhere", vcTolerance, {45, 35, 0, 0}, 30, 0, 32, Red, 1},
-    // A maximum lowered under the end bound leaves values between them out of range.
-    OddBoundsCase{"MaxLoweredUnderBound", vcThreshold, {45, 35, 0, 0}, 0, 40, 42, Red, 0},
-    OddBoundsCase{"MaxLoweredWarningStays", vcThreshold, {45, 35, 0, 0}, 0, 40, 38, Yellow, 1}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddBoundsTest,
+    ::testing::Values(
+        // A side without its end bound is not controlled.
+        OddBoundsCase{"ThresholdNoPositiveEnd", vcThreshold, {0, 0, -35, -45}, 0, 0, 49, Green, 0},
+        OddBoundsCase{"ToleranceNoNegativeEnd", vcTolerance, {45, 35, 0, 0}, 0, 0, -49, Blue, 0},
+        // Tolerance with an end but no start bound: the whole side is an alarm.
+        OddBoundsCase{"ToleranceNoStartIsAlarm", vcTolerance, {45, 0, 0, 0}, 0, 0, 40, Red, 1},
+        OddBoundsCase{"ToleranceNoNegStartIsAlarm", vcTolerance, {0, 0, 0, -45}, 0, 0, -40, Red, 1},
+        // End set below the start later: no warning zone, straight to alarm at the end bound.
+        OddBoundsCase{"InvertedThresholdBelowEnd", vcThreshold, {45, 35, 0, 0}, 30, 0, 29, Green, 0},
+        OddBoundsCase{"InvertedThresholdAtEnd", vcThreshold, {45, 35, 0, 0}, 30, 0, 30, Red, 1},
+        OddBoundsCase{"InvertedThresholdAtStart", vcThreshold, {45, 35, 0, 0}, 30, 0, 36, Red, 1},
+        OddBoundsCase{"InvertedToleranceEverywhere", vcTolerance, {45, 35, 0, 0}, 30, 0, 32, Red, 1},
+        // A maximum lowered under the end bound leaves values between them out of range.
+        OddBoundsCase{"MaxLoweredUnderBound", vcThreshold, {45, 35, 0, 0}, 0, 40, 42, Red, 0},
+        OddBoundsCase{"MaxLoweredWarningStays", vcThreshold, {45, 35, 0, 0}, 0, 40, 38, Yellow, 1}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ValueFixture, PaletteChoosesTheZoneColours)
@@ -344,8 +357,14 @@ TEST_F(ValueFixture, ThrowingHandlersAreSwallowedAndTheColourStands)
     Scope->SetBegPosBound(35);
     Scope->SetControlMode(vcThreshold);
     int Calls = 0;
-    Scope->SetOnWarning([&](TCustomScope*, long double) { ++Calls; throw std::runtime_error("handler"); });
-    Scope->SetOnAlarm([&](TCustomScope*, long double) { ++Calls; throw 42; });
+    Scope->SetOnWarning([&](TCustomScope*, long double) {
+        ++Calls;
+        throw std::runtime_error("handler");
+    });
+    Scope->SetOnAlarm([&](TCustomScope*, long double) {
+        ++Calls;
+        throw 42;
+    });
     TColor C = 0;
     EXPECT_NO_THROW(C = Scope->ValueColor(zpStandard, 40));
     EXPECT_EQ(C, Yellow);
@@ -368,10 +387,10 @@ TEST_F(ValueFixture, UnassignedEventsAreSkipped)
 
 struct FilterCase {
     const char* Name;
-    std::vector<int> Lengths;            // SetFilterLength calls before the inputs
-    std::vector<long double> Warmup;     // inputs before the last length call, if two lengths
+    std::vector<int> Lengths;         // SetFilterLength calls before the inputs
+    std::vector<long double> Warmup;  // inputs before the last length call, if two lengths
     std::vector<long double> Inputs;
-    std::vector<long double> Shown;      // Value after each input
+    std::vector<long double> Shown;  // Value after each input
 };
 
 class FilterTest : public ValueFixture, public ::testing::WithParamInterface<FilterCase> {};
@@ -392,17 +411,19 @@ TEST_P(FilterTest, MovingAverage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FilterTest, ::testing::Values(
-    FilterCase{"LengthThree", {3}, {}, {3, 3, 3, 3}, {1, 2, 3, 3}},
-    FilterCase{"LengthTwoFollows", {2}, {}, {4, 8, 0, -6}, {2, 6, 4, -3}},
-    FilterCase{"LengthOneShowsInput", {1}, {}, {5, 7, -2}, {5, 7, -2}},
-    FilterCase{"LengthZeroShowsInput", {0}, {}, {5, 7, -2}, {5, 7, -2}},
-    FilterCase{"NegativeLengthIgnored", {3, -1}, {}, {3, 3, 3, 3}, {1, 2, 3, 3}},
-    // A write position left by a longer filter does not change the output.
-    FilterCase{"ShorterAfterLonger", {5, 3}, {10, 10, 10, 10, 10, 10, 10}, {3, 3, 3, 3}, {1, 2, 3, 3}},
-    FilterCase{"LongerAfterShorter", {2, 4}, {10, 10, 10}, {4, 4, 4, 4, 4}, {1, 2, 3, 4, 4}},
-    // Setting a length again empties the samples.
-    FilterCase{"SameLengthAgainClears", {3, 3}, {3, 3, 3}, {3}, {1}}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilterTest,
+    ::testing::Values(FilterCase{"LengthThree", {3}, {}, {3, 3, 3, 3}, {1, 2, 3, 3}},
+                      FilterCase{"LengthTwoFollows", {2}, {}, {4, 8, 0, -6}, {2, 6, 4, -3}},
+                      FilterCase{"LengthOneShowsInput", {1}, {}, {5, 7, -2}, {5, 7, -2}},
+                      FilterCase{"LengthZeroShowsInput", {0}, {}, {5, 7, -2}, {5, 7, -2}},
+                      FilterCase{"NegativeLengthIgnored", {3, -1}, {}, {3, 3, 3, 3}, {1, 2, 3, 3}},
+                      // A write position left by a longer filter does not change the output.
+                      FilterCase{
+                          "ShorterAfterLonger", {5, 3}, {10, 10, 10, 10, 10, 10, 10}, {3, 3, 3, 3}, {1, 2, 3, 3}},
+                      FilterCase{"LongerAfterShorter", {2, 4}, {10, 10, 10}, {4, 4, 4, 4, 4}, {1, 2, 3, 4, 4}},
+                      // Setting a length again empties the samples.
+                      FilterCase{"SameLengthAgainClears", {3, 3}, {3, 3, 3}, {3}, {1}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ValueFixture, FilterLengthAndBuffer)
@@ -421,7 +442,7 @@ TEST_F(ValueFixture, FilterLengthAndBuffer)
 
 TEST_F(ValueFixture, SetValueRedrawsOnlyAChangeWhileShown)
 {
-    Scope->SetValue(5);   // hidden: stored, nothing drawn
+    Scope->SetValue(5);  // hidden: stored, nothing drawn
     EXPECT_EQ(Scope->Value(), 5);
     EXPECT_EQ(Scope->Paints, 0);
 
@@ -439,7 +460,7 @@ TEST_F(ValueFixture, SetValueRedrawsOnlyAChangeWhileShown)
 
     // With a filter, an input that averages to the value shown does not redraw.
     Scope->SetFilterLength(2);
-    Scope->SetValue(0);   // (0 + 0) / 2
+    Scope->SetValue(0);  // (0 + 0) / 2
     EXPECT_EQ(Scope->Value(), 0);
     EXPECT_EQ(Scope->Paints, 3);
     Scope->SetValue(0);

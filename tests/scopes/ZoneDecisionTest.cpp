@@ -24,14 +24,20 @@ void PrintTo(TValueZone Zone, std::ostream* Os)
 
 namespace {
 
-constexpr std::optional<TValueZone> Off = std::nullopt;   // off the scale
+constexpr std::optional<TValueZone> Off = std::nullopt;  // off the scale
 constexpr TValueZone Pos = vzPositive, Neg = vzNegative, Warn = vzWarning, Alarm = vzAlarm;
 
 // Range -50..50 with every bound set: E+ 45, B+ 35, B- -35, E- -45.
 constexpr TZoneBounds AllSet{-50, 50, 45, 35, -35, -45};
 
-long double Below(long double X) { return std::nextafter(X, -INFINITY); }
-long double Above(long double X) { return std::nextafter(X, INFINITY); }
+long double Below(long double X)
+{
+    return std::nextafter(X, -INFINITY);
+}
+long double Above(long double X)
+{
+    return std::nextafter(X, INFINITY);
+}
 
 struct ZoneRow {
     long double X;
@@ -43,24 +49,24 @@ TEST(ZoneDecisionTest, EveryModeOnAndAroundEachBound)
 {
     const std::vector<ZoneRow> Rows = {
         {Below(-50), Off, Off, Off},
-        {-50, Neg, Alarm, Alarm},                 // MinValue belongs to the scale
+        {-50, Neg, Alarm, Alarm},  // MinValue belongs to the scale
         {Below(-45), Neg, Alarm, Alarm},
-        {-45, Neg, Alarm, Alarm},                 // E- is the alarm's edge
+        {-45, Neg, Alarm, Alarm},  // E- is the alarm's edge
         {Above(-45), Neg, Warn, Neg},
         {-40, Neg, Warn, Neg},
         {Below(-35), Neg, Warn, Neg},
-        {-35, Neg, Warn, Neg},                    // B- closes the band
+        {-35, Neg, Warn, Neg},  // B- closes the band
         {Above(-35), Neg, Neg, Alarm},
         {Below(0), Neg, Neg, Alarm},
-        {-0.0L, Pos, Pos, Alarm},                 // zero, either sign, is positive
+        {-0.0L, Pos, Pos, Alarm},  // zero, either sign, is positive
         {0, Pos, Pos, Alarm},
         {Below(35), Pos, Pos, Alarm},
-        {35, Pos, Warn, Pos},                     // B+ opens the band
+        {35, Pos, Warn, Pos},  // B+ opens the band
         {40, Pos, Warn, Pos},
         {Below(45), Pos, Warn, Pos},
-        {45, Pos, Alarm, Alarm},                  // E+ is past the band
+        {45, Pos, Alarm, Alarm},  // E+ is past the band
         {Above(45), Pos, Alarm, Alarm},
-        {50, Pos, Alarm, Alarm},                  // MaxValue belongs to the scale
+        {50, Pos, Alarm, Alarm},  // MaxValue belongs to the scale
         {Above(50), Off, Off, Off},
         {INFINITY, Off, Off, Off},
         {-INFINITY, Off, Off, Off},
@@ -131,8 +137,8 @@ TEST(ZoneDecisionTest, ValueColorFollowsTheDecision)
         Scope.SetControlMode(Mode);
         for (TZonePalette Palette : {zpStandard, zpPale, zpMedium}) {
             for (long double X = -52; X <= 52; X += 0.5L) {
-                SCOPED_TRACE(::testing::Message() << "mode " << int(Mode) << ", palette " << int(Palette)
-                                                  << ", value " << double(X));
+                SCOPED_TRACE(::testing::Message()
+                             << "mode " << int(Mode) << ", palette " << int(Palette) << ", value " << double(X));
                 const std::optional<TValueZone> Zone = DecideZone(Mode, Scope.ZoneBounds(), X);
                 Warnings = Alarms = 0;
                 EXPECT_EQ(Scope.ValueColor(Palette, X), Zone ? ZoneColor(Palette, *Zone) : RGBColor(255, 0, 0));
@@ -143,4 +149,4 @@ TEST(ZoneDecisionTest, ValueColorFollowsTheDecision)
     }
 }
 
-} // namespace
+}  // namespace

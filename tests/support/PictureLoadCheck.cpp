@@ -41,7 +41,7 @@ QImage KnownPicture()
     return Picture;
 }
 
-}   // namespace
+}  // namespace
 
 std::optional<QSize> StatedJpegSize(const QByteArray& Bytes)
 {
@@ -61,7 +61,7 @@ std::optional<QSize> StatedJpegSize(const QByteArray& Bytes)
         if (Marker == 0x00 || (Marker >= 0xD0 && Marker <= 0xD7) || Marker == 0x01)
             continue;
         if (Marker == 0xD8 || Marker == 0xD9 || Marker == 0xDA)
-            return std::nullopt;   // a second start, the end or scan data before any frame
+            return std::nullopt;  // a second start, the end or scan data before any frame
         const int Length = BigEndian16(Bytes, At);
         if (Length < 0)
             return std::nullopt;
@@ -166,7 +166,10 @@ TLoadVerdict LoadAndJudge(const QString& Path)
         else if ((After.size() != *Stated && !(Jpeg && JpegHasExif(Bytes) && After.size() == Stated->transposed()))
                  || Image.Picture().Width() != After.width() || Image.Picture().Height() != After.height())
             Verdict.Fault = QStringLiteral("loaded %1 x %2 from a file of %3 x %4")
-                                .arg(After.width()).arg(After.height()).arg(Stated->width()).arg(Stated->height());
+                                .arg(After.width())
+                                .arg(After.height())
+                                .arg(Stated->width())
+                                .arg(Stated->height());
         else if (Changes == 0)
             Verdict.Fault = QStringLiteral("the new picture was not reported as changed");
     } else if (After.size() != Known.size() || After.format() != QImage::Format_RGB888 || After != Known) {

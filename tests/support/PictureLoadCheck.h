@@ -17,9 +17,9 @@ bool JpegHasExif(const QByteArray& Bytes);
 // What loading one file into a picture control did.
 struct TLoadVerdict {
     bool Loaded = false;
-    QSize Size;      // of the picture after a load
-    QString Error;   // the message raised, when the load raised one
-    QString Fault;   // empty when the outcome is sound; otherwise what went wrong
+    QSize Size;     // of the picture after a load
+    QString Error;  // the message raised, when the load raised one
+    QString Fault;  // empty when the outcome is sound; otherwise what went wrong
 };
 
 // Loads Path (JPEG or BMP by its extension) through the picture service into a picture control

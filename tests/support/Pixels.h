@@ -41,8 +41,7 @@ inline TColor At(const QImage& I, int X, int Y)
 }
 
 // Bounding box of the pixels for which Pick(X, Y) holds; nullopt when none does.
-template <typename F>
-std::optional<TRect> BoundingBox(const TBitmap& B, F Pick)
+template <typename F> std::optional<TRect> BoundingBox(const TBitmap& B, F Pick)
 {
     std::optional<TRect> Box;
     for (int Y = 0; Y < B.Height(); ++Y)
@@ -79,7 +78,7 @@ inline int Count(const TBitmap& B, TColor C)
     return N;
 }
 
-} // namespace pixels
+}  // namespace pixels
 
 inline std::ostream& operator<<(std::ostream& Os, const TRect& R)
 {

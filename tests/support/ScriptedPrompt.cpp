@@ -21,20 +21,41 @@ bool TScriptedPrompt::SaveFileDialog(const QString& Filter, QString& FileName, i
     return Accept;
 }
 
+namespace {
+
+bool Next(std::deque<QString>& Answers, QString& FileName)
+{
+    if (Answers.empty())
+        return false;
+    const QString Chosen = Answers.front();
+    Answers.pop_front();
+    if (Chosen.isEmpty())
+        return false;
+    FileName = Chosen;
+    return true;
+}
+
+}  // namespace
+
 bool TScriptedPrompt::OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName)
 {
     OpenInitialDirs.append(InitialDir);
     OpenFilters.append(Filter);
     if (!OpenThrows.isEmpty())
         throw std::runtime_error(OpenThrows.toStdString());
-    if (OpenAnswers.empty())
-        return false;
-    const QString Chosen = OpenAnswers.front();
-    OpenAnswers.pop_front();
-    if (Chosen.isEmpty())
-        return false;
-    FileName = Chosen;
-    return true;
+    return Next(OpenAnswers, FileName);
+}
+
+bool TScriptedPrompt::OpenDesignDialog(const QString&, QString& FileName)
+{
+    ++DesignOpenDialogs;
+    return Next(DesignOpenAnswers, FileName);
+}
+
+bool TScriptedPrompt::SaveDesignDialog(QString& FileName)
+{
+    DesignSaveShownNames.append(FileName);
+    return Next(DesignSaveAnswers, FileName);
 }
 
 QStringList TScriptedPrompt::Texts(const QString& Kind) const

@@ -12,11 +12,11 @@
 class TScriptedPrompt : public TPrompt {
 public:
     struct TMessage {
-        QString Kind;   // "error", "yesno" or "message"
+        QString Kind;  // "error", "yesno" or "message"
         QString Text;
     };
-    std::vector<TMessage> Messages;   // every box, in the order shown
-    bool Answer = false;              // to every Yes/No question
+    std::vector<TMessage> Messages;  // every box, in the order shown
+    bool Answer = false;             // to every Yes/No question
 
     // The save dialog: what it was last shown, and how it answers.
     int SaveDialogs = 0;
@@ -35,11 +35,20 @@ public:
     // When set, the open dialog throws this message instead of answering.
     QString OpenThrows;
 
+    // The design dialogs, answered apart from the picture dialogs: one answer per call, a file
+    // name or an empty string for cancel; none left is a cancel too.
+    std::deque<QString> DesignOpenAnswers;
+    std::deque<QString> DesignSaveAnswers;
+    int DesignOpenDialogs = 0;
+    QStringList DesignSaveShownNames;  // the name each save dialog came up with
+
     void ErrorBox(const QString& Text) override { Messages.push_back({QStringLiteral("error"), Text}); }
     bool YesNoBox(const QString& Text) override;
     void MessageBox(const QString& Text) override { Messages.push_back({QStringLiteral("message"), Text}); }
     bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override;
     bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
+    bool OpenDesignDialog(const QString& InitialDir, QString& FileName) override;
+    bool SaveDesignDialog(QString& FileName) override;
 
     // The texts of the boxes of one kind, or of all when Kind is empty.
     QStringList Texts(const QString& Kind = QString()) const;

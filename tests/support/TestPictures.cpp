@@ -153,7 +153,7 @@ QByteArray Headers(std::int32_t Width, std::int32_t Height, int BitCount, std::u
     return D;
 }
 
-}   // namespace
+}  // namespace
 
 QImage BmpPicture(TBmpLayout Layout, int Width, int Height)
 {
@@ -171,17 +171,55 @@ QByteArray MakeBmp(TBmpLayout Layout, int Width, int Height)
     int PaletteSize = 0;
     QByteArray Masks;
     switch (Layout) {
-    case TBmpLayout::Bits1: Bits = 1; PaletteSize = 2; break;
-    case TBmpLayout::Bits4: Bits = 4; PaletteSize = 16; break;
-    case TBmpLayout::Bits8: Bits = 8; PaletteSize = 256; break;
-    case TBmpLayout::Rle8: Bits = 8; PaletteSize = 256; Compression = 1; break;
+    case TBmpLayout::Bits1:
+        Bits = 1;
+        PaletteSize = 2;
+        break;
+    case TBmpLayout::Bits4:
+        Bits = 4;
+        PaletteSize = 16;
+        break;
+    case TBmpLayout::Bits8:
+        Bits = 8;
+        PaletteSize = 256;
+        break;
+    case TBmpLayout::Rle8:
+        Bits = 8;
+        PaletteSize = 256;
+        Compression = 1;
+        break;
     case TBmpLayout::Bits16: Bits = 16; break;
-    case TBmpLayout::Bits16Bitfields555: Bits = 16; Compression = 3; Put32(Masks, 0x7C00); Put32(Masks, 0x03E0); Put32(Masks, 0x001F); break;
-    case TBmpLayout::Bits16Bitfields565: Bits = 16; Compression = 3; Put32(Masks, 0xF800); Put32(Masks, 0x07E0); Put32(Masks, 0x001F); break;
-    case TBmpLayout::Bits16OddMasks: Bits = 16; Compression = 3; Put32(Masks, 0x000F); Put32(Masks, 0x00F0); Put32(Masks, 0x0F00); break;
-    case TBmpLayout::Bits24: case TBmpLayout::Bits24TopDown: break;
+    case TBmpLayout::Bits16Bitfields555:
+        Bits = 16;
+        Compression = 3;
+        Put32(Masks, 0x7C00);
+        Put32(Masks, 0x03E0);
+        Put32(Masks, 0x001F);
+        break;
+    case TBmpLayout::Bits16Bitfields565:
+        Bits = 16;
+        Compression = 3;
+        Put32(Masks, 0xF800);
+        Put32(Masks, 0x07E0);
+        Put32(Masks, 0x001F);
+        break;
+    case TBmpLayout::Bits16OddMasks:
+        Bits = 16;
+        Compression = 3;
+        Put32(Masks, 0x000F);
+        Put32(Masks, 0x00F0);
+        Put32(Masks, 0x0F00);
+        break;
+    case TBmpLayout::Bits24:
+    case TBmpLayout::Bits24TopDown: break;
     case TBmpLayout::Bits32: Bits = 32; break;
-    case TBmpLayout::Bits32Bitfields: Bits = 32; Compression = 3; Put32(Masks, 0xFF0000); Put32(Masks, 0x00FF00); Put32(Masks, 0x0000FF); break;
+    case TBmpLayout::Bits32Bitfields:
+        Bits = 32;
+        Compression = 3;
+        Put32(Masks, 0xFF0000);
+        Put32(Masks, 0x00FF00);
+        Put32(Masks, 0x0000FF);
+        break;
     }
     QByteArray Palette;
     for (int I = 0; I < PaletteSize; ++I) {
@@ -197,7 +235,7 @@ QByteArray MakeBmp(TBmpLayout Layout, int Width, int Height)
         if (Layout == TBmpLayout::Rle8) {
             for (int X = 0; X < Width; ++X)
                 Row.append(char(1)).append(char(ColourIndex(Layout, X, Y)));
-            Row.append(char(0)).append(char(0));   // end of line
+            Row.append(char(0)).append(char(0));  // end of line
             Data.append(Row);
             continue;
         }
@@ -233,7 +271,7 @@ QByteArray MakeBmp(TBmpLayout Layout, int Width, int Height)
             default:
                 Row.append(char(qBlue(C))).append(char(qGreen(C))).append(char(qRed(C)));
                 if (Bits == 32)
-                    Row.append(char(0));   // as most writers leave it
+                    Row.append(char(0));  // as most writers leave it
             }
         }
         if (AccBits > 0)
@@ -243,7 +281,7 @@ QByteArray MakeBmp(TBmpLayout Layout, int Width, int Height)
         Data.append(Row);
     }
     if (Layout == TBmpLayout::Rle8)
-        Data.append(char(0)).append(char(1));   // end of picture
+        Data.append(char(0)).append(char(1));  // end of picture
 
     QByteArray File = Headers(Width, TopDown ? -Height : Height, Bits, Compression,
                               std::uint32_t(Masks.size() + Palette.size()), std::uint32_t(Data.size()));

@@ -21,12 +21,12 @@ struct TJpegScan {
 struct TJpegEncodeOptions {
     int Quality = 75;
     bool Progressive = false;
-    bool Grey = false;        // the green channel only
-    bool Full444 = false;     // no chroma subsampling
-    int RestartRows = 0;      // 0: no restart markers
+    bool Grey = false;     // the green channel only
+    bool Full444 = false;  // no chroma subsampling
+    int RestartRows = 0;   // 0: no restart markers
     bool Arithmetic = false;
-    bool Optimize = false;    // optimized Huffman tables
-    std::vector<TJpegScan> Scans;   // a progressive file with these scans when not empty
+    bool Optimize = false;         // optimized Huffman tables
+    std::vector<TJpegScan> Scans;  // a progressive file with these scans when not empty
 };
 
 // JPEG bytes straight from libjpeg, with its defaults except for the given options.
@@ -35,8 +35,18 @@ QByteArray EncodeJpeg(const QImage& Rgb888, int Quality, bool Progressive, bool 
 
 // BMP files written by hand, in layouts Qt's writer does not produce.
 enum class TBmpLayout {
-    Bits1, Bits4, Bits8, Rle8, Bits16, Bits16Bitfields555, Bits16Bitfields565, Bits16OddMasks,
-    Bits24, Bits24TopDown, Bits32, Bits32Bitfields,
+    Bits1,
+    Bits4,
+    Bits8,
+    Rle8,
+    Bits16,
+    Bits16Bitfields555,
+    Bits16Bitfields565,
+    Bits16OddMasks,
+    Bits24,
+    Bits24TopDown,
+    Bits32,
+    Bits32Bitfields,
 };
 // The picture every layout holds: pure colours only (channels 0 or 255), two of them for 1 bit.
 QImage BmpPicture(TBmpLayout Layout, int Width, int Height);

@@ -1,0 +1,225 @@
+// Files by name: a picture or a design given on the command line, chosen in a dialog or dropped
+// on the window; designs opened and saved.
+#include "app/Main.h"
+
+#include "app/BusyCursor.h"
+#include "app/StatusBar.h"
+#include "graphics/TCanvas.h"
+#include "graphics/TImage.h"
+#include "imaging/ImgLoadSave01.h"
+#include "scopes/DesignScope.h"
+#include "scopes/ScopeUTL.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QUrl>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+bool IsDesignName(const QString& Name)
+{
+    return TLoadSaveImage::TrimName(Name).endsWith(QLatin1String(DesignExtension), Qt::CaseInsensitive);
+}
+
+// The one local picture or design file a drag carries; empty for anything else.
+QString DraggedFile(const QMimeData* Data)
+{
+    if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !Data->urls().first().isLocalFile())
+        return QString();
+    const QString File = Data->urls().first().toLocalFile();
+    const QString Suffix = QFileInfo(File).suffix().toLower();
+    if (Suffix == QLatin1String("jpg") || Suffix == QLatin1String("jpeg") || Suffix == QLatin1String("bmp")
+        || IsDesignName(File))
+        return File;
+    return QString();
+}
+
+QString ShownName(const QString& FileName)
+{
+    return QFileInfo(FileName).fileName();
+}
+
+}  // namespace
+
+bool TForm1::OpenFile(const QString& FileName)
+{
+    bool Opened = false;
+    Guarded([&] {
+        EraseDragFrame();
+        Opened = IsDesignName(FileName) ? OpenDesign(FileName) : OpenPicture(FileName);
+        KeepHiddenWhileDragging();
+    });
+    return Opened;
+}
+
+void TForm1::PictureLoaded(const QString& FileName)
+{
+    SetImageSizeToPicture();
+    FPictureFile = QFileInfo(TLoadSaveImage::TrimName(FileName)).absoluteFilePath();
+    const TBitmap& Picture = Image1->Image()->Picture();
+    StatusBar1->ShowPicture(FPictureFile, Picture.Width(), Picture.Height());
+}
+
+bool TForm1::OpenPicture(const QString& FileName)
+{
+    if (!LoadSaveImage)
+        return false;
+    TBusyCursor Busy;
+    // The indicator goes off the picture before the picture is replaced: shown over the new
+    // one, it would otherwise write the old picture's pixels back into it.
+    const bool WasShown = Scope && Scope->Visible();
+    if (WasShown)
+        Scope->SetVisible(false);
+    bool Loaded = false;
+    try {
+        Loaded = LoadSaveImage->LoadImage(FileName, Image1->Image());
+    } catch (...) {
+        if (WasShown && Scope)
+            Scope->SetVisible(true);
+        throw;
+    }
+    if (Loaded)
+        PictureLoaded(FileName);
+    if (WasShown && Scope)
+        Scope->SetVisible(true);
+    return Loaded;
+}
+
+bool TForm1::OpenDesign(const QString& FileName)
+{
+    const QString Name = TLoadSaveImage::TrimName(FileName);
+    if (Name.isEmpty() || !LoadSaveImage)
+        return false;
+    TBusyCursor Busy;
+    TDesignError Error;
+    const std::optional<TScopeDesign> Design = LoadDesign(Name, Error);
+    if (!Design) {
+        StatusBar1->ShowResult(QStringLiteral(" ОШИБКА при открытии проекта"));
+        FIdlePrompt->ErrorBox(Error.Message);
+        return false;
+    }
+
+    // The picture goes into a control of its own first: one the service refuses leaves the
+    // window's picture as it is, and the design opens on that.
+    TImage Picture;
+    bool HavePicture = false;
+    if (!Design->Picture.isEmpty()) {
+        if (!QFileInfo(Design->Picture).isFile()) {
+            FIdlePrompt->MessageBox(QStringLiteral("Картинка проекта «%1» не найдена:").arg(ShownName(Name)) + CrLf
+                                    + Design->Picture + CrLf + QStringLiteral("Проект открыт на текущей картинке."));
+        } else {
+            try {
+                HavePicture = LoadSaveImage->LoadImage(Design->Picture, &Picture);
+            } catch (const EPictureFileError& PictureError) {
+                FIdlePrompt->ErrorBox(PictureError.Message());
+            }
+            if (!HavePicture)
+                FIdlePrompt->MessageBox(QStringLiteral("Картинка проекта «%1» не загружена.").arg(ShownName(Name))
+                                        + CrLf + QStringLiteral("Проект открыт на текущей картинке."));
+        }
+    }
+
+    // The indicator goes with the picture under it restored, before that picture is replaced.
+    Scope.reset();
+    Dragging = false;
+    Image1->Image()->Canvas().Pen().SetMode(pmCopy);
+    if (HavePicture) {
+        Image1->Image()->Picture().AssignImage(Picture.Picture().Image());
+        PictureLoaded(Design->Picture);
+    }
+    if (Design->Indicator) {
+        Scope = CreateScope(*Design->Indicator, Image1->Image());
+        ShowDesignOnPanel(*Design->Indicator);
+    } else {
+        stxtXBeg->clear();
+        stxtYBeg->clear();
+        edSet->clear();
+    }
+    FDesignFile = QFileInfo(Name).absoluteFilePath();
+    StatusBar1->ShowResult(
+        QStringLiteral(" Проект открыт: ") + ShownName(Name)
+        + (Design->Picture.isEmpty() || HavePicture ? QString() : QStringLiteral(" (на текущей картинке)")));
+    return true;
+}
+
+void TForm1::ShowDesignOnPanel(const TIndicatorDesign& Design)
+{
+    if (!Scope)
+        return;
+    {
+        // The indicator has these values already; the controls only show them.
+        const QSignalBlocker NameBlocker(edName);
+        const QSignalBlocker FilterBlocker(trbarNumLPF);
+        edName->setText(Scope->Name());
+        trbarNumLPF->setValue(Scope->GetFilterLength());
+    }
+    ftxtNumLPF->setText(QString::number(Scope->GetFilterLength()));
+    CbBoxScopes->setCurrentIndex(int(Design.Kind));
+    CbBoxWall->setCurrentIndex(int(Scope->ControlMode()));
+    stxtXBeg->setText(QString::number(Scope->Left()));
+    stxtYBeg->setText(QString::number(Scope->Top()));
+    ShowPropertyValue();
+    // As the Set button leaves it with the design's range typed in, the minimum first.
+    trbarValue->SetMin(Round(Design.Min * 1.1L));
+    trbarValue->SetMax(Round(Design.Max * 1.1L));
+}
+
+void TForm1::OpenDesignClick()
+{
+    // Where the last design was, else where the picture came from.
+    const QString Near = FDesignFile.isEmpty() ? FPictureFile : FDesignFile;
+    QString Name;
+    if (FIdlePrompt->OpenDesignDialog(Near.isEmpty() ? ExeDir() : QFileInfo(Near).absolutePath(), Name))
+        OpenDesign(Name);
+}
+
+void TForm1::SaveDesignClick()
+{
+    QString Name = FDesignFile;
+    if (!FIdlePrompt->SaveDesignDialog(Name))
+        return;
+    Name = TLoadSaveImage::TrimName(Name);
+    if (Name.isEmpty())
+        return;
+    if (!Name.endsWith(QLatin1String(DesignExtension), Qt::CaseInsensitive))
+        Name += QLatin1String(DesignExtension);
+    if (QFileInfo(Name).isFile()
+        && !FIdlePrompt->YesNoBox(QStringLiteral("Файл с именем : ") + CrLf + Name + CrLf
+                                  + QStringLiteral("Уже существует. Заменить его?")))
+        return;
+    TScopeDesign Design;
+    Design.Picture = FPictureFile;
+    if (Scope)
+        Design.Indicator = IndicatorDesignOf(*Scope);
+    TBusyCursor Busy;
+    TDesignError Error;
+    if (!SaveDesign(Design, Name, Error)) {
+        StatusBar1->ShowResult(QStringLiteral(" ОШИБКА при сохранении проекта"));
+        FIdlePrompt->ErrorBox(Error.Message);
+        return;
+    }
+    FDesignFile = QFileInfo(Name).absoluteFilePath();
+    StatusBar1->ShowResult(QStringLiteral(" Проект сохранён: ") + ShownName(Name));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (!DraggedFile(Event->mimeData()).isEmpty())
+        Event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* Event)
+{
+    const QString File = DraggedFile(Event->mimeData());
+    if (File.isEmpty())
+        return;
+    Event->acceptProposedAction();
+    // Opened once the drop is over: its messages must not hold up the program it came from.
+    QMetaObject::invokeMethod(
+        this, [this, File] { OpenFile(File); }, Qt::QueuedConnection);
+}

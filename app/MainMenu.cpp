@@ -1,0 +1,80 @@
+// The bars around the client area: the menu above it, the status bar below it. The controls
+// keep their places inside the client area; the window grows by the bars' heights.
+#include "app/Main.h"
+
+#include "app/StatusBar.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#ifndef SCOPEBENCH_VERSION
+#error "SCOPEBENCH_VERSION must be defined by the build"
+#endif
+
+namespace {
+
+QAction* AddAction(QMenu* Menu, const char* Name, const char* Text, const QKeySequence& Shortcut)
+{
+    QAction* Action = Menu->addAction(QString::fromUtf8(Text));
+    Action->setObjectName(QString::fromUtf8(Name));
+    Action->setShortcut(Shortcut);
+    return Action;
+}
+
+}  // namespace
+
+void TForm1::CreateBars()
+{
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientArea->setMinimumSize(DesignClientWidth, DesignClientHeight);
+    ClientArea->installEventFilter(this);
+    setAcceptDrops(true);
+
+    MenuBar1 = new QMenuBar(this);
+    MenuBar1->setObjectName(QStringLiteral("MenuBar1"));
+    QMenu* File = MenuBar1->addMenu(QStringLiteral("&Файл"));
+    actLoadPicture = AddAction(File, "actLoadPicture", "Загрузить картинку…", QKeySequence(Qt::CTRL | Qt::Key_O));
+    actSavePicture = AddAction(File, "actSavePicture", "Сохранить картинку…", QKeySequence(Qt::CTRL | Qt::Key_S));
+    File->addSeparator();
+    actOpenDesign = AddAction(File, "actOpenDesign", "Открыть проект…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    actSaveDesign =
+        AddAction(File, "actSaveDesign", "Сохранить проект…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    File->addSeparator();
+    actExit = AddAction(File, "actExit", "Выход", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QMenu* Help = MenuBar1->addMenu(QStringLiteral("&Справка"));
+    actAbout = AddAction(Help, "actAbout", "О программе", QKeySequence(Qt::Key_F1));
+    // On the window too, so the shortcuts work wherever the focus is in it.
+    addActions({actLoadPicture, actSavePicture, actOpenDesign, actSaveDesign, actExit, actAbout});
+
+    connect(actLoadPicture, &QAction::triggered, this, Command(&TForm1::bttLoadPictureClick));
+    connect(actSavePicture, &QAction::triggered, this, Command(&TForm1::bttSaveImgClick));
+    connect(actOpenDesign, &QAction::triggered, this, Command(&TForm1::OpenDesignClick));
+    connect(actSaveDesign, &QAction::triggered, this, Command(&TForm1::SaveDesignClick));
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actAbout, &QAction::triggered, this, [this] { Guarded([this] { AboutClick(); }); });
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->setMenuBar(MenuBar1);
+    Layout->addWidget(ClientArea, 1);
+    Layout->addWidget(StatusBar1);
+    // The window's minimum is the client area's grown by the bars.
+    Layout->setSizeConstraint(QLayout::SetMinimumSize);
+    const QSize Minimum = Layout->totalMinimumSize();
+    setMinimumSize(Minimum);
+    resize(Minimum);
+}
+
+void TForm1::AboutClick()
+{
+    FPrompt.MessageBox(QStringLiteral("ScopeBench, версия " SCOPEBENCH_VERSION "\r\n"
+                                      "Проектирование и проверка индикаторов мгновенных значений "
+                                      "(кольцевой шкалы, линейной шкалы с лампой, лампы-переключателя) "
+                                      "на картинке пульта."));
+}

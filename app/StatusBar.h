@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLabel>
+#include <QStatusBar>
+
+// The window's status bar: on the left the result of the last load or save (the picture
+// service writes its own texts there), on the right the picture's file and size.
+class TStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit TStatusBar(QWidget* Parent = nullptr);
+
+    QLabel* ResultPanel() const { return FResult; }
+    QLabel* PicturePanel() const { return FPicture; }
+
+    void ShowResult(const QString& Text);
+    // FileName empty: a picture that came from no file.
+    void ShowPicture(const QString& FileName, int Width, int Height);
+
+private:
+    QLabel* FResult;
+    QLabel* FPicture;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "scopes/ZoneDecision.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// --expect VALUE=ZONE
+struct TExpectation {
+    QString Text;
+    long double Value = 0;
+    std::optional<TValueZone> Zone;  // none: off the scale
+};
+
+struct TCheckOptions {
+    QString Design;
+    QString Signal = QStringLiteral("sweep");
+    bool Noise = false;
+    long double NoisePercent = 10;
+    std::optional<std::uint32_t> Seed;
+    std::optional<std::uint64_t> Ticks;
+    std::uint64_t Hold = 1;
+    QString Timeline;
+    QString Sheet;
+    std::uint64_t Frames = 24;
+    std::vector<TExpectation> Expectations;
+    bool Help = false;
+};
+
+// The command line after the program's name. False with a Russian reason naming the option.
+// "--name value" and "--name=value" are both taken.
+bool ParseCheckOptions(const QStringList& Args, TCheckOptions& Options, QString& Error);
+
+// The text of --help.
+QString CheckHelpText();

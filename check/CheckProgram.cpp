@@ -1,0 +1,187 @@
+#include "check/CheckProgram.h"
+
+#include "check/CheckNumbers.h"
+#include "check/CheckOptions.h"
+#include "check/ContactSheet.h"
+#include "check/FrameSelection.h"
+#include "check/PictureLoad.h"
+#include "check/TimelineWriter.h"
+#include "graphics/TImage.h"
+#include "scopes/DesignScope.h"
+#include "scopes/ScopeDesign.h"
+
+#include <QImageWriter>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+QString Real(long double V)
+{
+    return QString::fromStdString(FormatReal(V));
+}
+
+QString SlotList(const std::array<std::uint64_t, 5>* Counts, const std::array<std::optional<std::uint64_t>, 5>* Firsts)
+{
+    QStringList Items;
+    for (int Slot = 0; Slot < ZoneSlots; ++Slot) {
+        const bool Off = Slot == ZoneSlots - 1;
+        const QString Name = QString::fromLatin1(ZoneToken(SlotZone(Slot)));
+        if (Counts) {
+            // Off the scale is named only when it happened.
+            if (Off && (*Counts)[std::size_t(Slot)] == 0)
+                continue;
+            Items << QStringLiteral("%1 %2").arg(Name).arg((*Counts)[std::size_t(Slot)]);
+        } else {
+            const std::optional<std::uint64_t>& F = (*Firsts)[std::size_t(Slot)];
+            if (Off && !F)
+                continue;
+            Items << QStringLiteral("%1 %2").arg(Name, F ? QString::number(*F) : QStringLiteral("—"));
+        }
+    }
+    return Items.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString FormatSummary(const TCheckSummary& S, bool StepsSignal)
+{
+    QString Text;
+    Text += QStringLiteral("Тактов: %1\n").arg(S.Ticks);
+    Text += QStringLiteral("Тактов по зонам: %1\n").arg(SlotList(&S.ZoneTicks, nullptr));
+    Text += QStringLiteral("События: warning %1, alarm %2\n").arg(S.Warnings).arg(S.Alarms);
+    Text += QStringLiteral("Первый такт зоны: %1\n").arg(SlotList(nullptr, &S.FirstTick));
+    if (StepsSignal) {
+        Text += QStringLiteral("Успокоение после ступеней (до показа в пределах %1 от входа, 1 % диапазона):\n")
+                    .arg(Real(S.Tolerance));
+        for (std::size_t I = 0; I < S.Steps.size(); ++I) {
+            const TStepSettling& St = S.Steps[I];
+            Text += QStringLiteral("  ступень %1 (такт %2, вход %3): %4\n")
+                        .arg(I + 1)
+                        .arg(St.StartTick)
+                        .arg(Real(St.Value),
+                             St.Ticks ? QStringLiteral("%1 такт.").arg(*St.Ticks) : QStringLiteral("не успокоился"));
+        }
+    }
+    return Text;
+}
+
+int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
+{
+    TCheckOptions O;
+    QString Error;
+    if (!ParseCheckOptions(Args, O, Error)) {
+        Err << Error << "\n" << QStringLiteral("Справка: scopebench-check --help") << "\n";
+        return ceUsage;
+    }
+    if (O.Help) {
+        Out << CheckHelpText();
+        return ceOk;
+    }
+
+    TDesignError DesignError;
+    const std::optional<TScopeDesign> Design = LoadDesign(O.Design, DesignError);
+    if (!Design) {
+        Err << DesignError.Message << "\n";
+        return ceUsage;
+    }
+    if (!Design->Indicator) {
+        Err << QStringLiteral("В проекте «%1» нет индикатора: проверять нечего.").arg(O.Design) << "\n";
+        return ceUsage;
+    }
+    TImage Image;
+    if (!LoadPicture(Design->Picture, Image, Error)) {
+        Err << Error << "\n";
+        return ceUsage;
+    }
+
+    std::unique_ptr<TCustomScope> Scope = CreateScope(*Design->Indicator, &Image);
+    const std::optional<TSignal> Signal = MakeSignal({O.Signal, O.Hold, O.Ticks, Scope->ZoneBounds()}, Error);
+    if (!Signal) {
+        Err << Error << "\n";
+        return ceUsage;
+    }
+    TNoise Noise;
+    Noise.On = O.Noise;
+    Noise.Percent = O.NoisePercent;
+    Noise.Seed = O.Seed ? *O.Seed : std::random_device()();
+
+    TTimelineWriter Timeline;
+    if (!O.Timeline.isEmpty() && !Timeline.Open(O.Timeline, Error)) {
+        Err << Error << "\n";
+        return ceUsage;
+    }
+    // The sheet is checked before the run, so a long run does not end in a refusal.
+    if (!O.Sheet.isEmpty() && !QImageWriter(O.Sheet, "png").canWrite()) {
+        Err << QStringLiteral("Не удалось создать файл листа «%1».").arg(O.Sheet) << "\n";
+        return ceUsage;
+    }
+
+    TCheckSummary Summary(*Signal, Scope->MaxValue() - Scope->MinValue());
+    Summary.KeepChanges = std::size_t(O.Frames);
+    const bool WriteTimeline = !O.Timeline.isEmpty();
+    RunSignal(*Scope, *Signal, Noise, [&](const TTickRecord& R) {
+        Summary.Add(R);
+        if (WriteTimeline)
+            Timeline.Add(R);
+    });
+    if (WriteTimeline && !Timeline.Close(Error)) {
+        Err << Error << "\n";
+        return ceUsage;
+    }
+
+    const TIndicatorDesign& D = *Design->Indicator;
+    Out << QStringLiteral("Проект: %1\n").arg(O.Design);
+    Out << QStringLiteral("Индикатор: %1, контроль %2, фильтр %3, шкала %4…%5\n")
+               .arg(ScopeKindName(D.Kind), ControlModeName(Scope->ControlMode()))
+               .arg(Scope->GetFilterLength())
+               .arg(Real(Scope->MinValue()), Real(Scope->MaxValue()));
+    Out << QStringLiteral("Сигнал: %1\n").arg(O.Signal);
+    if (Noise.On)
+        Out << QStringLiteral("Шум: %1 %, зерно %2\n").arg(Real(Noise.Percent)).arg(Noise.Seed);
+    Out << FormatSummary(Summary, Signal->Kind == TSignalKind::Steps);
+
+    int Failed = 0;
+    for (const TExpectation& E : O.Expectations) {
+        const std::optional<TValueZone> Got = DecideZone(Scope->ControlMode(), Scope->ZoneBounds(), E.Value);
+        if (Got != E.Zone) {
+            ++Failed;
+            Err << QStringLiteral("Ожидание не выполнено: --expect %1 — значение %2 в зоне %3, а не %4.")
+                       .arg(E.Text, Real(E.Value), QString::fromLatin1(ZoneToken(Got)),
+                            QString::fromLatin1(ZoneToken(E.Zone)))
+                << "\n";
+        }
+    }
+    if (!O.Expectations.empty())
+        Out << QStringLiteral("Ожидания: выполнено %1 из %2\n")
+                   .arg(O.Expectations.size() - std::size_t(Failed))
+                   .arg(O.Expectations.size());
+
+    if (!O.Sheet.isEmpty()) {
+        const std::vector<std::uint64_t> Ticks = SelectFrames(Summary.ZoneChanges, Summary.Ticks, O.Frames);
+        // The run again on a fresh indicator, the same noise, up to the last frame, cutting the frames.
+        Scope.reset();
+        Scope = CreateScope(D, &Image);
+        TSignal Again = *Signal;
+        Again.Count = Ticks.empty() ? 0 : Ticks.back() + 1;
+        std::vector<TSheetFrame> Frames;
+        std::size_t Next = 0;
+        const TRect B = Scope->BoundsRect();
+        const QRect Cut = QRect(B.Left, B.Top, B.Width(), B.Height()).intersected(Image.Picture().Image().rect());
+        RunSignal(*Scope, Again, Noise, [&](const TTickRecord& R) {
+            if (Next < Ticks.size() && R.Tick == Ticks[Next]) {
+                Frames.push_back({R, Image.Picture().Image().copy(Cut)});
+                ++Next;
+            }
+        });
+        const QImage Sheet = MakeContactSheet(Frames);
+        QImageWriter Writer(O.Sheet, "png");
+        if (Sheet.isNull() || !Writer.write(Sheet)) {
+            Err << QStringLiteral("Не удалось записать лист «%1»: %2.").arg(O.Sheet, Writer.errorString()) << "\n";
+            return ceUsage;
+        }
+        Out << QStringLiteral("Лист: %1, кадров %2\n").arg(O.Sheet).arg(Frames.size());
+    }
+    return Failed ? ceExpectationFailed : ceOk;
+}

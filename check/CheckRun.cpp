@@ -1,0 +1,78 @@
+#include "check/CheckRun.h"
+
+#include "check/CheckNumbers.h"
+
+#include <cmath>
+#include <random>
+
+void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, const TTickSink& Sink)
+{
+    TTickRecord R;
+    const TScopeValueEvent OldWarning = Scope.OnWarning();
+    const TScopeValueEvent OldAlarm = Scope.OnAlarm();
+    Scope.SetOnWarning([&R](TCustomScope*, long double) { ++R.Warnings; });
+    Scope.SetOnAlarm([&R](TCustomScope*, long double) { ++R.Alarms; });
+
+    std::mt19937 Random(Noise.Seed);
+    std::uniform_real_distribution<long double> Uniform{0.0L, 1.0L};
+    const long double P = Noise.Percent / 100;
+    const long double HalfP = P / 2;
+
+    try {
+        for (std::uint64_t Tick = 0; Tick < Signal.Count; ++Tick) {
+            long double Value = Signal.At(Tick);
+            if (Noise.On) {
+                long double U = Uniform(Random);
+                if (!(U < 1.0L))
+                    U = std::nextafter(1.0L, 0.0L);
+                Value = (U * P - HalfP + 1.0L) * Value;
+            }
+            R.Tick = Tick;
+            R.Input = Value;
+            R.Warnings = 0;
+            R.Alarms = 0;
+            Scope.SetValue(Value);
+            R.Shown = Scope.Value();
+            // The decision the indicator paints with, on its own bounds and mode.
+            R.Zone = DecideZone(Scope.ControlMode(), Scope.ZoneBounds(), R.Shown);
+            Sink(R);
+        }
+    } catch (...) {
+        Scope.SetOnWarning(OldWarning);
+        Scope.SetOnAlarm(OldAlarm);
+        throw;
+    }
+    Scope.SetOnWarning(OldWarning);
+    Scope.SetOnAlarm(OldAlarm);
+}
+
+TCheckSummary::TCheckSummary(const TSignal& Signal, long double Range)
+    : Tolerance(std::fabs(Range) * 0.01L),
+      FSignal(Signal)
+{}
+
+void TCheckSummary::Add(const TTickRecord& R)
+{
+    ++Ticks;
+    const int Slot = ZoneSlot(R.Zone);
+    ++ZoneTicks[std::size_t(Slot)];
+    if (!FirstTick[std::size_t(Slot)])
+        FirstTick[std::size_t(Slot)] = R.Tick;
+    Warnings += std::uint64_t(R.Warnings);
+    Alarms += std::uint64_t(R.Alarms);
+    if (Slot != FLastSlot) {
+        ++ZoneChangeCount;
+        if (ZoneChanges.size() < KeepChanges)
+            ZoneChanges.push_back(R.Tick);
+        FLastSlot = Slot;
+    }
+
+    if (FSignal.Kind != TSignalKind::Steps)
+        return;
+    const std::uint64_t Level = FSignal.LevelIndex(R.Tick);
+    if (Steps.size() <= Level)
+        Steps.push_back({R.Tick, FSignal.Levels[std::size_t(Level)], std::nullopt});
+    TStepSettling& S = Steps.back();
+    if (!S.Ticks && std::fabs(R.Shown - S.Value) <= Tolerance)
+        S.Ticks = R.Tick - S.StartTick + 1;
+}

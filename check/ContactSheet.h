@@ -1,0 +1,31 @@
+#pragma once
+
+#include "check/CheckRun.h"
+
+#include <QImage>
+#include <QStringList>
+
+#include <vector>
+
+// One frame of a contact sheet: the indicator's rectangle cut from the picture at a tick.
+struct TSheetFrame {
+    TTickRecord Record;
+    QImage Picture;
+};
+
+// The caption under a frame: its tick, input, shown value and zone, one a line.
+QStringList FrameCaption(const TTickRecord& Record);
+
+// The frames in a grid of about square shape, left to right and top to bottom, each captioned
+// below; Format_RGB888. A null image when there are no frames.
+QImage MakeContactSheet(const std::vector<TSheetFrame>& Frames);
+
+// The grid MakeContactSheet lays out, for a frame count and the largest frame's size.
+struct TSheetGrid {
+    int Columns = 0;
+    int Rows = 0;
+    int CellWidth = 0;
+    int CellHeight = 0;
+    int CaptionTop = 0;  // in a cell, where the caption starts
+};
+TSheetGrid SheetGrid(int FrameCount, int FrameWidth, int FrameHeight);
