@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -158,6 +159,18 @@ public:
     bool OpenFileDialog(const QString&, const QString&, QString&) override { return false; }
 };
 
+// The start-up benchmark's exit: with SCOPEBENCH_EXIT_AFTER_SHOW set, the program quits once its
+// window (children included, in the same pass) has first been painted.
+class TQuitAfterFirstPaint : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return false;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -179,6 +192,9 @@ int main(int argc, char** argv)
     TWidgetPrompt WidgetPrompt;
     TConsolePrompt ConsolePrompt;
     TForm1 Window(QuitAfterStart ? static_cast<TPrompt&>(ConsolePrompt) : WidgetPrompt);
+    TQuitAfterFirstPaint QuitAfterPaint;
+    if (qEnvironmentVariableIsSet("SCOPEBENCH_EXIT_AFTER_SHOW"))
+        Window.installEventFilter(&QuitAfterPaint);
     Window.show();
     if (!Request.File.isEmpty())
         Window.OpenFile(Request.File);

@@ -38,22 +38,31 @@ double ProcessCpuSeconds()
     return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
 }
 
-double RunChildCpuSeconds(const std::string& Program, const std::vector<std::string>& Args)
+double WallSeconds()
+{
+    timespec T{};
+    clock_gettime(CLOCK_MONOTONIC, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+double RunChildWallSeconds(const std::string& Program, const std::vector<std::string>& Args)
 {
     std::vector<char*> Argv;
     Argv.push_back(const_cast<char*>(Program.c_str()));
     for (const std::string& A : Args)
         Argv.push_back(const_cast<char*>(A.c_str()));
     Argv.push_back(nullptr);
+    const double Start = WallSeconds();
     pid_t Pid = 0;
     if (posix_spawnp(&Pid, Program.c_str(), nullptr, nullptr, Argv.data(), environ) != 0)
         return -1;
     int Status = 0;
-    rusage Usage{};
-    if (wait4(Pid, &Status, 0, &Usage) != Pid || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+    if (waitpid(Pid, &Status, 0) != Pid)
         return -1;
-    auto Seconds = [](const timeval& T) { return double(T.tv_sec) + double(T.tv_usec) * 1e-6; };
-    return Seconds(Usage.ru_utime) + Seconds(Usage.ru_stime);
+    const double Seconds = WallSeconds() - Start;
+    if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+        return -1;
+    return Seconds;
 }
 
 QImage MakePhotoPicture(int Width, int Height, unsigned Seed)

@@ -44,15 +44,19 @@ TBenchOptions& Options();
 // CPU seconds used so far by this process, all its threads (Qt hands some work to a pool).
 double ProcessCpuSeconds();
 
-// Runs Program with Args and waits; returns the child's CPU seconds (user + system), or a
+// Seconds on a steady clock, for the figures that use both cores or wait for the disk.
+double WallSeconds();
+
+// Runs Program with Args and waits; returns the seconds from its start to its exit, or a
 // negative number when it could not run or failed.
-double RunChildCpuSeconds(const std::string& Program, const std::vector<std::string>& Args);
+double RunChildWallSeconds(const std::string& Program, const std::vector<std::string>& Args);
 
 // A picture with the statistics of a photograph: smooth shading, edges, texture and grain.
 // The same Seed always gives the same pixels.
 QImage MakePhotoPicture(int Width, int Height, unsigned Seed);
 
-// The codec figures' 24 MP picture as JPEG (quality 90) and as PPM, made once per data dir.
+// The codec figures' pictures, made once per data dir: 24 MP as JPEG (quality 90) and as PPM,
+// and a 108 MP one (12000 x 9000) as JPEG (quality 90).
 struct TCodecFiles {
     QString Jpeg;
     QString Ppm;
@@ -60,6 +64,7 @@ struct TCodecFiles {
     int Height = 0;
 };
 const TCodecFiles& CodecFiles();
+const TCodecFiles& LargeCodecFiles();
 
 // Child mode: loads FileName into a fresh picture and prints "peak-kb <n>", the growth of the
 // resident set's high-water mark during the load. Returns the exit code.
@@ -75,3 +80,4 @@ void RegisterTickBenchmarks();
 void RegisterRedrawBenchmarks();
 void RegisterCodecBenchmarks();
 void RegisterCheckBenchmarks();
+void RegisterStartupBenchmarks();

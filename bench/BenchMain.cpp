@@ -78,8 +78,11 @@ void PrintRow(const std::string& Title, const std::string& Ours, const std::stri
 {
     char RatioText[32], GoalText[32];
     std::snprintf(RatioText, sizeof RatioText, Ratio > 0 ? "%.2f" : "-", Ratio);
-    std::snprintf(GoalText, sizeof GoalText, Goal > 0 ? "<= %.2f" : "report", Goal);
-    const char* Met = Goal <= 0 ? "-" : Ratio <= 0 ? "FAILED" : Ratio <= Goal ? "yes" : "NO";
+    // A goal of 1 means ahead of the peer.
+    const bool Ahead = Goal == 1.0;
+    std::snprintf(GoalText, sizeof GoalText, Goal <= 0 ? "report" : Ahead ? "< %.2f" : "<= %.2f", Goal);
+    const bool Within = Ahead ? Ratio < Goal : Ratio <= Goal;
+    const char* Met = Goal <= 0 ? "-" : Ratio <= 0 ? "FAILED" : Within ? "yes" : "NO";
     std::printf("| %-46s | %11s | %11s | %6s | %7s | %-6s |\n", Title.c_str(), Ours.c_str(), Ref.c_str(), RatioText,
                 GoalText, Met);
 }
@@ -127,6 +130,7 @@ int main(int argc, char** argv)
         RegisterRedrawBenchmarks();
         RegisterCodecBenchmarks();
         RegisterCheckBenchmarks();
+        RegisterStartupBenchmarks();
         RegisterFigureRuns();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {
@@ -166,8 +170,9 @@ int main(int argc, char** argv)
                  PeakMB < 0 ? -1 : PeakMB / PictureMB, 1.3);
         Failed = Failed || PeakMB < 0;
     }
-    std::printf("\nTimes are CPU time per operation, the best of %d runs taken in turns with the reference; "
-                "the tools' times are their processes' user + system time.\n",
+    std::printf("\nTimes are the best of %d runs taken in turns with the reference: CPU time per operation for "
+                "ticks and redraws, wall time for loads, saves and start-up (a tool's from its start to its "
+                "exit).\n",
                 Opt.Repetitions);
     if (Opt.Quick)
         std::printf("Quick run: the codec picture is small, so its figures are not comparable.\n");

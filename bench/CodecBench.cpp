@@ -1,7 +1,9 @@
-// Loading and saving a 24 MP photo-like picture through the picture service, each against the
-// codec's own command-line tool (or a plain write) on the same file and pixels. Both sides are
-// timed in CPU seconds of the work itself: ours as this process's, the tool's as its process's
-// user and system time.
+// Loading and saving photo-like pictures through the picture service, each against the codec's
+// own command-line tool, a plain write of the same bytes, and the peers a user might pick instead:
+// Qt's own image reader and writer and ImageMagick's convert, on the same files and pixels. All
+// are timed on the wall clock, from the call (or the tool's start) to the picture in memory or
+// the file in place: the load uses both cores and the BMP save waits for the disk, and a
+// tool's process start is part of what its user waits for.
 #include "bench/BenchCommon.h"
 
 #include "graphics/TImage.h"
@@ -12,10 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QProcess>
 #include <QSaveFile>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
@@ -70,17 +76,23 @@ TImage& LoadedPicture()
     return Image;
 }
 
-void BM_LoadOurs(benchmark::State& State)
+// ImageMagick's own program; the one on the PATH may be a script in front of it.
+std::string ConvertProgram()
+{
+    return ::access("/usr/bin/convert", X_OK) == 0 ? "/usr/bin/convert" : "convert";
+}
+
+void BM_LoadOurs(benchmark::State& State, const TCodecFiles& (*Which)())
 {
     Settle();
-    const TCodecFiles& Files = CodecFiles();
+    const TCodecFiles& Files = Which();
     TScriptedPrompt Prompt;
     TLoadSaveImage Service(Prompt);
     TImage Image;
     for (auto _ : State) {
-        const double Start = ProcessCpuSeconds();
+        const double Start = WallSeconds();
         const bool Loaded = Service.LoadImage(Files.Jpeg, &Image);
-        State.SetIterationTime(ProcessCpuSeconds() - Start);
+        State.SetIterationTime(WallSeconds() - Start);
         if (!Loaded || Image.Picture().Width() != Files.Width || Image.Picture().Height() != Files.Height) {
             State.SkipWithError("the picture did not load");
             break;
@@ -88,14 +100,47 @@ void BM_LoadOurs(benchmark::State& State)
     }
 }
 
-void BM_LoadDjpeg(benchmark::State& State)
+void BM_LoadDjpeg(benchmark::State& State, const TCodecFiles& (*Which)())
+{
+    Settle();
+    const TCodecFiles& Files = Which();
+    for (auto _ : State) {
+        const double Seconds = RunChildWallSeconds("djpeg", {"-outfile", "/dev/null", Local(Files.Jpeg)});
+        if (Seconds < 0) {
+            State.SkipWithError("djpeg failed (is libjpeg-turbo-progs installed?)");
+            break;
+        }
+        State.SetIterationTime(Seconds);
+    }
+}
+
+void BM_LoadQt(benchmark::State& State)
+{
+    Settle();
+    const TCodecFiles& Files = CodecFiles();
+    QImage Image;
+    for (auto _ : State) {
+        Image = QImage();
+        const double Start = WallSeconds();
+        QImageReader Reader(Files.Jpeg);
+        const bool Loaded = Reader.read(&Image);
+        State.SetIterationTime(WallSeconds() - Start);
+        if (!Loaded || Image.width() != Files.Width) {
+            State.SkipWithError("QImageReader failed");
+            break;
+        }
+    }
+}
+
+void BM_LoadConvert(benchmark::State& State)
 {
     Settle();
     const TCodecFiles& Files = CodecFiles();
     for (auto _ : State) {
-        const double Seconds = RunChildCpuSeconds("djpeg", {"-outfile", "/dev/null", Local(Files.Jpeg)});
+        // null: decodes and drops the pixels, as djpeg's /dev/null does.
+        const double Seconds = RunChildWallSeconds(ConvertProgram(), {Local(Files.Jpeg), "null:"});
         if (Seconds < 0) {
-            State.SkipWithError("djpeg failed (is libjpeg-turbo-progs installed?)");
+            State.SkipWithError("convert failed (is imagemagick installed?)");
             break;
         }
         State.SetIterationTime(Seconds);
@@ -112,9 +157,9 @@ void BM_SaveOurs(benchmark::State& State, const char* Extension)
     Service.JPEGQuality = 100;
     const QString Target = DataFile(QStringLiteral("saved-by-us.") + QLatin1String(Extension));
     for (auto _ : State) {
-        const double Start = ProcessCpuSeconds();
+        const double Start = WallSeconds();
         const bool Saved = Service.SaveImage(Target, &Image);
-        State.SetIterationTime(ProcessCpuSeconds() - Start);
+        State.SetIterationTime(WallSeconds() - Start);
         if (!Saved) {
             State.SkipWithError("the picture was not saved");
             break;
@@ -130,7 +175,7 @@ void BM_SaveCjpeg(benchmark::State& State)
     LoadedPicture();  // the PPM holds its pixels
     const std::string Target = Local(DataFile(QStringLiteral("saved-by-cjpeg.jpg")));
     for (auto _ : State) {
-        const double Seconds = RunChildCpuSeconds("cjpeg", {"-quality", "100", "-outfile", Target, Local(Files.Ppm)});
+        const double Seconds = RunChildWallSeconds("cjpeg", {"-quality", "100", "-outfile", Target, Local(Files.Ppm)});
         if (Seconds < 0) {
             State.SkipWithError("cjpeg failed (is libjpeg-turbo-progs installed?)");
             break;
@@ -140,17 +185,60 @@ void BM_SaveCjpeg(benchmark::State& State)
     State.counters["file_MB"] = double(QFileInfo(QString::fromLocal8Bit(Target.c_str())).size()) / 1e6;
 }
 
-// As many bytes as our BMP file holds, written in one go from memory.
-void BM_PlainWrite(benchmark::State& State)
+void BM_SaveQt(benchmark::State& State, const char* Format)
+{
+    const QImage& Image = LoadedPicture().Picture().Image();
+    Settle();
+    const QString Target = DataFile(QStringLiteral("saved-by-qt.") + QLatin1String(Format));
+    for (auto _ : State) {
+        const double Start = WallSeconds();
+        QImageWriter Writer(Target, Format);
+        Writer.setQuality(100);
+        const bool Saved = Writer.write(Image);
+        State.SetIterationTime(WallSeconds() - Start);
+        if (!Saved) {
+            State.SkipWithError("QImageWriter failed");
+            break;
+        }
+    }
+    State.counters["file_MB"] = double(QFileInfo(Target).size()) / 1e6;
+}
+
+void BM_SaveConvert(benchmark::State& State, const char* Target)
+{
+    Settle();
+    const TCodecFiles& Files = CodecFiles();
+    LoadedPicture();  // the PPM holds its pixels
+    const std::string Out = Local(DataFile(QString::fromLatin1(Target)));
+    std::vector<std::string> Args{Local(Files.Ppm)};
+    if (std::strstr(Target, ".jpg"))
+        Args.insert(Args.end(), {"-quality", "100"});
+    // BMP3: the 24-bit file with the short header, as ours.
+    Args.push_back(std::strstr(Target, ".bmp") ? "BMP3:" + Out : Out);
+    for (auto _ : State) {
+        const double Seconds = RunChildWallSeconds(ConvertProgram(), Args);
+        if (Seconds < 0) {
+            State.SkipWithError("convert failed (is imagemagick installed?)");
+            break;
+        }
+        State.SetIterationTime(Seconds);
+    }
+    State.counters["file_MB"] = double(QFileInfo(QString::fromLocal8Bit(Out.c_str())).size()) / 1e6;
+}
+
+// As many bytes as our BMP file holds, written from memory as safely as our save writes them: a
+// new temporary file beside the target, the bytes, a flush to the disk, the rename over the target.
+void BM_DurableWrite(benchmark::State& State)
 {
     Settle();
     const TImage& Image = LoadedPicture();
     const size_t RowBytes = (size_t(Image.Picture().Width()) * 3 + 3) & ~size_t(3);
     const std::vector<char> Bytes(54 + RowBytes * size_t(Image.Picture().Height()), 'x');
-    const std::string Target = Local(DataFile(QStringLiteral("plain-write.bin")));
+    const std::string Target = Local(DataFile(QStringLiteral("plain-write.bmp")));
     for (auto _ : State) {
-        const double Start = ProcessCpuSeconds();
-        const int Fd = ::open(Target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const double Start = WallSeconds();
+        std::string Temporary = Target + ".XXXXXX";
+        const int Fd = ::mkstemp(Temporary.data());
         size_t Done = 0;
         while (Fd >= 0 && Done < Bytes.size()) {
             const ssize_t N = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
@@ -158,9 +246,12 @@ void BM_PlainWrite(benchmark::State& State)
                 break;
             Done += size_t(N);
         }
+        const bool Written = Fd >= 0 && Done == Bytes.size() && ::fdatasync(Fd) == 0;
         const bool Closed = Fd >= 0 && ::close(Fd) == 0;
-        State.SetIterationTime(ProcessCpuSeconds() - Start);
-        if (!Closed || Done != Bytes.size()) {
+        const bool Renamed = Written && Closed && ::rename(Temporary.c_str(), Target.c_str()) == 0;
+        State.SetIterationTime(WallSeconds() - Start);
+        if (!Renamed) {
+            ::unlink(Temporary.c_str());
             State.SkipWithError("the plain write failed");
             break;
         }
@@ -186,17 +277,15 @@ long StatusKb(const char* Field)
 
 }  // namespace
 
-const TCodecFiles& CodecFiles()
+namespace {
+
+TCodecFiles MakeCodecFiles(int W, int H, bool WithPpm)
 {
-    static TCodecFiles Files;
-    if (!Files.Jpeg.isEmpty())
-        return Files;
-    const int W = Options().Quick ? 1500 : 6000, H = Options().Quick ? 1000 : 4000;
     QDir().mkpath(Options().DataDir);
     const QString Stem = QStringLiteral("photo-%1x%2").arg(W).arg(H);
     const QString Jpeg = DataFile(Stem + QStringLiteral("-q90.jpg"));
-    const QString Ppm = DataFile(Stem + QStringLiteral(".ppm"));
-    if (!QFileInfo::exists(Jpeg) || !QFileInfo::exists(Ppm)) {
+    const QString Ppm = WithPpm ? DataFile(Stem + QStringLiteral(".ppm")) : QString();
+    if (!QFileInfo::exists(Jpeg) || (WithPpm && !QFileInfo::exists(Ppm))) {
         std::fprintf(stderr, "Making the %d x %d test picture in %s ...\n", W, H, Local(Options().DataDir).c_str());
         TImage Image;
         Image.Picture().AssignImage(MakePhotoPicture(W, H, 2024));
@@ -205,13 +294,30 @@ const TCodecFiles& CodecFiles()
         Service.JPEGQuality = 90;
         if (!Service.SaveJPEG(Jpeg, &Image))
             throw std::runtime_error("cannot write " + Local(Jpeg));
-        // The PPM holds the pixels the service reads back from that JPEG.
-        TImage Loaded;
-        if (!Service.LoadImage(Jpeg, &Loaded))
-            throw std::runtime_error("cannot load " + Local(Jpeg));
-        WritePpm(Loaded.Picture().Image(), Ppm);
+        if (WithPpm) {
+            // The PPM holds the pixels the service reads back from that JPEG.
+            TImage Loaded;
+            if (!Service.LoadImage(Jpeg, &Loaded))
+                throw std::runtime_error("cannot load " + Local(Jpeg));
+            WritePpm(Loaded.Picture().Image(), Ppm);
+        }
     }
-    Files = {Jpeg, Ppm, W, H};
+    return {Jpeg, Ppm, W, H};
+}
+
+}  // namespace
+
+const TCodecFiles& CodecFiles()
+{
+    static const TCodecFiles Files =
+        Options().Quick ? MakeCodecFiles(1500, 1000, true) : MakeCodecFiles(6000, 4000, true);
+    return Files;
+}
+
+const TCodecFiles& LargeCodecFiles()
+{
+    static const TCodecFiles Files =
+        Options().Quick ? MakeCodecFiles(3000, 2250, false) : MakeCodecFiles(12000, 9000, false);
     return Files;
 }
 
@@ -258,10 +364,30 @@ void RegisterCodecBenchmarks()
     auto Configure = [](benchmark::internal::Benchmark* B) {
         B->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     };
-    Figures().push_back({"Load JPEG 24 MP q90 vs djpeg", "Load/JPEG/ours", "Load/JPEG/djpeg", "ms", 1.15, BM_LoadOurs,
-                         BM_LoadDjpeg, Configure, 2, 0});
-    Figures().push_back({"Save JPEG q100 vs cjpeg", "Save/JPEG q100/ours", "Save/JPEG q100/cjpeg", "ms", 1.15,
-                         [](benchmark::State& S) { BM_SaveOurs(S, "jpg"); }, BM_SaveCjpeg, Configure, 2, 0});
-    Figures().push_back({"Save BMP vs plain write", "Save/BMP/ours", "Save/BMP/plain write", "ms", 1.5,
-                         [](benchmark::State& S) { BM_SaveOurs(S, "bmp"); }, BM_PlainWrite, Configure, 2, 0});
+    auto LoadOurs = [](benchmark::State& S) { BM_LoadOurs(S, CodecFiles); };
+    auto SaveJpeg = [](benchmark::State& S) { BM_SaveOurs(S, "jpg"); };
+    auto SaveBmp = [](benchmark::State& S) { BM_SaveOurs(S, "bmp"); };
+    // Goal 1: ahead of the peer.
+    std::vector<TFigure>& F = Figures();
+    F.push_back({"Load JPEG 24 MP q90 vs djpeg", "Load/JPEG/ours", "Load/JPEG/djpeg", "ms", 0.75, LoadOurs,
+                 [](benchmark::State& S) { BM_LoadDjpeg(S, CodecFiles); }, Configure, 2, 0});
+    F.push_back({"Load JPEG 108 MP q90 vs djpeg", "Load/JPEG 108 MP/ours", "Load/JPEG 108 MP/djpeg", "ms", 0.75,
+                 [](benchmark::State& S) { BM_LoadOurs(S, LargeCodecFiles); },
+                 [](benchmark::State& S) { BM_LoadDjpeg(S, LargeCodecFiles); }, Configure, 1, 0});
+    F.push_back({"Load JPEG 24 MP vs Qt QImageReader", "Load/JPEG/ours", "Load/JPEG/Qt", "ms", 1.0, LoadOurs, BM_LoadQt,
+                 Configure, 1, 0});
+    F.push_back({"Load JPEG 24 MP vs ImageMagick convert", "Load/JPEG/ours", "Load/JPEG/convert", "ms", 1.0, LoadOurs,
+                 BM_LoadConvert, Configure, 1, 0});
+    F.push_back({"Save JPEG q100 vs cjpeg", "Save/JPEG q100/ours", "Save/JPEG q100/cjpeg", "ms", 1.15, SaveJpeg,
+                 BM_SaveCjpeg, Configure, 2, 0});
+    F.push_back({"Save JPEG q100 vs Qt QImageWriter", "Save/JPEG q100/ours", "Save/JPEG q100/Qt", "ms", 1.0, SaveJpeg,
+                 [](benchmark::State& S) { BM_SaveQt(S, "jpg"); }, Configure, 1, 0});
+    F.push_back({"Save JPEG q100 vs ImageMagick convert", "Save/JPEG q100/ours", "Save/JPEG q100/convert", "ms", 1.0,
+                 SaveJpeg, [](benchmark::State& S) { BM_SaveConvert(S, "saved-by-convert.jpg"); }, Configure, 1, 0});
+    F.push_back({"Save BMP vs durable plain write", "Save/BMP/ours", "Save/BMP/durable write", "ms", 1.1, SaveBmp,
+                 BM_DurableWrite, Configure, 2, 0});
+    F.push_back({"Save BMP vs Qt QImageWriter", "Save/BMP/ours", "Save/BMP/Qt", "ms", 1.0, SaveBmp,
+                 [](benchmark::State& S) { BM_SaveQt(S, "bmp"); }, Configure, 1, 0});
+    F.push_back({"Save BMP vs ImageMagick convert", "Save/BMP/ours", "Save/BMP/convert", "ms", 1.0, SaveBmp,
+                 [](benchmark::State& S) { BM_SaveConvert(S, "saved-by-convert.bmp"); }, Configure, 1, 0});
 }

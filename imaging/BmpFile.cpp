@@ -4,6 +4,7 @@
 #include "imaging/PictureFault.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QImageReader>
 #include <QtEndian>
 
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <limits>
 #include <vector>
+
+#include <fcntl.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -259,6 +262,35 @@ void SwapRedBlue(const uchar* Src, uchar* Dst, std::int64_t Width)
     SwapRedBlueScalar(Src, Dst, Width);
 }
 
+// A file that is flushed to the disk when complete (a safe save) gets its bytes on their way to
+// the disk while the rest are still being made: the final flush then waits for the last few
+// megabytes only, not for the whole picture.
+class TEarlyWriteback {
+public:
+    explicit TEarlyWriteback(QIODevice& Device) : FFile(qobject_cast<QFileDevice*>(&Device)) {}
+    void Written(qint64 Bytes)
+    {
+#ifdef SYNC_FILE_RANGE_WRITE
+        FWritten += Bytes;
+        if (!FFile || FWritten - FStarted < Chunk || !FFile->flush())
+            return;
+        const int Fd = FFile->handle();
+        // Only a hint: where it fails the final flush does all the work.
+        if (Fd >= 0)
+            sync_file_range(Fd, FStarted + FFile->pos() - FWritten, FWritten - FStarted, SYNC_FILE_RANGE_WRITE);
+        FStarted = FWritten;
+#else
+        (void)Bytes;
+#endif
+    }
+
+private:
+    static constexpr qint64 Chunk = qint64(8) << 20;
+    QFileDevice* FFile;
+    qint64 FWritten = 0;  // since construction
+    qint64 FStarted = 0;  // of those, the ones sent on their way
+};
+
 }  // namespace
 
 bool WriteBmp24(const QImage& Image, QIODevice& Device)
@@ -295,6 +327,7 @@ bool WriteBmp24(const QImage& Image, QIODevice& Device)
     // stays zero, as the block starts zeroed and only pixels are written into it.
     const std::int64_t RowsPerBlock = std::clamp<std::int64_t>((std::int64_t(256) << 10) / RowBytes, 1, Height);
     std::vector<uchar> Block(std::size_t(RowBytes * RowsPerBlock), 0);
+    TEarlyWriteback Writeback(Device);
     for (std::int64_t Y = Height - 1; Y >= 0;) {
         const std::int64_t Count = std::min(RowsPerBlock, Y + 1);
         uchar* Out = Block.data();
@@ -303,6 +336,7 @@ bool WriteBmp24(const QImage& Image, QIODevice& Device)
         const qint64 Bytes = qint64(Count * RowBytes);
         if (Device.write(reinterpret_cast<const char*>(Block.data()), Bytes) != Bytes)
             return false;
+        Writeback.Written(Bytes);
     }
     return true;
 }

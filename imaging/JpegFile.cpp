@@ -4,6 +4,7 @@
 #include "imaging/ExifOrientation.h"
 #include "imaging/CodecError.h"
 #include "imaging/CodecProgress.h"
+#include "imaging/JpegBands.h"
 #include "imaging/JpegScanBound.h"
 #include "imaging/PictureFault.h"
 
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -266,6 +269,20 @@ void SkipInputData(j_decompress_ptr Info, long Count)
     Src->Pub.bytes_in_buffer -= std::size_t(Count);
 }
 
+std::unique_ptr<TSource> NewSource(QIODevice& Device)
+{
+    auto Src = std::make_unique<TSource>();
+    Src->Device = &Device;
+    Src->Pub.init_source = InitSource;
+    Src->Pub.fill_input_buffer = FillInputBuffer;
+    Src->Pub.skip_input_data = SkipInputData;
+    Src->Pub.resync_to_restart = jpeg_resync_to_restart;
+    Src->Pub.term_source = TermSource;
+    Src->Pub.bytes_in_buffer = 0;
+    Src->Pub.next_input_byte = nullptr;
+    return Src;
+}
+
 using TDecompressor = TCodec<jpeg_decompress_struct, jpeg_destroy_decompress>;
 
 struct TReadContext {
@@ -357,6 +374,57 @@ void DecodeStep(void* C)
         jpeg_read_scanlines(Info, Rows, JDIMENSION(Count));
     }
     jpeg_finish_decompress(Info);
+}
+
+// ---- one band of a picture decoded in bands (JpegBands.cpp) ----------------------------------
+
+struct TBandContext {
+    TReadContext Read;
+    TJpegBand* Band;
+    const std::atomic<bool>* Stop;
+    const std::function<bool()>* AfterBatch;
+    bool Stopped = false;
+};
+
+// Skips to the band's first row a few row groups at a time, so that progress shows and a stop is
+// seen, then decodes its rows. The last band reads the file on to its end marker. Holds nothing
+// that needs destroying: a libjpeg error leaves this frame by longjmp.
+void BandStep(void* C)
+{
+    auto* Ctx = static_cast<TBandContext*>(C);
+    j_decompress_ptr Info = &Ctx->Read.D->Info;
+    TJpegBand& Band = *Ctx->Band;
+    jpeg_start_decompress(Info);
+    if (Info->output_components != 3)
+        ERREXIT(Info, JERR_CONVERSION_NOTIMPL);
+    const JDIMENSION First = JDIMENSION(Band.First);
+    const JDIMENSION End = std::min(JDIMENSION(Band.End), Info->output_height);
+    constexpr JDIMENSION SkipChunk = 256;
+    while (Info->output_scanline < First) {
+        if (Ctx->Stop->load(std::memory_order_relaxed) || !(*Ctx->AfterBatch)()) {
+            Ctx->Stopped = true;
+            return;
+        }
+        jpeg_skip_scanlines(Info, std::min(SkipChunk, First - Info->output_scanline));
+        Band.Skipped.store(int(Info->output_scanline), std::memory_order_relaxed);
+    }
+    constexpr int Batch = 16;
+    JSAMPROW Rows[Batch];
+    while (Info->output_scanline < End) {
+        if (Ctx->Stop->load(std::memory_order_relaxed) || !(*Ctx->AfterBatch)()) {
+            Ctx->Stopped = true;
+            return;
+        }
+        const JDIMENSION Row = Info->output_scanline;
+        const int Count = int(std::min<JDIMENSION>(Batch, End - Row));
+        PrefaultRows(&Ctx->Read, Row + JDIMENSION(Count), Info->output_height);
+        for (int I = 0; I < Count; ++I)
+            Rows[I] = Ctx->Read.Bits + qsizetype(Row + JDIMENSION(I)) * Ctx->Read.Stride;
+        jpeg_read_scanlines(Info, Rows, JDIMENSION(Count));
+        Band.Decoded.store(int(Info->output_scanline - First), std::memory_order_relaxed);
+    }
+    if (End == Info->output_height)
+        jpeg_finish_decompress(Info);
 }
 
 // ---- writing ---------------------------------------------------------------------------------
@@ -456,10 +524,20 @@ QImage NewPicture(int Width, int Height, bool& Mapped)
     const qsizetype Stride = (qsizetype(Width) * 3 + 3) & ~qsizetype(3);
     const std::size_t Length = std::size_t(Stride) * std::size_t(Height);
     if (Length >= (std::size_t(4) << 20)) {
-        void* Address = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // On a boundary of the kernel's large pages, which it may then use: a fault and a page
+        // table entry per 2 MB instead of per 4 KB, a tenth of the time it takes to hand the
+        // picture its memory.
+        constexpr std::size_t Large = std::size_t(2) << 20;
+        const std::size_t Reserved = Length + Large;
+        void* Address = mmap(nullptr, Reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (Address != MAP_FAILED) {
-            auto* Info = new TMapping{Address, Length};
-            QImage Image(static_cast<uchar*>(Address), Width, Height, Stride, QImage::Format_RGB888, Unmap, Info);
+            auto* Info = new TMapping{Address, Reserved};
+            auto* Bits =
+                reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(Address) + Large - 1) & ~(Large - 1));
+#ifdef MADV_HUGEPAGE
+            madvise(Bits, Length, MADV_HUGEPAGE);  // a hint; without it the pages are small
+#endif
+            QImage Image(Bits, Width, Height, Stride, QImage::Format_RGB888, Unmap, Info);
             if (!Image.isNull()) {
                 Mapped = true;
                 return Image;
@@ -503,6 +581,45 @@ QImage Upright(QImage Image, int Orientation, const QString& FileName)
 
 }  // namespace
 
+void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
+                    const std::function<bool()>& AfterBatch)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly)) {
+        Band.Failed = true;
+        Band.Fault = TPictureFault::Unreadable;
+        Band.Error = File.errorString();
+        return;
+    }
+    TDecompressor D;
+    const std::unique_ptr<TSource> Src = NewSource(File);
+    // Pages before the band's first row are the band above's to ask for.
+    const qsizetype Page = qsizetype(sysconf(_SC_PAGESIZE));
+    const qsizetype Prefaulted = qsizetype(Band.First) * Target.Stride / Page * Page;
+    TBandContext Ctx{
+        {&D, Src.get(), Target.Bits, Target.Stride, Target.Prefault, Prefaulted}, &Band, &Stop, &AfterBatch};
+    if (!RunStep(D.Err, CreateDecompressStep, &Ctx.Read) || !RunStep(D.Err, ReadHeaderStep, &Ctx.Read)) {
+        Band.Failed = true;
+        Band.Fault = D.Err.Fault;
+        Band.Error = Reason(D.Err);
+        return;
+    }
+    if (D.Info.output_width != JDIMENSION(Target.Width) || D.Info.output_height != JDIMENSION(Target.Height)) {
+        Band.Failed = true;
+        Band.Fault = TPictureFault::Damaged;
+        Band.Error = QStringLiteral("файл изменился во время чтения");
+        return;
+    }
+    if (!RunStep(D.Err, BandStep, &Ctx)) {
+        Band.Failed = true;
+        Band.Fault = D.Err.Fault;
+        Band.Error = Reason(D.Err);
+        return;
+    }
+    if (Ctx.Stopped)
+        Band.Failed = true;
+}
+
 QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
 {
     QFile File(FileName);
@@ -510,15 +627,7 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
         Refuse(FileName, TPictureFault::Unreadable, File.errorString());
 
     TDecompressor D;
-    auto Src = std::make_unique<TSource>();
-    Src->Device = &File;
-    Src->Pub.init_source = InitSource;
-    Src->Pub.fill_input_buffer = FillInputBuffer;
-    Src->Pub.skip_input_data = SkipInputData;
-    Src->Pub.resync_to_restart = jpeg_resync_to_restart;
-    Src->Pub.term_source = TermSource;
-    Src->Pub.bytes_in_buffer = 0;
-    Src->Pub.next_input_byte = nullptr;
+    const std::unique_ptr<TSource> Src = NewSource(File);
 
     TReadContext Ctx{&D, Src.get(), nullptr, 0};
     if (!RunStep(D.Err, CreateDecompressStep, &Ctx) || !RunStep(D.Err, ReadHeaderStep, &Ctx))
@@ -547,6 +656,19 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
     Ctx.Bits = Image.bits();
     Ctx.Stride = Image.bytesPerLine();
     Ctx.Prefault = Mapped;
+
+    // A large picture is decoded in bands, one per core; a file of several scans is read into a
+    // store of the whole picture's coefficients first, which each band would need whole.
+    const int Bands =
+        D.Info.out_color_space == JCS_RGB ? JpegBandCount(Width, Height, jpeg_has_multiple_scans(&D.Info) != FALSE) : 1;
+    if (Bands > 1) {
+        const TJpegTarget Target{Ctx.Bits, Ctx.Stride, int(Width), int(Height), Mapped};
+        const TJpegBandsResult Result = DecodeJpegInBands(FileName, Target, Bands, D.Info.max_v_samp_factor * DCTSIZE,
+                                                          JpegSkipCost(File.size(), Width, Height), Service);
+        if (!Result.Error.isEmpty())
+            Refuse(FileName, Result.Fault, Result.Error);
+        return Upright(std::move(Image), Orientation, FileName);
+    }
 
     TJpegScanBound Bound;
     Bound.Start(&D.Info);

@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BENCH_BUILD:-build-bench}
 JOBS=${JOBS:-$(nproc)}
 
-# djpeg and cjpeg are the codec figures' references.
-scripts/deps.sh libjpeg-turbo-progs
+# djpeg and cjpeg are the codec figures' references; ImageMagick's convert is a peer.
+scripts/deps.sh libjpeg-turbo-progs imagemagick
 
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCOPEBENCH_BUILD_BENCH=ON \

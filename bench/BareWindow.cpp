@@ -1,0 +1,34 @@
+// The start-up figure's reference: a bare Qt program that shows an empty window of the given size
+// and quits once it has first been painted. Usage: bench_bare_window WIDTH HEIGHT
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace {
+
+class TQuitAfterFirstPaint : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication App(argc, argv);
+    if (argc != 3)
+        return 2;
+    QWidget Window;
+    Window.resize(std::atoi(argv[1]), std::atoi(argv[2]));
+    TQuitAfterFirstPaint Quit;
+    Window.installEventFilter(&Quit);
+    Window.show();
+    return App.exec();
+}
