@@ -21,7 +21,7 @@ constexpr std::uint64_t Batch = 1000;
 
 struct TCheckKind {
     const char* Name;
-    const char* Spec;
+    const char* SignalText;
     std::uint64_t Hold;
 };
 
@@ -70,19 +70,19 @@ struct TCheckRig {
 
         QDir().mkpath(Options().DataDir);
         Timeline = QDir(Options().DataDir).filePath(QStringLiteral("timeline.csv"));
-        QString Spec = QString::fromLatin1(Kind.Spec ? Kind.Spec : "");
+        QString SignalText = QString::fromLatin1(Kind.SignalText ? Kind.SignalText : "");
         if (std::strcmp(Kind.Name, "steps") == 0)
-            Spec = QStringLiteral("steps:") + ValueList(QStringLiteral(","));
+            SignalText = QStringLiteral("steps:") + ValueList(QStringLiteral(","));
         if (std::strcmp(Kind.Name, "csv") == 0) {
             const QString File = QDir(Options().DataDir).filePath(QStringLiteral("signal.csv"));
             QFile F(File);
             if (!F.open(QIODevice::WriteOnly))
                 throw std::runtime_error("cannot write the signal file");
             F.write(("value\n" + ValueList(QStringLiteral("\n")) + "\n").toUtf8());
-            Spec = QStringLiteral("csv:") + File;
+            SignalText = QStringLiteral("csv:") + File;
         }
         QString Error;
-        const std::optional<TSignal> S = MakeSignal({Spec, Kind.Hold, Batch, Scope->ZoneBounds()}, Error);
+        const std::optional<TSignal> S = MakeSignal({SignalText, Kind.Hold, Batch, Scope->ZoneBounds()}, Error);
         if (!S)
             throw std::runtime_error(Error.toStdString());
         Signal = *S;

@@ -28,9 +28,9 @@ long double TSignal::At(std::uint64_t Tick) const
 
 namespace {
 
-QString Bad(const QString& Spec, const QString& Why)
+QString Bad(const QString& SignalText, const QString& Why)
 {
-    return QStringLiteral("Сигнал «%1»: %2.").arg(Spec, Why);
+    return QStringLiteral("Сигнал «%1»: %2.").arg(SignalText, Why);
 }
 
 // The ticks a list of levels fills, each held Hold ticks; false when there are too many.
@@ -38,21 +38,22 @@ bool CountLevels(TSignal& S, std::uint64_t PerLevel, const TSignalRequest& R, QS
 {
     const std::uint64_t N = S.Levels.size();
     if (N == 0) {
-        Error = Bad(R.Spec, QStringLiteral("нет ни одного значения"));
+        Error = Bad(R.SignalText, QStringLiteral("нет ни одного значения"));
         return false;
     }
     const long double Total = (long double)N * (long double)PerLevel;
     if (R.Ticks)
         S.Count = Total < (long double)*R.Ticks ? N * PerLevel : *R.Ticks;
     else if (Total > (long double)MaxSignalTicks) {
-        Error = Bad(R.Spec, QStringLiteral("больше %1 тактов; ограничьте их параметром --ticks").arg(MaxSignalTicks));
+        Error =
+            Bad(R.SignalText, QStringLiteral("больше %1 тактов; ограничьте их параметром --ticks").arg(MaxSignalTicks));
         return false;
     } else
         S.Count = N * PerLevel;
     return true;
 }
 
-std::optional<std::vector<long double>> ParseList(const QString& Spec, QStringView List, QString& Error)
+std::optional<std::vector<long double>> ParseList(const QString& SignalText, QStringView List, QString& Error)
 {
     // Values are separated by ',' or ';'; a decimal comma then needs ';' between values.
     const QChar Sep = List.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
@@ -60,7 +61,7 @@ std::optional<std::vector<long double>> ParseList(const QString& Spec, QStringVi
     for (const QStringView Item : List.split(Sep)) {
         const std::optional<long double> V = ParseReal(Item);
         if (!V) {
-            Error = Bad(Spec, QStringLiteral("«%1» — не число").arg(Item.toString()));
+            Error = Bad(SignalText, QStringLiteral("«%1» — не число").arg(Item.toString()));
             return std::nullopt;
         }
         Values.push_back(*V);
@@ -68,11 +69,11 @@ std::optional<std::vector<long double>> ParseList(const QString& Spec, QStringVi
     return Values;
 }
 
-std::optional<long double> Real(const QString& Spec, QStringView Text, const QString& What, QString& Error)
+std::optional<long double> Real(const QString& SignalText, QStringView Text, const QString& What, QString& Error)
 {
     const std::optional<long double> V = ParseReal(Text);
     if (!V)
-        Error = Bad(Spec, QStringLiteral("%1 «%2» — не число").arg(What, Text.toString()));
+        Error = Bad(SignalText, QStringLiteral("%1 «%2» — не число").arg(What, Text.toString()));
     return V;
 }
 
@@ -155,17 +156,17 @@ std::optional<TSignal> MakeSignal(const TSignalRequest& R, QString& Error)
 {
     TSignal S;
     S.Hold = std::max<std::uint64_t>(R.Hold, 1);
-    const QString& Spec = R.Spec;
-    const qsizetype Colon = Spec.indexOf(QLatin1Char(':'));
-    const QString Kind = (Colon < 0 ? Spec : Spec.left(Colon)).trimmed();
-    const QStringView Rest = Colon < 0 ? QStringView() : QStringView(Spec).mid(Colon + 1);
+    const QString& SignalText = R.SignalText;
+    const qsizetype Colon = SignalText.indexOf(QLatin1Char(':'));
+    const QString Kind = (Colon < 0 ? SignalText : SignalText.left(Colon)).trimmed();
+    const QStringView Rest = Colon < 0 ? QStringView() : QStringView(SignalText).mid(Colon + 1);
 
     if (Kind == QLatin1String("steps")) {
         if (Colon < 0 || Rest.trimmed().isEmpty()) {
-            Error = Bad(Spec, QStringLiteral("нужны значения: steps:V1,V2,…"));
+            Error = Bad(SignalText, QStringLiteral("нужны значения: steps:V1,V2,…"));
             return std::nullopt;
         }
-        std::optional<std::vector<long double>> L = ParseList(Spec, Rest, Error);
+        std::optional<std::vector<long double>> L = ParseList(SignalText, Rest, Error);
         if (!L)
             return std::nullopt;
         S.Kind = TSignalKind::Steps;
@@ -177,7 +178,7 @@ std::optional<TSignal> MakeSignal(const TSignalRequest& R, QString& Error)
 
     if (Kind == QLatin1String("sweep")) {
         if (Colon >= 0) {
-            Error = Bad(Spec, QStringLiteral("у sweep нет параметров"));
+            Error = Bad(SignalText, QStringLiteral("у sweep нет параметров"));
             return std::nullopt;
         }
         S.Kind = TSignalKind::Sweep;
@@ -190,7 +191,7 @@ std::optional<TSignal> MakeSignal(const TSignalRequest& R, QString& Error)
     if (Kind == QLatin1String("csv")) {
         const QString FileName = Rest.toString();
         if (FileName.isEmpty()) {
-            Error = Bad(Spec, QStringLiteral("нужен файл: csv:FILE"));
+            Error = Bad(SignalText, QStringLiteral("нужен файл: csv:FILE"));
             return std::nullopt;
         }
         QFile File(FileName);
@@ -211,16 +212,16 @@ std::optional<TSignal> MakeSignal(const TSignalRequest& R, QString& Error)
     const QList<QStringView> Parts = Rest.split(QLatin1Char(':'));
     if (Kind == QLatin1String("ramp")) {
         if (Colon < 0 || Parts.size() != 3) {
-            Error = Bad(Spec, QStringLiteral("нужно ramp:FROM:TO:STEP"));
+            Error = Bad(SignalText, QStringLiteral("нужно ramp:FROM:TO:STEP"));
             return std::nullopt;
         }
-        const auto From = Real(Spec, Parts[0], QStringLiteral("начало"), Error);
-        const auto To = From ? Real(Spec, Parts[1], QStringLiteral("конец"), Error) : std::nullopt;
-        const auto Step = To ? Real(Spec, Parts[2], QStringLiteral("шаг"), Error) : std::nullopt;
+        const auto From = Real(SignalText, Parts[0], QStringLiteral("начало"), Error);
+        const auto To = From ? Real(SignalText, Parts[1], QStringLiteral("конец"), Error) : std::nullopt;
+        const auto Step = To ? Real(SignalText, Parts[2], QStringLiteral("шаг"), Error) : std::nullopt;
         if (!Step)
             return std::nullopt;
         if (*Step == 0 || (*To - *From) * *Step < 0) {
-            Error = Bad(Spec, QStringLiteral("шаг должен быть ненулевым и вести от начала к концу"));
+            Error = Bad(SignalText, QStringLiteral("шаг должен быть ненулевым и вести от начала к концу"));
             return std::nullopt;
         }
         S.Kind = TSignalKind::Ramp;
@@ -232,7 +233,8 @@ std::optional<TSignal> MakeSignal(const TSignalRequest& R, QString& Error)
         const long double Near = std::round(Q);
         const long double Steps = std::fabs(Q - Near) <= 1e-9L * std::max(1.0L, Q) ? Near : std::floor(Q);
         if (!std::isfinite(Steps) || (!R.Ticks && Steps + 1 > (long double)MaxSignalTicks)) {
-            Error = Bad(Spec, QStringLiteral("больше %1 тактов; ограничьте их параметром --ticks").arg(MaxSignalTicks));
+            Error = Bad(SignalText,
+                        QStringLiteral("больше %1 тактов; ограничьте их параметром --ticks").arg(MaxSignalTicks));
             return std::nullopt;
         }
         S.Count = (std::uint64_t)std::min<long double>(Steps + 1, (long double)MaxSignalTicks * 10);
@@ -243,18 +245,18 @@ std::optional<TSignal> MakeSignal(const TSignalRequest& R, QString& Error)
 
     if (Kind == QLatin1String("sine")) {
         if (Colon < 0 || Parts.size() < 2 || Parts.size() > 3) {
-            Error = Bad(Spec, QStringLiteral("нужно sine:AMPLITUDE:PERIOD[:OFFSET]"));
+            Error = Bad(SignalText, QStringLiteral("нужно sine:AMPLITUDE:PERIOD[:OFFSET]"));
             return std::nullopt;
         }
-        const auto A = Real(Spec, Parts[0], QStringLiteral("амплитуда"), Error);
-        const auto P = A ? Real(Spec, Parts[1], QStringLiteral("период"), Error) : std::nullopt;
+        const auto A = Real(SignalText, Parts[0], QStringLiteral("амплитуда"), Error);
+        const auto P = A ? Real(SignalText, Parts[1], QStringLiteral("период"), Error) : std::nullopt;
         if (!P)
             return std::nullopt;
         std::optional<long double> O = 0.0L;
-        if (Parts.size() == 3 && !(O = Real(Spec, Parts[2], QStringLiteral("смещение"), Error)))
+        if (Parts.size() == 3 && !(O = Real(SignalText, Parts[2], QStringLiteral("смещение"), Error)))
             return std::nullopt;
         if (!(*P > 0)) {
-            Error = Bad(Spec, QStringLiteral("период должен быть больше нуля"));
+            Error = Bad(SignalText, QStringLiteral("период должен быть больше нуля"));
             return std::nullopt;
         }
         S.Kind = TSignalKind::Sine;
@@ -264,13 +266,13 @@ std::optional<TSignal> MakeSignal(const TSignalRequest& R, QString& Error)
         // Without --ticks, one whole period.
         const long double Ticks = std::ceil(*P);
         if (!R.Ticks && Ticks > (long double)MaxSignalTicks) {
-            Error = Bad(Spec, QStringLiteral("период длиннее %1 тактов; задайте --ticks").arg(MaxSignalTicks));
+            Error = Bad(SignalText, QStringLiteral("период длиннее %1 тактов; задайте --ticks").arg(MaxSignalTicks));
             return std::nullopt;
         }
         S.Count = R.Ticks ? *R.Ticks : (std::uint64_t)Ticks;
         return S;
     }
 
-    Error = Bad(Spec, QStringLiteral("неизвестный вид; нужен steps, ramp, sine, csv или sweep"));
+    Error = Bad(SignalText, QStringLiteral("неизвестный вид; нужен steps, ramp, sine, csv или sweep"));
     return std::nullopt;
 }

@@ -29,13 +29,13 @@ struct TSignal {
 inline constexpr std::uint64_t MaxSignalTicks = 100'000'000;
 
 struct TSignalRequest {
-    QString Spec;  // "steps:1,2", "ramp:0:10:0.5", "sine:5:40:2", "csv:FILE", "sweep"
+    QString SignalText;  // "steps:1,2", "ramp:0:10:0.5", "sine:5:40:2", "csv:FILE", "sweep"
     std::uint64_t Hold = 1;
     std::optional<std::uint64_t> Ticks;  // the cap; the length of a sine
     TZoneBounds Bounds;                  // the indicator's, for a sweep
 };
 
-// The signal a request describes; none with a Russian reason in Error (the spec is named).
+// The signal a request describes; none with a Russian reason in Error (the signal text is named).
 std::optional<TSignal> MakeSignal(const TSignalRequest& Request, QString& Error);
 
 // The values of a sweep: min and max, each set bound, and each of those moved by

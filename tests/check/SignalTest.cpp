@@ -50,12 +50,12 @@ std::vector<long double> Values(const TSignal& S)
     return Out;
 }
 
-TSignal Make(const QString& Spec, std::uint64_t Hold = 1, std::optional<std::uint64_t> Ticks = std::nullopt,
+TSignal Make(const QString& SignalText, std::uint64_t Hold = 1, std::optional<std::uint64_t> Ticks = std::nullopt,
              TZoneBounds Bounds = {})
 {
     QString Error;
-    const std::optional<TSignal> S = MakeSignal({Spec, Hold, Ticks, Bounds}, Error);
-    EXPECT_TRUE(S.has_value()) << Spec.toStdString() << ": " << Error.toStdString();
+    const std::optional<TSignal> S = MakeSignal({SignalText, Hold, Ticks, Bounds}, Error);
+    EXPECT_TRUE(S.has_value()) << SignalText.toStdString() << ": " << Error.toStdString();
     return S.value_or(TSignal());
 }
 
@@ -155,10 +155,10 @@ TEST(CheckSignal, BadSpecsAreRefusedWithTheSpecNamed)
                          "sine:1",     "sine:1:0",     "sine:1:-4",
                          "sine:a:4",   "sine:1:4:2:3", "sweep:1",
                          "csv:"};
-    for (const char* Spec : Bad) {
+    for (const char* SignalText : Bad) {
         QString Error;
-        EXPECT_FALSE(MakeSignal({QString::fromUtf8(Spec), 1, std::nullopt, {}}, Error)) << Spec;
-        EXPECT_FALSE(Error.isEmpty()) << Spec;
+        EXPECT_FALSE(MakeSignal({QString::fromUtf8(SignalText), 1, std::nullopt, {}}, Error)) << SignalText;
+        EXPECT_FALSE(Error.isEmpty()) << SignalText;
     }
     // Too long without a cap; the cap makes it fine.
     QString Error;
