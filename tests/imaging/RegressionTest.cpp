@@ -27,6 +27,9 @@ const std::map<QString, TExpected> Expected = {
     // Moves and early ends used to leave pixels as the heap held them.
     {"rle8-skipped-pixels.bmp", {true, {8, 6}, nullptr}},
     {"rle4-skipped-pixels.bmp", {true, {7, 5}, nullptr}},
+    // A 1-bit picture is refused with an error box naming the file; the checker once took any box
+    // for a fault.
+    {"bmp-one-bit-refused-in-a-box.bmp", {false, {}, ""}},
     // Each repeated scan is another pass over the whole picture: thousands of them in a file of
     // half a megabyte held a large load for minutes. Refinements that repeat contradict the
     // progression; a first scan of coefficients already coded is refused before its data.

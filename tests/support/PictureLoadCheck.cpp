@@ -116,6 +116,20 @@ std::optional<QSize> StatedBmpSize(const QByteArray& Bytes)
     return QSize(int(Width), int(Height));
 }
 
+// A refusal may be shown in an error box that names the file (an unsupported pixel format is);
+// any other box, or a box after a load, means the service took a readable file for missing or
+// unsupported.
+static bool ReportedRefusal(const TScriptedPrompt& Prompt, bool Loaded, const QString& Path)
+{
+    if (Loaded || Prompt.Errors().size() != Prompt.Texts().size())
+        return false;
+    const QString Name = QFileInfo(Path).fileName();
+    for (const QString& Text : Prompt.Errors())
+        if (!Text.contains(Name) || Text.contains(QStringLiteral("НЕ НАЙДЕН")))
+            return false;
+    return true;
+}
+
 TLoadVerdict LoadAndJudge(const QString& Path)
 {
     TLoadVerdict Verdict;
@@ -128,7 +142,6 @@ TLoadVerdict LoadAndJudge(const QString& Path)
     File.close();
     const bool Jpeg = !Path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
 
-    // Any box means the service took a file it can read by name for missing or unsupported.
     TScriptedPrompt Prompt;
     TLoadSaveImage Service(Prompt);
     const QImage Known = KnownPicture();
@@ -153,7 +166,7 @@ TLoadVerdict LoadAndJudge(const QString& Path)
 
     const QImage& After = Image.Picture().Image();
     Verdict.Size = After.size();
-    if (!Prompt.Silent())
+    if (!Prompt.Silent() && !ReportedRefusal(Prompt, Verdict.Loaded, Path))
         Verdict.Fault = QStringLiteral("a box was shown: ") + Prompt.Texts().join(QLatin1Char('|'));
     else if (Image.Width() != 40 || Image.Height() != 30)
         Verdict.Fault = QStringLiteral("the picture control was resized");
