@@ -1,6 +1,7 @@
 // The workbench program: one window until the user closes it.
 #include "app/AppIcon.h"
 #include "app/Main.h"
+#include "app/QuitAfterFirstPaint.h"
 #include "app/Translations.h"
 #include "graphics/Fonts.h"
 #include "imaging/WidgetPrompt.h"
@@ -157,18 +158,6 @@ public:
     }
     bool SaveFileDialog(const QString&, QString&, int&) override { return false; }
     bool OpenFileDialog(const QString&, const QString&, QString&) override { return false; }
-};
-
-// The start-up benchmark's exit: with SCOPEBENCH_EXIT_AFTER_SHOW set, the program quits once its
-// window (children included, in the same pass) has first been painted.
-class TQuitAfterFirstPaint : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        return false;
-    }
 };
 
 }  // namespace

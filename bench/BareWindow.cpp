@@ -1,24 +1,11 @@
 // The start-up figure's reference: a bare Qt program that shows an empty window of the given size
 // and quits once it has first been painted. Usage: bench_bare_window WIDTH HEIGHT
+#include "app/QuitAfterFirstPaint.h"
+
 #include <QApplication>
-#include <QEvent>
 #include <QWidget>
 
 #include <cstdlib>
-
-namespace {
-
-class TQuitAfterFirstPaint : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        return false;
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
