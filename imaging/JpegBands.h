@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/JpegSplice.h"
 #include "imaging/PictureFault.h"
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TCodecProgress;
@@ -44,6 +46,20 @@ struct TJpegBand {
 void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
                     const std::function<bool()>& AfterBatch);
 
+// A file's stream from the row group above Row on (see JpegSplice.h), with what the decoder
+// read from the header; FromRow is the picture's row of the stream's first. Nothing when the file
+// is not one of a single baseline Huffman-coded scan without restart markers, its codes cannot be
+// walked that far, or Going (told the rows passed so far) returns false.
+struct TJpegFileSplice {
+    TJpegSplice Splice;
+    int Width = 0;
+    int Height = 0;
+    int FromRow = 0;
+    int GroupRows = 0;
+};
+std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::size_t Size, int Row,
+                                              const std::function<bool(int)>& Going);
+
 // How many bands a picture is worth: 1 (no threads) for a small one or one of several scans
 // (progressive, or components in scans of their own).
 int JpegBandCount(std::int64_t Width, std::int64_t Height, bool MultipleScans);
@@ -52,8 +68,10 @@ int JpegBandCount(std::int64_t Width, std::int64_t Height, bool MultipleScans);
 // decoder's row group), balanced for a skipped row costing SkipCost of a decoded one.
 std::vector<int> JpegBandStarts(int Height, int Count, int RowAlign, double SkipCost);
 
-// The share of a row's decode time its entropy decoding takes, from the compressed bits per pixel.
-double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Height);
+// What passing over a row costs against decoding it, from the compressed bits per pixel: the
+// decoder's own skipping entropy-decodes the row; Walked, the codes are only walked (a
+// baseline file of one Huffman-coded scan without restart markers).
+double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Height, bool Walked);
 
 // What became of a banded decode: an empty Error on success, else the first failing band's
 // reason and its class; the rows are then undefined.

@@ -6,6 +6,7 @@
 #include "imaging/CodecProgress.h"
 #include "imaging/JpegBands.h"
 #include "imaging/JpegScanBound.h"
+#include "imaging/JpegSplice.h"
 #include "imaging/PictureFault.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -126,6 +128,11 @@ void InitErrorManager(TErrorManager& Err)
     Err.Pub.emit_message = EmitMessage;
     Err.Message[0] = '\0';
     Err.Fault = TPictureFault::Damaged;
+}
+
+QString Reason(const TErrorManager& Err)
+{
+    return QString::fromLocal8Bit(Err.Message);
 }
 
 [[noreturn]] void Refuse(const QString& FileName, TPictureFault Fault, const QString& Detail)
@@ -287,7 +294,7 @@ using TDecompressor = TCodec<jpeg_decompress_struct, jpeg_destroy_decompress>;
 
 struct TReadContext {
     TDecompressor* D;
-    TSource* Src;
+    jpeg_source_mgr* Src;
     uchar* Bits;
     qsizetype Stride;
     bool Prefault = false;     // Bits is a page-aligned mapping of our own
@@ -327,7 +334,7 @@ void ReadHeaderStep(void* C)
 {
     auto* Ctx = static_cast<TReadContext*>(C);
     j_decompress_ptr Info = &Ctx->D->Info;
-    Info->src = &Ctx->Src->Pub;
+    Info->src = Ctx->Src;
     jpeg_save_markers(Info, JPEG_APP0 + 1, 0xFFFF);  // Exif: the orientation
     jpeg_read_header(Info, TRUE);
     // Grey files are widened; CMYK ones are converted row by row.
@@ -383,6 +390,10 @@ struct TBandContext {
     TJpegBand* Band;
     const std::atomic<bool>* Stop;
     const std::function<bool()>* AfterBatch;
+    JDIMENSION First;  // the band's rows as this decoder counts them
+    JDIMENSION End;
+    JDIMENSION Offset;  // the picture's row of this decoder's first
+    JDIMENSION Height;  // the picture's
     bool Stopped = false;
 };
 
@@ -397,8 +408,8 @@ void BandStep(void* C)
     jpeg_start_decompress(Info);
     if (Info->output_components != 3)
         ERREXIT(Info, JERR_CONVERSION_NOTIMPL);
-    const JDIMENSION First = JDIMENSION(Band.First);
-    const JDIMENSION End = std::min(JDIMENSION(Band.End), Info->output_height);
+    const JDIMENSION First = Ctx->First;
+    const JDIMENSION End = std::min(Ctx->End, Info->output_height);
     constexpr JDIMENSION SkipChunk = 256;
     while (Info->output_scanline < First) {
         if (Ctx->Stop->load(std::memory_order_relaxed) || !(*Ctx->AfterBatch)()) {
@@ -406,7 +417,7 @@ void BandStep(void* C)
             return;
         }
         jpeg_skip_scanlines(Info, std::min(SkipChunk, First - Info->output_scanline));
-        Band.Skipped.store(int(Info->output_scanline), std::memory_order_relaxed);
+        Band.Skipped.store(int(Ctx->Offset + Info->output_scanline), std::memory_order_relaxed);
     }
     constexpr int Batch = 16;
     JSAMPROW Rows[Batch];
@@ -415,9 +426,9 @@ void BandStep(void* C)
             Ctx->Stopped = true;
             return;
         }
-        const JDIMENSION Row = Info->output_scanline;
-        const int Count = int(std::min<JDIMENSION>(Batch, End - Row));
-        PrefaultRows(&Ctx->Read, Row + JDIMENSION(Count), Info->output_height);
+        const JDIMENSION Row = Info->output_scanline + Ctx->Offset;
+        const int Count = int(std::min<JDIMENSION>(Batch, End - Info->output_scanline));
+        PrefaultRows(&Ctx->Read, Row + JDIMENSION(Count), Ctx->Height);
         for (int I = 0; I < Count; ++I)
             Rows[I] = Ctx->Read.Bits + qsizetype(Row + JDIMENSION(I)) * Ctx->Read.Stride;
         jpeg_read_scanlines(Info, Rows, JDIMENSION(Count));
@@ -425,6 +436,195 @@ void BandStep(void* C)
     }
     if (End == Info->output_height)
         jpeg_finish_decompress(Info);
+}
+
+// ---- a band whose decoder starts at its own row group ----------------------------------------
+
+// The spliced stream: its head from memory, then the rest of the mapped file.
+struct TSpliceSource {
+    jpeg_source_mgr Pub;  // first
+    const JOCTET* Tail;
+    std::size_t TailSize;
+    bool TailGiven = false;
+};
+
+boolean FillSplice(j_decompress_ptr Info)
+{
+    auto* Src = reinterpret_cast<TSpliceSource*>(Info->src);
+    // As with the file itself: a scan cut short is an error, not an end marker made up.
+    if (Src->TailGiven || Src->TailSize == 0)
+        ERREXIT(Info, JERR_INPUT_EOF);
+    Src->TailGiven = true;
+    Src->Pub.next_input_byte = Src->Tail;
+    Src->Pub.bytes_in_buffer = Src->TailSize;
+    return TRUE;
+}
+
+void SkipSplice(j_decompress_ptr Info, long Count)
+{
+    auto* Src = reinterpret_cast<TSpliceSource*>(Info->src);
+    if (Count <= 0)
+        return;
+    while (std::size_t(Count) > Src->Pub.bytes_in_buffer) {
+        Count -= long(Src->Pub.bytes_in_buffer);
+        FillSplice(Info);
+    }
+    Src->Pub.next_input_byte += Count;
+    Src->Pub.bytes_in_buffer -= std::size_t(Count);
+}
+
+struct THeaderOnly {
+    TDecompressor* D;
+    const JOCTET* Data;
+    unsigned long Size;
+};
+
+void ReadMemoryHeaderStep(void* C)
+{
+    auto* Ctx = static_cast<THeaderOnly*>(C);
+    j_decompress_ptr Info = &Ctx->D->Info;
+    jpeg_create_decompress(Info);
+    jpeg_mem_src(Info, Ctx->Data, Ctx->Size);
+    jpeg_read_header(Info, TRUE);
+}
+
+void ReadSplicedHeaderStep(void* C)
+{
+    auto* Ctx = static_cast<TReadContext*>(C);
+    j_decompress_ptr Info = &Ctx->D->Info;
+    jpeg_create_decompress(Info);
+    Info->src = Ctx->Src;
+    jpeg_read_header(Info, TRUE);
+    Info->out_color_space = JCS_RGB;
+    jpeg_calc_output_dimensions(Info);
+}
+
+// Whether a band of this file can start with its codes walked rather than decoded.
+bool CanWalk(const jpeg_decompress_struct& Info)
+{
+    return !Info.progressive_mode && !Info.arith_code && Info.restart_interval == 0 && Info.data_precision == 8
+        && Info.comps_in_scan == Info.num_components;
+}
+
+THuffmanSpec SpecOf(const JHUFF_TBL& Table)
+{
+    THuffmanSpec Spec;
+    std::size_t Count = 0;
+    for (int L = 1; L <= 16; ++L) {
+        Spec.Counts[std::size_t(L)] = Table.bits[L];
+        Count += Table.bits[L];
+    }
+    Spec.Symbols.assign(Table.huffval, Table.huffval + std::min<std::size_t>(Count, 256));
+    return Spec;
+}
+
+// The scan's layout as the decoder read it from the header, for a file of one baseline
+// Huffman-coded scan without restart markers; McuRows: rows of MCUs a row group.
+std::optional<TJpegSpliceSource> SpliceSourceOf(const jpeg_decompress_struct& Info, const JOCTET* Data,
+                                                std::size_t Size, int& McuRows)
+{
+    if (!CanWalk(Info) || Info.comps_in_scan < 1 || Info.comps_in_scan > 4)
+        return std::nullopt;
+    TJpegSpliceSource S;
+    S.Data = Data;
+    S.Size = Size;
+    S.ScanStart = std::size_t(Info.src->next_input_byte - Data);
+    S.Width = int(Info.image_width);
+    S.Height = int(Info.image_height);
+    for (int I = 0; I < Info.comps_in_scan; ++I) {
+        const jpeg_component_info* C = Info.cur_comp_info[I];
+        // The header states table numbers the decoder checks only when it starts.
+        if (C->dc_tbl_no < 0 || C->dc_tbl_no >= NUM_HUFF_TBLS || C->ac_tbl_no < 0 || C->ac_tbl_no >= NUM_HUFF_TBLS)
+            return std::nullopt;
+        const JHUFF_TBL* Dc = Info.dc_huff_tbl_ptrs[C->dc_tbl_no];
+        const JHUFF_TBL* Ac = Info.ac_huff_tbl_ptrs[C->ac_tbl_no];
+        if (!Dc || !Ac)
+            return std::nullopt;
+        S.Layout.Dc.push_back(SpecOf(*Dc));
+        S.Layout.Ac.push_back(SpecOf(*Ac));
+        S.DcSlots.push_back(C->dc_tbl_no);
+        const int Blocks = Info.comps_in_scan == 1 ? 1 : C->h_samp_factor * C->v_samp_factor;
+        for (int B = 0; B < Blocks; ++B)
+            S.Layout.McuBlocks.push_back({I});
+    }
+    if (S.Layout.McuBlocks.size() > 10)
+        return std::nullopt;
+    if (Info.comps_in_scan == 1) {
+        S.Layout.McusPerRow = Info.cur_comp_info[0]->width_in_blocks;
+        McuRows = Info.cur_comp_info[0]->v_samp_factor;
+    } else {
+        const std::int64_t McuWidth = std::int64_t(Info.max_h_samp_factor) * DCTSIZE;
+        S.Layout.McusPerRow = (std::int64_t(Info.image_width) + McuWidth - 1) / McuWidth;
+        McuRows = 1;
+    }
+    return S;
+}
+
+enum TSpliceOutcome { soDone, soStopped, soNotHere };
+
+// Decodes the band with a decoder that starts one row group above it, from a stream spliced
+// together after walking the scan's codes to that group: the decoder needs that group's rows
+// for the band's first rows, and none above. soNotHere when the file is not one this can do or
+// its codes could not be walked; the decoder's own skipping then has to do.
+TSpliceOutcome DecodeSplicedBand(QFile& File, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
+                                 const std::function<bool()>& AfterBatch)
+{
+    const qint64 FileSize = File.size();
+    uchar* Mapped = FileSize > 0 ? File.map(0, FileSize) : nullptr;
+    if (!Mapped)
+        return soNotHere;
+    const std::size_t Size = std::size_t(FileSize);
+    const std::optional<TJpegFileSplice> Found = SpliceJpegFile(Mapped, Size, Band.First, [&](int Rows) {
+        Band.Skipped.store(Rows, std::memory_order_relaxed);
+        return !Stop.load(std::memory_order_relaxed) && AfterBatch();
+    });
+    if (Stop.load(std::memory_order_relaxed))
+        return soStopped;
+    if (!Found || Found->Width != Target.Width || Found->Height != Target.Height)
+        return soNotHere;
+    const TJpegSplice* Splice = &Found->Splice;
+    const std::int64_t Groups = Found->FromRow / Found->GroupRows;
+    const int GroupRows = Found->GroupRows;
+
+    TSpliceSource Src{};
+    Src.Pub.next_input_byte = Splice->Head.data();
+    Src.Pub.bytes_in_buffer = Splice->Head.size();
+    Src.Pub.init_source = InitSource;
+    Src.Pub.fill_input_buffer = FillSplice;
+    Src.Pub.skip_input_data = SkipSplice;
+    Src.Pub.resync_to_restart = jpeg_resync_to_restart;
+    Src.Pub.term_source = TermSource;
+    Src.Tail = Mapped + Splice->TailFrom;
+    Src.TailSize = Size - Splice->TailFrom;
+    TDecompressor D;
+    const qsizetype Page = qsizetype(sysconf(_SC_PAGESIZE));
+    const JDIMENSION Offset = JDIMENSION(Groups * GroupRows);
+    TBandContext Ctx{{&D, &Src.Pub, Target.Bits, Target.Stride, Target.Prefault,
+                      qsizetype(Band.First) * Target.Stride / Page * Page},
+                     &Band,
+                     &Stop,
+                     &AfterBatch,
+                     JDIMENSION(Band.First) - Offset,
+                     JDIMENSION(Band.End) - Offset,
+                     Offset,
+                     JDIMENSION(Target.Height)};
+    if (!RunStep(D.Err, ReadSplicedHeaderStep, &Ctx.Read)) {
+        Band.Failed = true;
+        Band.Fault = D.Err.Fault;
+        Band.Error = Reason(D.Err);
+        return soDone;
+    }
+    if (D.Info.output_width != JDIMENSION(Target.Width) || D.Info.output_height != JDIMENSION(Splice->Height))
+        return soNotHere;
+    if (!RunStep(D.Err, BandStep, &Ctx)) {
+        Band.Failed = true;
+        Band.Fault = D.Err.Fault;
+        Band.Error = Reason(D.Err);
+        return soDone;
+    }
+    if (Ctx.Stopped)
+        Band.Failed = true;
+    return soDone;
 }
 
 // ---- writing ---------------------------------------------------------------------------------
@@ -549,11 +749,6 @@ QImage NewPicture(int Width, int Height, bool& Mapped)
     return QImage(Width, Height, QImage::Format_RGB888);
 }
 
-QString Reason(const TErrorManager& Err)
-{
-    return QString::fromLocal8Bit(Err.Message);
-}
-
 // The orientation the first Exif segment states. The saved segments go with the decoder's image
 // memory when the decode finishes, so this is asked right after the header.
 int OrientationOf(const jpeg_decompress_struct& Info)
@@ -581,6 +776,34 @@ QImage Upright(QImage Image, int Orientation, const QString& FileName)
 
 }  // namespace
 
+std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::size_t Size, int Row,
+                                              const std::function<bool(int)>& Going)
+{
+    TDecompressor Header;
+    THeaderOnly HeaderCtx{&Header, Data, static_cast<unsigned long>(Size)};
+    if (!RunStep(Header.Err, ReadMemoryHeaderStep, &HeaderCtx))
+        return std::nullopt;
+    int McuRows = 1;
+    const std::optional<TJpegSpliceSource> Source = SpliceSourceOf(Header.Info, Data, Size, McuRows);
+    const int GroupRows = Header.Info.max_v_samp_factor * DCTSIZE;
+    if (!Source || Row % GroupRows != 0)
+        return std::nullopt;
+    // The group above Row: its rows' first need that group's last.
+    const std::int64_t Groups = Row / GroupRows - 1;
+    if (Groups < 1)
+        return std::nullopt;
+    const std::optional<TScanPoint> At =
+        WalkScanRows(Data, Size, Source->ScanStart, Source->Layout, Groups * McuRows,
+                     [&](std::int64_t Rows) { return !Going || Going(int(Rows / McuRows * GroupRows)); });
+    if (!At)
+        return std::nullopt;
+    std::optional<TJpegSplice> Splice = SpliceJpeg(*Source, Groups, GroupRows, *At);
+    if (!Splice)
+        return std::nullopt;
+    return TJpegFileSplice{std::move(*Splice), int(Header.Info.image_width), int(Header.Info.image_height),
+                           int(Groups * GroupRows), GroupRows};
+}
+
 void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
                     const std::function<bool()>& AfterBatch)
 {
@@ -591,13 +814,24 @@ void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBan
         Band.Error = File.errorString();
         return;
     }
+    switch (DecodeSplicedBand(File, Target, Band, Stop, AfterBatch)) {
+    case soDone: return;
+    case soStopped: Band.Failed = true; return;
+    case soNotHere: break;
+    }
     TDecompressor D;
     const std::unique_ptr<TSource> Src = NewSource(File);
     // Pages before the band's first row are the band above's to ask for.
     const qsizetype Page = qsizetype(sysconf(_SC_PAGESIZE));
     const qsizetype Prefaulted = qsizetype(Band.First) * Target.Stride / Page * Page;
-    TBandContext Ctx{
-        {&D, Src.get(), Target.Bits, Target.Stride, Target.Prefault, Prefaulted}, &Band, &Stop, &AfterBatch};
+    TBandContext Ctx{{&D, &Src->Pub, Target.Bits, Target.Stride, Target.Prefault, Prefaulted},
+                     &Band,
+                     &Stop,
+                     &AfterBatch,
+                     JDIMENSION(Band.First),
+                     JDIMENSION(Band.End),
+                     0,
+                     JDIMENSION(Target.Height)};
     if (!RunStep(D.Err, CreateDecompressStep, &Ctx.Read) || !RunStep(D.Err, ReadHeaderStep, &Ctx.Read)) {
         Band.Failed = true;
         Band.Fault = D.Err.Fault;
@@ -629,7 +863,7 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
     TDecompressor D;
     const std::unique_ptr<TSource> Src = NewSource(File);
 
-    TReadContext Ctx{&D, Src.get(), nullptr, 0};
+    TReadContext Ctx{&D, &Src->Pub, nullptr, 0};
     if (!RunStep(D.Err, CreateDecompressStep, &Ctx) || !RunStep(D.Err, ReadHeaderStep, &Ctx))
         Refuse(FileName, D.Err.Fault, Reason(D.Err));
 
@@ -663,8 +897,9 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
         D.Info.out_color_space == JCS_RGB ? JpegBandCount(Width, Height, jpeg_has_multiple_scans(&D.Info) != FALSE) : 1;
     if (Bands > 1) {
         const TJpegTarget Target{Ctx.Bits, Ctx.Stride, int(Width), int(Height), Mapped};
-        const TJpegBandsResult Result = DecodeJpegInBands(FileName, Target, Bands, D.Info.max_v_samp_factor * DCTSIZE,
-                                                          JpegSkipCost(File.size(), Width, Height), Service);
+        const TJpegBandsResult Result =
+            DecodeJpegInBands(FileName, Target, Bands, D.Info.max_v_samp_factor * DCTSIZE,
+                              JpegSkipCost(File.size(), Width, Height, CanWalk(D.Info)), Service);
         if (!Result.Error.isEmpty())
             Refuse(FileName, Result.Fault, Result.Error);
         return Upright(std::move(Image), Orientation, FileName);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the picture-loader and design-reader fuzzers with clang, writes the loaders' starting
+# Builds the picture-loader, design-reader and JPEG-splice fuzzers with clang, writes the loaders' starting
 # corpus and runs each target for a bounded time. A crash, leak, hang (10 s), unsound load or
 # allocation above the cap fails.
 #
@@ -23,7 +23,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSCOPEBENCH_BUILD_FUZZ=ON -DSCOPEBENCH_BUILD_TESTS=OFF -DSCOPEBENCH_BUILD_APP=OFF
 fi
-cmake --build "$build" -j "$jobs" --target fuzz_jpeg fuzz_bmp fuzz_design make_fuzz_seeds
+cmake --build "$build" -j "$jobs" --target fuzz_jpeg fuzz_bmp fuzz_design fuzz_splice make_fuzz_seeds
 
 rm -rf "$build/seeds"
 "$build/fuzz/make_fuzz_seeds" "$build/seeds"
@@ -34,7 +34,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 failed=()
-for kind in jpeg bmp design; do
+for kind in jpeg bmp design splice; do
   corpus="$build/corpus/$kind"
   log="$build/fuzz-$kind.log"
   mkdir -p "$corpus"
@@ -42,6 +42,10 @@ for kind in jpeg bmp design; do
     # Design files are small; the reader refuses anything above 1 MB unread.
     seeds=(fuzz/seeds/design)
     max_len=8192
+  elif [ "$kind" = splice ]; then
+    # The JPEG loader's seeds and dictionary, and the files that once showed a fault here.
+    seeds=("$build/seeds/jpeg" fuzz/seeds/splice)
+    max_len=16384
   else
     seeds=("$build/seeds/$kind")
     max_len=16384
@@ -50,7 +54,7 @@ for kind in jpeg bmp design; do
   fi
   echo "fuzz_$kind: ${seconds} s"
   if ! "$build/fuzz/fuzz_$kind" "$corpus" "${seeds[@]}" \
-        -dict="fuzz/$kind.dict" -max_total_time="$seconds" -timeout=10 \
+        -dict="fuzz/${kind/splice/jpeg}.dict" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=3072 -malloc_limit_mb=1100 -max_len="$max_len" -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$kind-" < /dev/null > "$log" 2>&1; then
     tail -n 80 "$log"

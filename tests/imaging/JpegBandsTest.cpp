@@ -92,8 +92,11 @@ TEST_F(JpegBandsTest, StartsAreAlignedAndEvenOutTheSkipping)
             EXPECT_LE(*High - *Low, 2.0 * C.Align) << *Low << " .. " << *High;
         }
     }
-    // The share of skipping grows with the bits a pixel takes.
-    EXPECT_LT(JpegSkipCost(1'000'000, 6000, 4000), JpegSkipCost(6'000'000, 6000, 4000));
+    // The share of skipping grows with the bits a pixel takes, and walking the codes costs less
+    // than decoding them.
+    for (bool Walked : {false, true})
+        EXPECT_LT(JpegSkipCost(1'000'000, 6000, 4000, Walked), JpegSkipCost(6'000'000, 6000, 4000, Walked));
+    EXPECT_LT(JpegSkipCost(6'000'000, 6000, 4000, true), JpegSkipCost(6'000'000, 6000, 4000, false));
 }
 
 TEST_F(JpegBandsTest, AFaultInAnyBandRefusesTheFile)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "imaging/JpegHuffmanWalk.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// A baseline JPEG that starts at a row group of another, so that a decoder of its own can begin
+// there without reading the rows above. It is the file's header with the picture's height cut,
+// then the scan's data from that row group on: the group's first two MCUs coded anew, because
+// each component's first DC difference there counts from a prediction the rows above left, and
+// then the file's own bytes to its end. To keep those bytes as they stand, the new MCUs must end
+// at the same place within a byte as the old ones did; extra codes for DC difference symbols, of
+// lengths the tables leave free, make that so.
+
+// What is known of the file: its bytes, where its only scan's data starts, that scan's layout and
+// for each of the scan's components the DHT slot (0..3) of its DC table.
+struct TJpegSpliceSource {
+    const std::uint8_t* Data = nullptr;
+    std::size_t Size = 0;
+    std::size_t ScanStart = 0;
+    int Width = 0;
+    int Height = 0;
+    TScanLayout Layout;
+    std::vector<int> DcSlots;
+};
+
+struct TJpegSplice {
+    std::vector<std::uint8_t> Head;  // the header and the new first MCU
+    std::size_t TailFrom = 0;        // then Data[TailFrom..Size)
+    int Height = 0;                  // of the picture it holds
+};
+
+// The stream from the row group whose first MCU is At, GroupRows picture rows a group; At comes
+// from walking the scan over Groups rows of MCUs. Nothing when the header is not one this can
+// rewrite or the tables leave no room for the codes needed.
+std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& Source, std::int64_t Groups, int GroupRows,
+                                      const TScanPoint& At);

@@ -1,0 +1,101 @@
+// A file's stream from a row group on: decoded by itself it gives the rows of the whole file from
+// the group after its first, for every group and every layout; damaged codes above the group are
+// noticed rather than walked over.
+#include "PictureFilesFixture.h"
+
+#include "imaging/JpegBands.h"
+#include "imaging/JpegFile.h"
+
+namespace {
+
+using JpegSpliceTest = PictureFilesTest;
+
+QByteArray Spliced(const QByteArray& File, const TJpegFileSplice& S)
+{
+    QByteArray Out(reinterpret_cast<const char*>(S.Splice.Head.data()), qsizetype(S.Splice.Head.size()));
+    Out.append(File.mid(qsizetype(S.Splice.TailFrom)));
+    return Out;
+}
+
+std::optional<TJpegFileSplice> SpliceAt(const QByteArray& File, int Row)
+{
+    return SpliceJpegFile(reinterpret_cast<const std::uint8_t*>(File.constData()), std::size_t(File.size()), Row,
+                          nullptr);
+}
+
+TEST_F(JpegSpliceTest, EveryGroupDecodesToTheWholeFilesRows)
+{
+    struct Case {
+        const char* What;
+        QSize Size;
+        void (*Set)(TJpegEncodeOptions&);
+        int GroupRows;
+        bool Always;  // the tables leave room for every group
+    };
+    const Case Cases[] = {
+        {"4:2:0, odd size", {203, 229}, [](TJpegEncodeOptions&) {}, 16, true},
+        {"4:4:4", {130, 97}, [](TJpegEncodeOptions& O) { O.Full444 = true; }, 8, true},
+        {"grey", {77, 150}, [](TJpegEncodeOptions& O) { O.Grey = true; }, 8, true},
+        {"quality 100", {64, 200}, [](TJpegEncodeOptions& O) { O.Quality = 100; }, 16, true},
+        {"optimized tables", {150, 150}, [](TJpegEncodeOptions& O) { O.Optimize = true; }, 16, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TJpegEncodeOptions Options;
+        Options.Quality = 85;
+        C.Set(Options);
+        const QByteArray File = EncodeJpeg(NoisePicture(C.Size.width(), C.Size.height(), 5), Options);
+        ASSERT_TRUE(WriteBytes(Path("whole.jpg"), File));
+        const QImage Whole = ReadJpegFile(Path("whole.jpg"), nullptr);
+        int Done = 0;
+        for (int Row = 2 * C.GroupRows; Row < C.Size.height(); Row += C.GroupRows) {
+            SCOPED_TRACE(Row);
+            const std::optional<TJpegFileSplice> S = SpliceAt(File, Row);
+            if (!S) {
+                EXPECT_FALSE(C.Always);
+                continue;
+            }
+            ++Done;
+            ASSERT_EQ(S->GroupRows, C.GroupRows);
+            ASSERT_EQ(S->FromRow, Row - C.GroupRows);
+            ASSERT_TRUE(WriteBytes(Path("part.jpg"), Spliced(File, *S)));
+            const QImage Part = ReadJpegFile(Path("part.jpg"), nullptr);
+            ASSERT_EQ(Part.height(), C.Size.height() - S->FromRow);
+            // The first group lacks the rows above it; from the next on, the file's own rows.
+            EXPECT_TRUE(SamePixels(Part.copy(0, C.GroupRows, Part.width(), Part.height() - C.GroupRows),
+                                   Whole.copy(0, Row, Whole.width(), Whole.height() - Row)));
+        }
+        EXPECT_GT(Done, 0);
+    }
+}
+
+TEST_F(JpegSpliceTest, DamageAboveTheGroupOrNoRoomToWalkGivesNothing)
+{
+    const QByteArray Good = EncodeJpeg(NoisePicture(160, 320, 6), 90, false);
+    const qsizetype Scan = Good.indexOf("\xFF\xDA");
+    ASSERT_GT(Scan, 0);
+    const qsizetype Middle = Scan + (Good.size() - Scan) / 2;
+    QByteArray Marker = Good;
+    Marker[Middle] = char(0xFF);
+    Marker[Middle + 1] = char(0xD9);
+    struct Case {
+        const char* What;
+        QByteArray File;
+        int Row;
+    };
+    const Case Cases[] = {
+        {"an end marker in the middle", Marker, 304},
+        {"cut in the middle", Good.left(Middle), 304},
+        {"the first group", Good, 16},
+        {"not on a group", Good, 200},
+        {"past the end", Good, 336},
+        {"a progressive file", EncodeJpeg(NoisePicture(160, 320, 6), 90, true), 160},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_FALSE(SpliceAt(C.File, C.Row).has_value());
+    }
+    EXPECT_TRUE(SpliceAt(Good, 160).has_value());
+}
+
+}  // namespace
