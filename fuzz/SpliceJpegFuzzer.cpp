@@ -19,9 +19,13 @@ namespace {
 QString WorkFile(const char* Name)
 {
     static const QString Folder = [] {
-        const QString Path = QDir::tempPath() + QStringLiteral("/scopebench-splice-%1").arg(QCoreApplication::applicationPid());
+        const QString Path =
+            QDir::tempPath() + QStringLiteral("/scopebench-splice-%1").arg(QCoreApplication::applicationPid());
         QDir().mkpath(Path);
-        std::atexit([] { QDir(QDir::tempPath() + QStringLiteral("/scopebench-splice-%1").arg(QCoreApplication::applicationPid())).removeRecursively(); });
+        std::atexit([] {
+            QDir(QDir::tempPath() + QStringLiteral("/scopebench-splice-%1").arg(QCoreApplication::applicationPid()))
+                .removeRecursively();
+        });
         return Path;
     }();
     return Folder + QLatin1Char('/') + QLatin1String(Name);
@@ -64,11 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const bool Turned = File.contains(QByteArrayLiteral("Exif"));
     bool Loaded = false;
     QImage Whole;
-    for (int Row : {32, 64, 96}) {
+    for (int Row : {32, 64, 96, 160, 288}) {
         const std::optional<TJpegFileSplice> S = SpliceJpegFile(Data, Size, Row, nullptr);
         if (!S)
             continue;
-        if (S->Splice.TailFrom > Size || S->FromRow + S->GroupRows != Row || S->Splice.Height != S->Height - S->FromRow) {
+        if (S->Splice.TailFrom > Size || S->FromRow + S->GroupRows > Row || S->FromRow % S->GroupRows != 0
+            || S->Splice.Height != S->Height - S->FromRow) {
             std::fprintf(stderr, "splice out of bounds\n");
             std::abort();
         }
@@ -91,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         if (Rows.isNull() && Why.contains(QLatin1String("extraneous bytes before marker 0xd9")))
             continue;
         if (Rows.isNull() || Rows.width() != Whole.width() || Rows.height() != Whole.height() - S->FromRow
-            || Rows.copy(0, S->GroupRows, Rows.width(), Rows.height() - S->GroupRows)
+            || Rows.copy(0, Row - S->FromRow, Rows.width(), Rows.height() - (Row - S->FromRow))
                    != Whole.copy(0, Row, Whole.width(), Whole.height() - Row)) {
             std::fprintf(stderr, "the stream from row %d does not give the file's %d x %d rows: %d x %d %s\n", Row,
                          Whole.width(), Whole.height(), Rows.width(), Rows.height(), qPrintable(Why));

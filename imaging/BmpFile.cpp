@@ -1,5 +1,7 @@
 #include "imaging/BmpFile.h"
 
+#include "imaging/EarlyWriteback.h"
+
 #include "imaging/BmpIndexed.h"
 #include "imaging/PictureFault.h"
 
@@ -261,35 +263,6 @@ void SwapRedBlue(const uchar* Src, uchar* Dst, std::int64_t Width)
 #endif
     SwapRedBlueScalar(Src, Dst, Width);
 }
-
-// A file that is flushed to the disk when complete (a safe save) gets its bytes on their way to
-// the disk while the rest are still being made: the final flush then waits for the last few
-// megabytes only, not for the whole picture.
-class TEarlyWriteback {
-public:
-    explicit TEarlyWriteback(QIODevice& Device) : FFile(qobject_cast<QFileDevice*>(&Device)) {}
-    void Written(qint64 Bytes)
-    {
-#ifdef SYNC_FILE_RANGE_WRITE
-        FWritten += Bytes;
-        if (!FFile || FWritten - FStarted < Chunk || !FFile->flush())
-            return;
-        const int Fd = FFile->handle();
-        // Only a hint: where it fails the final flush does all the work.
-        if (Fd >= 0)
-            sync_file_range(Fd, FStarted + FFile->pos() - FWritten, FWritten - FStarted, SYNC_FILE_RANGE_WRITE);
-        FStarted = FWritten;
-#else
-        (void)Bytes;
-#endif
-    }
-
-private:
-    static constexpr qint64 Chunk = qint64(8) << 20;
-    QFileDevice* FFile;
-    qint64 FWritten = 0;  // since construction
-    qint64 FStarted = 0;  // of those, the ones sent on their way
-};
 
 }  // namespace
 

@@ -97,14 +97,15 @@ int JpegBandCount(std::int64_t Width, std::int64_t Height, bool MultipleScans)
     return int(std::clamp<unsigned>(Cores, 1, MaxBands));
 }
 
-double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Height, bool Walked)
+double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Height, TJpegSkip How)
 {
     // Measured with libjpeg-turbo on a 24 MP photo: about 2.1 ns a pixel for the inverse
     // transform, upsampling, colour conversion and the row's fresh memory, about 1.3 ns a
     // compressed bit for the entropy decoding; walking the codes alone takes about 0.62 ns a bit.
     const double BitsPerPixel = double(FileBytes) * 8.0 / double(std::max<std::int64_t>(1, Width * Height));
     const double Entropy = 1.3 * BitsPerPixel;
-    const double Skip = Walked ? 0.62 * BitsPerPixel : Entropy;
+    // From a restart marker only a few groups are passed over, whatever the band's start.
+    const double Skip = How == TJpegSkip::Walked ? 0.62 * BitsPerPixel : How == TJpegSkip::Restarts ? 0.0 : Entropy;
     return std::clamp(Skip / (2.1 + Entropy), 0.05, 0.95);
 }
 

@@ -68,10 +68,13 @@ int JpegBandCount(std::int64_t Width, std::int64_t Height, bool MultipleScans);
 // decoder's row group), balanced for a skipped row costing SkipCost of a decoded one.
 std::vector<int> JpegBandStarts(int Height, int Count, int RowAlign, double SkipCost);
 
-// What passing over a row costs against decoding it, from the compressed bits per pixel: the
-// decoder's own skipping entropy-decodes the row; Walked, the codes are only walked (a
-// baseline file of one Huffman-coded scan without restart markers).
-double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Height, bool Walked);
+// How a band's decoder gets to its first row: the decoder's own skipping, which entropy-decodes
+// the rows above; walking their codes (a baseline file of one Huffman-coded scan); starting
+// right after a restart marker (such a file with them), which passes over next to nothing.
+enum class TJpegSkip { Decoded, Walked, Restarts };
+
+// What passing over a row costs against decoding it, from the compressed bits per pixel.
+double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Height, TJpegSkip How);
 
 // What became of a banded decode: an empty Error on success, else the first failing band's
 // reason and its class; the rows are then undefined.

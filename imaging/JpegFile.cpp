@@ -1,6 +1,7 @@
 #include "imaging/JpegFile.h"
 
 #include "imaging/CmykToRgb.h"
+#include "imaging/EarlyWriteback.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/CodecError.h"
 #include "imaging/CodecProgress.h"
@@ -499,11 +500,15 @@ void ReadSplicedHeaderStep(void* C)
     jpeg_calc_output_dimensions(Info);
 }
 
-// Whether a band of this file can start with its codes walked rather than decoded.
-bool CanWalk(const jpeg_decompress_struct& Info)
+// How a band of this file reaches its first row: from a restart marker, by walking the codes
+// above, or by the decoder's own skipping when the file is not one of a single baseline
+// Huffman-coded scan.
+TJpegSkip SkipOf(const jpeg_decompress_struct& Info)
 {
-    return !Info.progressive_mode && !Info.arith_code && Info.restart_interval == 0 && Info.data_precision == 8
-        && Info.comps_in_scan == Info.num_components;
+    if (Info.progressive_mode || Info.arith_code || Info.data_precision != 8
+        || Info.comps_in_scan != Info.num_components)
+        return TJpegSkip::Decoded;
+    return Info.restart_interval != 0 ? TJpegSkip::Restarts : TJpegSkip::Walked;
 }
 
 THuffmanSpec SpecOf(const JHUFF_TBL& Table)
@@ -523,7 +528,7 @@ THuffmanSpec SpecOf(const JHUFF_TBL& Table)
 std::optional<TJpegSpliceSource> SpliceSourceOf(const jpeg_decompress_struct& Info, const JOCTET* Data,
                                                 std::size_t Size, int& McuRows)
 {
-    if (!CanWalk(Info) || Info.comps_in_scan < 1 || Info.comps_in_scan > 4)
+    if (SkipOf(Info) == TJpegSkip::Decoded || Info.comps_in_scan < 1 || Info.comps_in_scan > 4)
         return std::nullopt;
     TJpegSpliceSource S;
     S.Data = Data;
@@ -632,6 +637,7 @@ TSpliceOutcome DecodeSplicedBand(QFile& File, const TJpegTarget& Target, TJpegBa
 struct TDestination {
     jpeg_destination_mgr Pub;  // first
     QIODevice* Device;
+    TEarlyWriteback* Writeback;
     JOCTET Buffer[BufferSize];
 };
 
@@ -647,6 +653,7 @@ boolean EmptyOutputBuffer(j_compress_ptr Info)
     auto* Dst = reinterpret_cast<TDestination*>(Info->dest);
     if (Dst->Device->write(reinterpret_cast<const char*>(Dst->Buffer), qint64(BufferSize)) != qint64(BufferSize))
         ERREXIT(Info, JERR_FILE_WRITE);
+    Dst->Writeback->Written(qint64(BufferSize));
     Dst->Pub.next_output_byte = Dst->Buffer;
     Dst->Pub.free_in_buffer = BufferSize;
     return TRUE;
@@ -789,9 +796,28 @@ std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::siz
     if (!Source || Row % GroupRows != 0)
         return std::nullopt;
     // The group above Row: its rows' first need that group's last.
-    const std::int64_t Groups = Row / GroupRows - 1;
+    std::int64_t Groups = Row / GroupRows - 1;
     if (Groups < 1)
         return std::nullopt;
+    if (Header.Info.restart_interval != 0) {
+        // The nearest group above that starts right after a restart marker a multiple of eight
+        // markers in; the decoder passes over the groups between.
+        const std::int64_t McusPerGroup = Source->Layout.McusPerRow * McuRows;
+        const std::int64_t Interval = Header.Info.restart_interval;
+        while (Groups >= 1 && (Groups * McusPerGroup) % (8 * Interval) != 0)
+            --Groups;
+        if (Groups < 1)
+            return std::nullopt;
+        const std::optional<std::size_t> After =
+            FindRestart(Data, Size, Source->ScanStart, Groups * McusPerGroup / Interval);
+        if (!After || (Going && !Going(int(Groups * GroupRows))))
+            return std::nullopt;
+        std::optional<TJpegSplice> Splice = SpliceJpegAtRestart(*Source, Groups, GroupRows, *After);
+        if (!Splice)
+            return std::nullopt;
+        return TJpegFileSplice{std::move(*Splice), int(Header.Info.image_width), int(Header.Info.image_height),
+                               int(Groups * GroupRows), GroupRows};
+    }
     const std::optional<TScanPoint> At =
         WalkScanRows(Data, Size, Source->ScanStart, Source->Layout, Groups * McuRows,
                      [&](std::int64_t Rows) { return !Going || Going(int(Rows / McuRows * GroupRows)); });
@@ -899,7 +925,7 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
         const TJpegTarget Target{Ctx.Bits, Ctx.Stride, int(Width), int(Height), Mapped};
         const TJpegBandsResult Result =
             DecodeJpegInBands(FileName, Target, Bands, D.Info.max_v_samp_factor * DCTSIZE,
-                              JpegSkipCost(File.size(), Width, Height, CanWalk(D.Info)), Service);
+                              JpegSkipCost(File.size(), Width, Height, SkipOf(D.Info)), Service);
         if (!Result.Error.isEmpty())
             Refuse(FileName, Result.Fault, Result.Error);
         return Upright(std::move(Image), Orientation, FileName);
@@ -926,8 +952,12 @@ void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bo
         Fail(FileName, File.errorString());
 
     TCompressor C;
+    // A JPEG is a tenth of the picture's size or less: its bytes go to the disk a few megabytes
+    // at a time.
+    TEarlyWriteback Writeback(File, qint64(2) << 20);
     auto Dst = std::make_unique<TDestination>();
     Dst->Device = &File;
+    Dst->Writeback = &Writeback;
     Dst->Pub.init_destination = InitDestination;
     Dst->Pub.empty_output_buffer = EmptyOutputBuffer;
     Dst->Pub.term_destination = TermDestination;

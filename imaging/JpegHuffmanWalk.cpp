@@ -29,7 +29,7 @@ struct TWalkTable {
 std::uint32_t MultiEntry(int Bits, int Adv, int BeforeLast, int FirstBits, int FirstAdv)
 {
     return std::uint32_t(Bits) | std::uint32_t(Adv) << 5 | std::uint32_t(BeforeLast) << 12
-        | std::uint32_t(FirstBits) << 18 | std::uint32_t(FirstAdv) << 23;
+         | std::uint32_t(FirstBits) << 18 | std::uint32_t(FirstAdv) << 23;
 }
 
 // The advance along the block for an AC symbol, as the decoder moves: a zero-size symbol other
@@ -127,9 +127,10 @@ bool Build(const THuffmanSpec& Spec, bool Ac, TWalkTable& T)
 class TBitReader {
 public:
     TBitReader(const std::uint8_t* Data, std::size_t Size, std::size_t Start)
-        : FBase(Data), FP(Data + Start), FEnd(Data + Size)
-    {
-    }
+        : FBase(Data),
+          FP(Data + Start),
+          FEnd(Data + Size)
+    {}
 
     // At least 57 bits ready: most often eight bytes at once, when none of them is 0xFF.
     void Fill()
@@ -348,9 +349,11 @@ namespace {
 class TSlowBits {
 public:
     TSlowBits(const std::uint8_t* Data, std::size_t Size, std::size_t Byte, int Bit)
-        : FData(Data), FSize(Size), FByte(Byte), FBit(Bit)
-    {
-    }
+        : FData(Data),
+          FSize(Size),
+          FByte(Byte),
+          FBit(Bit)
+    {}
     // -1 past the data or at a marker.
     int Next()
     {
@@ -418,31 +421,31 @@ std::optional<TMcuCodes> ReadMcuCodes(const std::uint8_t* Data, std::size_t Size
     TSlowBits In(Data, Size, At.Byte, At.Bit);
     TMcuCodes Mcu;
     for (int N = 0; N < Count; ++N)
-    for (const TScanLayout::TBlock& Block : Layout.McuBlocks) {
-        const std::size_t C = std::size_t(Block.Component);
-        if (C >= DcCodes.size())
-            return std::nullopt;
-        TMcuCodes::TBlock Out;
-        Out.Component = Block.Component;
-        Out.DcAt = Mcu.Bits.size();
-        const int DcSymbol = ReadSymbol(In, Layout.Dc[C], DcCodes[C], Mcu.Bits);
-        if (DcSymbol < 0 || DcSymbol > 15)
-            return std::nullopt;
-        Out.DcLength = int(Mcu.Bits.size() - Out.DcAt);
-        Out.DcSize = DcSymbol;
-        std::uint32_t Raw;
-        if (!ReadBits(In, DcSymbol, Mcu.Bits, Raw))
-            return std::nullopt;
-        if (DcSymbol)
-            Out.DcDiff = Raw < (1u << (DcSymbol - 1)) ? int(Raw) - (1 << DcSymbol) + 1 : int(Raw);
-        for (int K = 1; K < 64;) {
-            const int Symbol = ReadSymbol(In, Layout.Ac[C], AcCodes[C], Mcu.Bits);
-            if (Symbol < 0 || !ReadBits(In, Symbol & 15, Mcu.Bits, Raw))
+        for (const TScanLayout::TBlock& Block : Layout.McuBlocks) {
+            const std::size_t C = std::size_t(Block.Component);
+            if (C >= DcCodes.size())
                 return std::nullopt;
-            K += Advance(std::uint8_t(Symbol));
+            TMcuCodes::TBlock Out;
+            Out.Component = Block.Component;
+            Out.DcAt = Mcu.Bits.size();
+            const int DcSymbol = ReadSymbol(In, Layout.Dc[C], DcCodes[C], Mcu.Bits);
+            if (DcSymbol < 0 || DcSymbol > 15)
+                return std::nullopt;
+            Out.DcLength = int(Mcu.Bits.size() - Out.DcAt);
+            Out.DcSize = DcSymbol;
+            std::uint32_t Raw;
+            if (!ReadBits(In, DcSymbol, Mcu.Bits, Raw))
+                return std::nullopt;
+            if (DcSymbol)
+                Out.DcDiff = Raw < (1u << (DcSymbol - 1)) ? int(Raw) - (1 << DcSymbol) + 1 : int(Raw);
+            for (int K = 1; K < 64;) {
+                const int Symbol = ReadSymbol(In, Layout.Ac[C], AcCodes[C], Mcu.Bits);
+                if (Symbol < 0 || !ReadBits(In, Symbol & 15, Mcu.Bits, Raw))
+                    return std::nullopt;
+                K += Advance(std::uint8_t(Symbol));
+            }
+            Out.End = Mcu.Bits.size();
+            Mcu.Blocks.push_back(Out);
         }
-        Out.End = Mcu.Bits.size();
-        Mcu.Blocks.push_back(Out);
-    }
     return Mcu;
 }

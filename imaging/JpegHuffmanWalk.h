@@ -52,11 +52,11 @@ std::optional<TScanPoint> WalkScanRows(const std::uint8_t* Data, std::size_t Siz
 struct TMcuCodes {
     struct TBlock {
         int Component = 0;
-        std::size_t DcAt = 0;   // first bit of the DC code in Bits
-        int DcLength = 0;       // bits of the DC code
-        int DcSize = 0;         // extra bits after it
-        int DcDiff = 0;         // the difference they state
-        std::size_t End = 0;    // one past the block's last bit
+        std::size_t DcAt = 0;  // first bit of the DC code in Bits
+        int DcLength = 0;      // bits of the DC code
+        int DcSize = 0;        // extra bits after it
+        int DcDiff = 0;        // the difference they state
+        std::size_t End = 0;   // one past the block's last bit
     };
     std::vector<TBlock> Blocks;
     std::vector<bool> Bits;  // from the first MCU's first bit, stuffing taken out

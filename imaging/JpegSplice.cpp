@@ -1,6 +1,7 @@
 #include "imaging/JpegSplice.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -169,7 +170,67 @@ void PutByte(std::vector<std::uint8_t>& Out, std::uint8_t Byte)
         Out.push_back(0);
 }
 
+// The file's header with the picture's height and the given DC tables redefined just before the
+// scan's header.
+void PutHeader(const TJpegSpliceSource& S, const THeaderPlaces& Places, int Height,
+               const std::vector<std::pair<int, const THuffmanSpec*>>& DcTables, std::vector<std::uint8_t>& H)
+{
+    const std::uint8_t* D = S.Data;
+    H.insert(H.end(), D, D + Places.HeightAt);
+    H.push_back(std::uint8_t(Height >> 8));
+    H.push_back(std::uint8_t(Height & 0xFF));
+    H.insert(H.end(), D + Places.HeightAt + 2, D + Places.ScanHeaderAt);
+    for (const auto& [Slot, T] : DcTables) {
+        const std::size_t Length = 2 + 1 + 16 + T->Symbols.size();
+        H.insert(H.end(), {0xFF, 0xC4, std::uint8_t(Length >> 8), std::uint8_t(Length & 0xFF), std::uint8_t(Slot)});
+        H.insert(H.end(), T->Counts.begin() + 1, T->Counts.end());
+        H.insert(H.end(), T->Symbols.begin(), T->Symbols.end());
+    }
+    H.insert(H.end(), D + Places.ScanHeaderAt, D + S.ScanStart);
+}
+
 }  // namespace
+
+std::optional<std::size_t> FindRestart(const std::uint8_t* Data, std::size_t Size, std::size_t Start,
+                                       std::int64_t Count)
+{
+    std::size_t Pos = Start;
+    for (std::int64_t Found = 0; Found < Count;) {
+        if (Pos >= Size)
+            return std::nullopt;
+        const void* Next = std::memchr(Data + Pos, 0xFF, Size - Pos);
+        if (!Next)
+            return std::nullopt;
+        Pos = std::size_t(static_cast<const std::uint8_t*>(Next) - Data) + 1;
+        while (Pos < Size && Data[Pos] == 0xFF)  // fill bytes before a marker
+            ++Pos;
+        if (Pos >= Size)
+            return std::nullopt;
+        const std::uint8_t Marker = Data[Pos++];
+        if (Marker == 0)
+            continue;  // a stuffed 0xFF
+        if (Marker != 0xD0 + Found % 8)
+            return std::nullopt;
+        ++Found;
+    }
+    return Pos;
+}
+
+std::optional<TJpegSplice> SpliceJpegAtRestart(const TJpegSpliceSource& S, std::int64_t Groups, int GroupRows,
+                                               std::size_t TailFrom)
+{
+    const std::int64_t Cut = Groups * GroupRows;
+    if (Groups < 1 || GroupRows < 1 || Cut >= S.Height || TailFrom <= S.ScanStart || TailFrom > S.Size)
+        return std::nullopt;
+    const std::optional<THeaderPlaces> Places = FindHeaderPlaces(S);
+    if (!Places)
+        return std::nullopt;
+    TJpegSplice Out;
+    Out.Height = int(S.Height - Cut);
+    PutHeader(S, *Places, Out.Height, {}, Out.Head);
+    Out.TailFrom = TailFrom;
+    return Out;
+}
 
 std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& S, std::int64_t Groups, int GroupRows,
                                       const TScanPoint& At)
@@ -304,20 +365,11 @@ std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& S, std::int64_t G
     Out.Height = int(S.Height - Cut);
     std::vector<std::uint8_t>& H = Out.Head;
     const std::uint8_t* D = S.Data;
-    H.insert(H.end(), D, D + Places->HeightAt);
-    H.push_back(std::uint8_t(Out.Height >> 8));
-    H.push_back(std::uint8_t(Out.Height & 0xFF));
-    H.insert(H.end(), D + Places->HeightAt + 2, D + Places->ScanHeaderAt);
-    for (int Slot = 0; Slot < 4; ++Slot) {
-        if (!Changed[Slot])
-            continue;
-        const THuffmanSpec& T = NewTables[Slot];
-        const std::size_t Length = 2 + 1 + 16 + T.Symbols.size();
-        H.insert(H.end(), {0xFF, 0xC4, std::uint8_t(Length >> 8), std::uint8_t(Length & 0xFF), std::uint8_t(Slot)});
-        H.insert(H.end(), T.Counts.begin() + 1, T.Counts.end());
-        H.insert(H.end(), T.Symbols.begin(), T.Symbols.end());
-    }
-    H.insert(H.end(), D + Places->ScanHeaderAt, D + S.ScanStart);
+    std::vector<std::pair<int, const THuffmanSpec*>> Redefined;
+    for (int Slot = 0; Slot < 4; ++Slot)
+        if (Changed[Slot])
+            Redefined.emplace_back(Slot, &NewTables[Slot]);
+    PutHeader(S, *Places, Out.Height, Redefined, H);
     const std::vector<bool>& Bits = W.Bits;
     const std::size_t Whole = Bits.size() / 8;
     for (std::size_t I = 0; I < Whole; ++I) {

@@ -33,8 +33,22 @@ struct TJpegSplice {
     int Height = 0;                  // of the picture it holds
 };
 
+// A file with restart markers needs none of that at a marker: the predictions start from zero
+// there, so the stream is the header with the height cut and the file's bytes after the marker.
+
 // The stream from the row group whose first MCU is At, GroupRows picture rows a group; At comes
 // from walking the scan over Groups rows of MCUs. Nothing when the header is not one this can
 // rewrite or the tables leave no room for the codes needed.
 std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& Source, std::int64_t Groups, int GroupRows,
                                       const TScanPoint& At);
+
+// Where the data after the Count-th restart marker of the scan starting at Data[Start] begins.
+// Nothing when another marker comes first, the data ends or a marker is out of its turn.
+std::optional<std::size_t> FindRestart(const std::uint8_t* Data, std::size_t Size, std::size_t Start,
+                                       std::int64_t Count);
+
+// The stream from row group Groups of a file with restart markers, whose data after a marker
+// starts at Data[TailFrom]; the marker before must be a multiple of eight markers into the scan, so
+// that the decoder finds them numbered as it expects.
+std::optional<TJpegSplice> SpliceJpegAtRestart(const TJpegSpliceSource& Source, std::int64_t Groups, int GroupRows,
+                                               std::size_t TailFrom);

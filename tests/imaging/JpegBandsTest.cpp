@@ -92,11 +92,14 @@ TEST_F(JpegBandsTest, StartsAreAlignedAndEvenOutTheSkipping)
             EXPECT_LE(*High - *Low, 2.0 * C.Align) << *Low << " .. " << *High;
         }
     }
-    // The share of skipping grows with the bits a pixel takes, and walking the codes costs less
-    // than decoding them.
-    for (bool Walked : {false, true})
-        EXPECT_LT(JpegSkipCost(1'000'000, 6000, 4000, Walked), JpegSkipCost(6'000'000, 6000, 4000, Walked));
-    EXPECT_LT(JpegSkipCost(6'000'000, 6000, 4000, true), JpegSkipCost(6'000'000, 6000, 4000, false));
+    // The share of skipping grows with the bits a pixel takes; walking the codes costs less than
+    // decoding them, and starting from a restart marker less again.
+    for (TJpegSkip How : {TJpegSkip::Decoded, TJpegSkip::Walked})
+        EXPECT_LT(JpegSkipCost(1'000'000, 6000, 4000, How), JpegSkipCost(6'000'000, 6000, 4000, How));
+    EXPECT_LT(JpegSkipCost(6'000'000, 6000, 4000, TJpegSkip::Restarts),
+              JpegSkipCost(6'000'000, 6000, 4000, TJpegSkip::Walked));
+    EXPECT_LT(JpegSkipCost(6'000'000, 6000, 4000, TJpegSkip::Walked),
+              JpegSkipCost(6'000'000, 6000, 4000, TJpegSkip::Decoded));
 }
 
 TEST_F(JpegBandsTest, AFaultInAnyBandRefusesTheFile)

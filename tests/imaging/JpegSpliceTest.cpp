@@ -38,6 +38,9 @@ TEST_F(JpegSpliceTest, EveryGroupDecodesToTheWholeFilesRows)
         {"grey", {77, 150}, [](TJpegEncodeOptions& O) { O.Grey = true; }, 8, true},
         {"quality 100", {64, 200}, [](TJpegEncodeOptions& O) { O.Quality = 100; }, 16, true},
         {"optimized tables", {150, 150}, [](TJpegEncodeOptions& O) { O.Optimize = true; }, 16, false},
+        // Only after every eighth marker: the decoder wants them numbered from the first.
+        {"restart markers every row", {90, 300}, [](TJpegEncodeOptions& O) { O.RestartRows = 1; }, 16, false},
+        {"restart markers every third row", {90, 800}, [](TJpegEncodeOptions& O) { O.RestartRows = 3; }, 16, false},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -57,12 +60,17 @@ TEST_F(JpegSpliceTest, EveryGroupDecodesToTheWholeFilesRows)
             }
             ++Done;
             ASSERT_EQ(S->GroupRows, C.GroupRows);
-            ASSERT_EQ(S->FromRow, Row - C.GroupRows);
+            if (Options.RestartRows)
+                ASSERT_EQ(S->FromRow % (8 * Options.RestartRows * C.GroupRows), 0);
+            else
+                ASSERT_EQ(S->FromRow, Row - C.GroupRows);
             ASSERT_TRUE(WriteBytes(Path("part.jpg"), Spliced(File, *S)));
             const QImage Part = ReadJpegFile(Path("part.jpg"), nullptr);
             ASSERT_EQ(Part.height(), C.Size.height() - S->FromRow);
-            // The first group lacks the rows above it; from the next on, the file's own rows.
-            EXPECT_TRUE(SamePixels(Part.copy(0, C.GroupRows, Part.width(), Part.height() - C.GroupRows),
+            // The first group lacks the rows above it; from the band's first row on, the file's own
+            // rows.
+            const int Skip = Row - S->FromRow;
+            EXPECT_TRUE(SamePixels(Part.copy(0, Skip, Part.width(), Part.height() - Skip),
                                    Whole.copy(0, Row, Whole.width(), Whole.height() - Row)));
         }
         EXPECT_GT(Done, 0);
