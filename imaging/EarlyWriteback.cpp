@@ -5,9 +5,9 @@
 #include <fcntl.h>
 
 TEarlyWriteback::TEarlyWriteback(QIODevice& Device, qint64 Chunk)
-    : FFile(qobject_cast<QFileDevice*>(&Device)), FChunk(Chunk)
-{
-}
+    : FFile(qobject_cast<QFileDevice*>(&Device)),
+      FChunk(Chunk)
+{}
 
 void TEarlyWriteback::Written(qint64 Bytes)
 {

@@ -6,6 +6,7 @@
 #include "imaging/CodecError.h"
 #include "imaging/CodecProgress.h"
 #include "imaging/JpegBands.h"
+#include "imaging/JpegCodec.h"
 #include "imaging/JpegScanBound.h"
 #include "imaging/JpegSplice.h"
 #include "imaging/PictureFault.h"
@@ -32,212 +33,10 @@ namespace {
 
 constexpr std::size_t BufferSize = 64 * 1024;
 
-// ---------------------------------------------------------------------------------------------
-// libjpeg reports a fatal error by calling error_exit, which must not return. Ours formats the
-// reason and longjmps to the setjmp in RunStep. Every frame between RunStep and error_exit is
-// either libjpeg's (C) or one of the step and callback functions below, which hold only raw
-// pointers and integers, so skipping them releases nothing. Objects that own resources (the file,
-// the image, the codec structs' cleanup) live in the C++ callers above RunStep, which turn a
-// failed step into an exception after RunStep has returned normally.
-// ---------------------------------------------------------------------------------------------
-
-struct TErrorManager {
-    jpeg_error_mgr Pub;  // first: libjpeg sees only this part
-    std::jmp_buf Jump;
-    char Message[JMSG_LENGTH_MAX];
-    TPictureFault Fault;
-};
-
-// The class of fault the user is told for a codec's message.
-TPictureFault FaultOf(int Code)
-{
-    switch (Code) {
-    case JERR_NO_SOI: return TPictureFault::NotThisFormat;
-    case JERR_INPUT_EOF:
-    case JERR_INPUT_EMPTY:
-    case JWRN_JPEG_EOF: return TPictureFault::CutShort;
-    case JERR_CONVERSION_NOTIMPL:
-    case JERR_BAD_J_COLORSPACE: return TPictureFault::UnsupportedColour;
-    case JERR_BAD_PRECISION:
-    case JERR_SOF_UNSUPPORTED:
-    case JERR_NOT_COMPILED:
-    case JERR_ARITH_NOTIMPL: return TPictureFault::UnsupportedVariant;
-    case JERR_IMAGE_TOO_BIG:
-    case JERR_WIDTH_OVERFLOW:
-    case JERR_OUT_OF_MEMORY: return TPictureFault::TooLarge;
-    case JERR_FILE_READ: return TPictureFault::Unreadable;
-    default: return TPictureFault::Damaged;
-    }
-}
-
-[[noreturn]] void ErrorExit(j_common_ptr Info)
-{
-    auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
-    (*Info->err->format_message)(Info, Err->Message);
-    Err->Fault = FaultOf(Info->err->msg_code);
-    std::longjmp(Err->Jump, 1);
-}
-
-// Warnings that mean pixels were lost or made up: a picture with them must not pass as loaded.
-bool IsDataLossWarning(int Code)
-{
-    switch (Code) {
-    case JWRN_JPEG_EOF:
-    case JWRN_HIT_MARKER:
-    case JWRN_HUFF_BAD_CODE:
-    case JWRN_ARITH_BAD_CODE:
-    case JWRN_MUST_RESYNC:
-    case JWRN_NOT_SEQUENTIAL: return true;
-    default: return false;
-    }
-}
-
-// Bytes between the end of a scan's data and the next marker mean the decoder stopped reading the
-// scan early: its data was damaged and pixels were lost. Before the first scan they are only
-// padding between header segments.
-bool IsLostScanData(j_common_ptr Info)
-{
-    return Info->err->msg_code == JWRN_EXTRANEOUS_DATA && Info->is_decompressor
-        && reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > 0;
-}
-
-void EmitMessage(j_common_ptr Info, int Level)
-{
-    // A progression that contradicts itself leaves the decoder guessing which bits hold.
-    if (Level < 0
-        && (IsDataLossWarning(Info->err->msg_code) || IsLostScanData(Info)
-            || Info->err->msg_code == JWRN_BOGUS_PROGRESSION))
-        ErrorExit(Info);
-    // Trace output and harmless warnings (extra bytes between markers, odd JFIF versions) are dropped.
-}
-
-using TStep = void (*)(void* Context);
-
-// The landing place of ErrorExit. Nothing in this frame changes between setjmp and longjmp.
-bool RunStep(TErrorManager& Err, TStep Step, void* Context)
-{
-    if (setjmp(Err.Jump) != 0)
-        return false;
-    Step(Context);
-    return true;
-}
-
-void InitErrorManager(TErrorManager& Err)
-{
-    jpeg_std_error(&Err.Pub);
-    Err.Pub.error_exit = ErrorExit;
-    Err.Pub.emit_message = EmitMessage;
-    Err.Message[0] = '\0';
-    Err.Fault = TPictureFault::Damaged;
-}
-
-QString Reason(const TErrorManager& Err)
-{
-    return QString::fromLocal8Bit(Err.Message);
-}
-
 [[noreturn]] void Refuse(const QString& FileName, TPictureFault Fault, const QString& Detail)
 {
     FailPicture(FileName, Fault, QStringLiteral("JPEG"), Detail);
 }
-
-// A codec struct with our error manager; destroying it is safe even when creation failed,
-// because libjpeg only frees what a zeroed struct says was allocated.
-template <class TInfo, void (*Destroy)(TInfo*)> struct TCodec {
-    TInfo Info;
-    TErrorManager Err;
-    TCodec()
-    {
-        std::memset(&Info, 0, sizeof Info);
-        InitErrorManager(Err);
-        Info.err = &Err.Pub;
-    }
-    ~TCodec() { Destroy(&Info); }
-    TCodec(const TCodec&) = delete;
-    TCodec& operator=(const TCodec&) = delete;
-};
-
-// ---- progress --------------------------------------------------------------------------------
-
-struct TProgress {
-    jpeg_progress_mgr Pub;  // first
-    TCodecProgress* Service = nullptr;
-    TJpegScanBound* Bound = nullptr;  // decoding only
-    int Last = -1;
-    std::exception_ptr Failure;  // a handler that threw; rethrown once libjpeg is left
-
-    void Report(TProgressStage Stage, int Percent) noexcept
-    {
-        try {
-            Service->JPEGProgress(Stage, Percent);
-        } catch (...) {
-            if (!Failure)
-                Failure = std::current_exception();
-        }
-    }
-};
-
-// Each scan of a multi-scan file is a pass over the picture, and a repeated scan of end-of-block
-// runs costs a few hundred bytes: half a megabyte of them held an 8192 x 8192 load for minutes.
-void ProgressMonitor(j_common_ptr Info)
-{
-    auto* P = reinterpret_cast<TProgress*>(Info->progress);
-    if (P->Bound) {
-        auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
-        const TJpegScanBound::TVerdict Verdict =
-            P->Bound->Check(reinterpret_cast<j_decompress_ptr>(Info), Err->Message, sizeof Err->Message);
-        if (Verdict != TJpegScanBound::vOk) {
-            Err->Fault = Verdict == TJpegScanBound::vRepeated ? TPictureFault::Damaged : TPictureFault::TooLarge;
-            std::longjmp(Err->Jump, 1);
-        }
-    }
-    if (!P->Service)
-        return;
-    const long Limit = std::max(1L, P->Pub.pass_limit);
-    const int Passes = std::max(1, P->Pub.total_passes);
-    const long long Done = P->Pub.completed_passes * 100LL + P->Pub.pass_counter * 100LL / Limit;
-    // libjpeg revises its estimate of a progressive file's passes upwards; keep the bar going forward.
-    const int Percent = int(std::clamp<long long>(Done / Passes, 0, 100));
-    if (Percent <= P->Last)
-        return;
-    P->Last = Percent;
-    P->Report(psRunning, Percent);
-    if (P->Failure)
-        ErrorExit(Info);  // leaves libjpeg; the caller rethrows the handler's own exception
-}
-
-// Starting at construction, ending on every way out. The monitor judges a decoder's scans also
-// when nobody watches the progress.
-class TProgressScope {
-public:
-    TProgressScope(j_common_ptr Info, TCodecProgress* Service, TJpegScanBound* Bound = nullptr)
-    {
-        FProgress.Service = Service;
-        FProgress.Bound = Bound;
-        FProgress.Pub.progress_monitor = ProgressMonitor;
-        Info->progress = &FProgress.Pub;
-        if (Service)
-            FProgress.Report(psStarting, 0);
-    }
-    ~TProgressScope()
-    {
-        if (FProgress.Service)
-            FProgress.Report(psEnding, 0);
-    }
-    void Finished()
-    {
-        if (FProgress.Service && FProgress.Last < 100)
-            FProgress.Report(psRunning, 100);
-    }
-    void RethrowHandlerFailure()
-    {
-        if (FProgress.Failure)
-            std::rethrow_exception(FProgress.Failure);
-    }
-
-private:
-    TProgress FProgress{};
-};
 
 // ---- reading ---------------------------------------------------------------------------------
 
@@ -290,8 +89,6 @@ std::unique_ptr<TSource> NewSource(QIODevice& Device)
     Src->Pub.next_input_byte = nullptr;
     return Src;
 }
-
-using TDecompressor = TCodec<jpeg_decompress_struct, jpeg_destroy_decompress>;
 
 struct TReadContext {
     TDecompressor* D;
@@ -666,8 +463,6 @@ void TermDestination(j_compress_ptr Info)
     if (Count > 0 && Dst->Device->write(reinterpret_cast<const char*>(Dst->Buffer), Count) != Count)
         ERREXIT(Info, JERR_FILE_WRITE);
 }
-
-using TCompressor = TCodec<jpeg_compress_struct, jpeg_destroy_compress>;
 
 struct TWriteContext {
     TCompressor* C;
