@@ -1,5 +1,6 @@
 #include "imaging/JpegBands.h"
 
+#include "imaging/BandProgress.h"
 #include "imaging/CodecProgress.h"
 
 #include <algorithm>
@@ -19,48 +20,6 @@ namespace {
 constexpr std::int64_t MinBandedPixels = std::int64_t(4) << 20;
 // Each further band skips more rows than the last; beyond four they gain little.
 constexpr int MaxBands = 4;
-
-// Reports to the service from the thread that called the load; a handler that throws stops the
-// bands, and its exception is passed on once they have.
-class TBandProgress {
-public:
-    explicit TBandProgress(TCodecProgress* Service) : FService(Service) { Report(psStarting, 0); }
-    ~TBandProgress() { Report(psEnding, 0); }
-    TBandProgress(const TBandProgress&) = delete;
-    TBandProgress& operator=(const TBandProgress&) = delete;
-
-    // Percent only ever goes up; false once the handler has failed.
-    bool Running(int Percent)
-    {
-        if (Percent > FLast) {
-            FLast = Percent;
-            Report(psRunning, Percent);
-        }
-        return !FFailure;
-    }
-    void RethrowHandlerFailure()
-    {
-        if (FFailure)
-            std::rethrow_exception(std::exchange(FFailure, nullptr));
-    }
-
-private:
-    void Report(TProgressStage Stage, int Percent) noexcept
-    {
-        if (!FService)
-            return;
-        try {
-            FService->JPEGProgress(Stage, Percent);
-        } catch (...) {
-            if (!FFailure)
-                FFailure = std::current_exception();
-        }
-    }
-
-    TCodecProgress* FService;
-    int FLast = -1;
-    std::exception_ptr FFailure;
-};
 
 // The other bands' threads, joined on every way out.
 struct TBandThreads {

@@ -98,7 +98,6 @@ QString Reason(const TErrorManager& Err)
     return QString::fromLocal8Bit(Err.Message);
 }
 
-
 // Each scan of a multi-scan file is a pass over the picture, and a repeated scan of end-of-block
 // runs costs a few hundred bytes: half a megabyte of them held an 8192 x 8192 load for minutes.
 void ProgressMonitor(j_common_ptr Info)
@@ -127,4 +126,3 @@ void ProgressMonitor(j_common_ptr Info)
     if (P->Failure)
         ErrorExit(Info);  // leaves libjpeg; the caller rethrows the handler's own exception
 }
-

@@ -116,4 +116,3 @@ public:
 private:
     TProgress FProgress{};
 };
-

@@ -5,6 +5,7 @@
 #include "imaging/ExifOrientation.h"
 #include "imaging/CodecError.h"
 #include "imaging/CodecProgress.h"
+#include "imaging/JpegBandWrite.h"
 #include "imaging/JpegBands.h"
 #include "imaging/JpegCodec.h"
 #include "imaging/JpegScanBound.h"
@@ -746,10 +747,20 @@ void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bo
     if (!File.open(QIODevice::WriteOnly))
         Fail(FileName, File.errorString());
 
-    TCompressor C;
     // A JPEG is a tenth of the picture's size or less: its bytes go to the disk a few megabytes
     // at a time.
     TEarlyWriteback Writeback(File, qint64(2) << 20);
+    const int Bands = Progressive ? 1 : JpegWriteBandCount(Image.width(), Image.height());
+    if (Bands > 1) {
+        const QString Error = WriteJpegInBands(File, Image, std::clamp(Quality, 1, 100), Bands, Service, &Writeback);
+        if (!Error.isEmpty())
+            Fail(FileName, Error);
+        if (!File.commit())
+            Fail(FileName, File.errorString());
+        return;
+    }
+
+    TCompressor C;
     auto Dst = std::make_unique<TDestination>();
     Dst->Device = &File;
     Dst->Writeback = &Writeback;
