@@ -3,6 +3,7 @@
 #include "check/CheckNumbers.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, const TTickSink& Sink)
@@ -18,6 +19,10 @@ void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, 
     const long double P = Noise.Percent / 100;
     const long double HalfP = P / 2;
 
+    // A value neither changes the indicator's bounds nor its mode; a held value keeps its zone.
+    const TValueControl Mode = Scope.ControlMode();
+    const TZoneBounds Bounds = Scope.ZoneBounds();
+    bool Decided = false;
     try {
         for (std::uint64_t Tick = 0; Tick < Signal.Count; ++Tick) {
             long double Value = Signal.At(Tick);
@@ -32,9 +37,13 @@ void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, 
             R.Warnings = 0;
             R.Alarms = 0;
             Scope.SetValue(Value);
-            R.Shown = Scope.Value();
+            const long double Shown = Scope.Value();
             // The decision the indicator paints with, on its own bounds and mode.
-            R.Zone = DecideZone(Scope.ControlMode(), Scope.ZoneBounds(), R.Shown);
+            if (!Decided || std::memcmp(&Shown, &R.Shown, 10) != 0) {
+                R.Zone = DecideZone(Mode, Bounds, Shown);
+                Decided = true;
+            }
+            R.Shown = Shown;
             Sink(R);
         }
     } catch (...) {

@@ -5,12 +5,14 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 // The timeline file: a header and one row per tick,
 //   tick,time_ms,input,shown,zone,warning,alarm
 // reals in their shortest exact form with a decimal point. Rows are gathered in a buffer and
-// written in large blocks; the file replaces nothing until Open succeeds.
+// written in large blocks to a temporary file beside the timeline, which replaces the timeline
+// only when Close succeeds: a run that fails leaves an earlier timeline as it was.
 class TTimelineWriter {
 public:
     TTimelineWriter() = default;
@@ -29,18 +31,22 @@ public:
 
 private:
     bool Flush();
-    // A held value repeats row after row: its text is made once.
-    struct TRealText {
-        long double Value = 0;
+    // A held value repeats row after row: everything after the time is made once.
+    struct TRowTail {
+        long double Input = 0;
+        long double Shown = 0;
+        std::optional<TValueZone> Zone;
+        int Warnings = 0;
+        int Alarms = 0;
         std::string Text;
         bool Valid = false;
-        void Append(std::string& Out, long double V);
     };
-
-    TRealText FInput, FShown;
+    TRowTail FTail;
 
     std::FILE* FFile = nullptr;
     QString FName;
+    QString FTemporary;
     std::string FBuffer;
     bool FFailed = false;
+    int FErrno = 0;  // why the first failed write failed
 };

@@ -47,4 +47,3 @@ private:
     int FLast = -1;
     std::exception_ptr FFailure;
 };
-

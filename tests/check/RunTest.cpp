@@ -7,6 +7,7 @@
 #include "graphics/TImage.h"
 #include "scopes/DesignScope.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -245,6 +246,45 @@ TEST(CheckRun, TimelineRowsReadBackExactly)
         EXPECT_EQ(C[6].toInt(), Ticks[I].Alarms);
     }
     EXPECT_EQ(Lines[1].section(QLatin1Char(','), 4, 4), QStringLiteral("off"));  // -100.5
+}
+
+TEST(CheckRun, TimelineReplacesTheOldFileOnlyWhenClosed)
+{
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("t.csv"));
+    auto Contents = [&] {
+        QFile F(File);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("(none)");
+    };
+    auto Entries = [&] { return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden); };
+    TTickRecord R;
+    R.Input = R.Shown = 5;
+    QString Error;
+    {
+        QFile F(File);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("old timeline\n");
+    }
+    {
+        // A run that fails after the timeline was opened never closes it.
+        TTimelineWriter W;
+        ASSERT_TRUE(W.Open(File, Error));
+        W.Add(R);
+    }
+    EXPECT_EQ(Contents(), QByteArray("old timeline\n"));
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("t.csv")});
+    {
+        TTimelineWriter W;
+        ASSERT_TRUE(W.Open(File, Error));
+        W.Add(R);
+        ASSERT_TRUE(W.Close(Error)) << Error.toStdString();
+    }
+    EXPECT_TRUE(Contents().startsWith(TTimelineWriter::Header));
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("t.csv")});
+
+    TTimelineWriter Nowhere;
+    EXPECT_FALSE(Nowhere.Open(Dir.filePath(QStringLiteral("no/such/t.csv")), Error));
+    EXPECT_TRUE(Error.contains(QStringLiteral("no/such/t.csv"))) << Error.toStdString();
 }
 
 TEST(CheckRun, SummaryCountsZonesAndFirstTicks)
