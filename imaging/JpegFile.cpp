@@ -64,17 +64,18 @@ boolean FillInputBuffer(j_decompress_ptr Info)
     return TRUE;
 }
 
+// Any of our sources: the bytes it holds, then what its own fill brings.
 void SkipInputData(j_decompress_ptr Info, long Count)
 {
-    auto* Src = reinterpret_cast<TSource*>(Info->src);
+    jpeg_source_mgr* Src = Info->src;
     if (Count <= 0)
         return;
-    while (std::size_t(Count) > Src->Pub.bytes_in_buffer) {
-        Count -= long(Src->Pub.bytes_in_buffer);
-        FillInputBuffer(Info);
+    while (std::size_t(Count) > Src->bytes_in_buffer) {
+        Count -= long(Src->bytes_in_buffer);
+        (*Src->fill_input_buffer)(Info);
     }
-    Src->Pub.next_input_byte += Count;
-    Src->Pub.bytes_in_buffer -= std::size_t(Count);
+    Src->next_input_byte += Count;
+    Src->bytes_in_buffer -= std::size_t(Count);
 }
 
 std::unique_ptr<TSource> NewSource(QIODevice& Device)
@@ -259,19 +260,6 @@ boolean FillSplice(j_decompress_ptr Info)
     return TRUE;
 }
 
-void SkipSplice(j_decompress_ptr Info, long Count)
-{
-    auto* Src = reinterpret_cast<TSpliceSource*>(Info->src);
-    if (Count <= 0)
-        return;
-    while (std::size_t(Count) > Src->Pub.bytes_in_buffer) {
-        Count -= long(Src->Pub.bytes_in_buffer);
-        FillSplice(Info);
-    }
-    Src->Pub.next_input_byte += Count;
-    Src->Pub.bytes_in_buffer -= std::size_t(Count);
-}
-
 struct THeaderOnly {
     TDecompressor* D;
     const JOCTET* Data;
@@ -394,7 +382,7 @@ TSpliceOutcome DecodeSplicedBand(QFile& File, const TJpegTarget& Target, TJpegBa
     Src.Pub.bytes_in_buffer = Splice->Head.size();
     Src.Pub.init_source = InitSource;
     Src.Pub.fill_input_buffer = FillSplice;
-    Src.Pub.skip_input_data = SkipSplice;
+    Src.Pub.skip_input_data = SkipInputData;
     Src.Pub.resync_to_restart = jpeg_resync_to_restart;
     Src.Pub.term_source = TermSource;
     Src.Tail = Mapped + Splice->TailFrom;
@@ -595,6 +583,12 @@ std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::siz
     std::int64_t Groups = Row / GroupRows - 1;
     if (Groups < 1)
         return std::nullopt;
+    auto Found = [&](std::optional<TJpegSplice> Splice) -> std::optional<TJpegFileSplice> {
+        if (!Splice)
+            return std::nullopt;
+        return TJpegFileSplice{std::move(*Splice), int(Header.Info.image_width), int(Header.Info.image_height),
+                               int(Groups * GroupRows), GroupRows};
+    };
     if (Header.Info.restart_interval != 0) {
         // The nearest group above that starts right after a restart marker a multiple of eight
         // markers in; the decoder passes over the groups between.
@@ -608,22 +602,14 @@ std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::siz
             FindRestart(Data, Size, Source->ScanStart, Groups * McusPerGroup / Interval);
         if (!After || (Going && !Going(int(Groups * GroupRows))))
             return std::nullopt;
-        std::optional<TJpegSplice> Splice = SpliceJpegAtRestart(*Source, Groups, GroupRows, *After);
-        if (!Splice)
-            return std::nullopt;
-        return TJpegFileSplice{std::move(*Splice), int(Header.Info.image_width), int(Header.Info.image_height),
-                               int(Groups * GroupRows), GroupRows};
+        return Found(SpliceJpegAtRestart(*Source, Groups, GroupRows, *After));
     }
     const std::optional<TScanPoint> At =
         WalkScanRows(Data, Size, Source->ScanStart, Source->Layout, Groups * McuRows,
                      [&](std::int64_t Rows) { return !Going || Going(int(Rows / McuRows * GroupRows)); });
     if (!At)
         return std::nullopt;
-    std::optional<TJpegSplice> Splice = SpliceJpeg(*Source, Groups, GroupRows, *At);
-    if (!Splice)
-        return std::nullopt;
-    return TJpegFileSplice{std::move(*Splice), int(Header.Info.image_width), int(Header.Info.image_height),
-                           int(Groups * GroupRows), GroupRows};
+    return Found(SpliceJpeg(*Source, Groups, GroupRows, *At));
 }
 
 void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
