@@ -166,7 +166,9 @@ std::optional<THeaderPlaces> PlacesOf(const std::vector<JOCTET>& Bytes, std::siz
 
 int JpegWriteBandCount(int Width, int Height)
 {
-    if (std::int64_t(Width) * Height < MinBandedPixels)
+    // A picture too large for the format is the single encoder's to refuse: bands of it would each
+    // be small enough, and the joined header could not hold its height.
+    if (std::int64_t(Width) * Height < MinBandedPixels || Width > JPEG_MAX_DIMENSION || Height > JPEG_MAX_DIMENSION)
         return 1;
     return int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, MaxBands));
 }
@@ -174,6 +176,8 @@ int JpegWriteBandCount(int Width, int Height)
 QString WriteJpegInBands(QIODevice& Device, const QImage& Image, int Quality, int Count, TCodecProgress* Service,
                          TEarlyWriteback* Writeback)
 {
+    if (Image.width() > JPEG_MAX_DIMENSION || Image.height() > JPEG_MAX_DIMENSION)
+        return QStringLiteral("a JPEG picture is at most %1 pixels a side").arg(JPEG_MAX_DIMENSION);
     const std::vector<int> Starts = JpegBandStarts(Image.height(), Count, 8 * GroupRows, 0.0);
     std::vector<std::unique_ptr<TWriteBand>> Bands;
     for (std::size_t K = 0; K < Starts.size(); ++K) {

@@ -3,6 +3,7 @@
 // progress handler stops every band and leaves the old file alone.
 #include "PictureFilesFixture.h"
 
+#include "imaging/CodecError.h"
 #include "imaging/JpegBandWrite.h"
 #include "imaging/JpegFile.h"
 
@@ -43,6 +44,18 @@ TEST_F(JpegBandWriteTest, BandsWriteWhatOneEncoderWrites)
             ASSERT_EQ(WriteJpegInBands(Out, Picture, C.Quality, Count, nullptr, nullptr), QString());
             EXPECT_TRUE(Out.data() == OneEncoder(Picture, C.Quality));
         }
+}
+
+TEST_F(JpegBandWriteTest, APictureTooTallForTheFormatIsRefusedNotCutShort)
+{
+    // Large enough for bands, each of which alone would fit the format.
+    const QImage Tall = NoisePicture(64, 70000, 3);
+    EXPECT_EQ(JpegWriteBandCount(Tall.width(), Tall.height()), 1);
+    EXPECT_THROW(WriteJpegFile(Path("tall.jpg"), Tall, 90, false, nullptr), EPictureFileError);
+    EXPECT_TRUE(Files().isEmpty());
+    QBuffer Out;
+    Out.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(WriteJpegInBands(Out, Tall, 90, 2, nullptr, nullptr).isEmpty());
 }
 
 // Through the service, with a picture large enough to be saved in bands.
