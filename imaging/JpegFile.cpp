@@ -360,10 +360,20 @@ enum TSpliceOutcome { soDone, soStopped, soNotHere };
 TSpliceOutcome DecodeSplicedBand(QFile& File, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
                                  const std::function<bool()>& AfterBatch)
 {
+    // The file in memory, read rather than mapped: a file cut short by another program while it is
+    // read is then an error, not a bus error.
     const qint64 FileSize = File.size();
-    uchar* Mapped = FileSize > 0 ? File.map(0, FileSize) : nullptr;
-    if (!Mapped)
+    if (FileSize <= 0 || Band.First == 0)
         return soNotHere;
+    std::unique_ptr<std::uint8_t[]> Bytes;
+    try {
+        Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(FileSize));
+    } catch (const std::bad_alloc&) {
+        return soNotHere;
+    }
+    if (File.read(reinterpret_cast<char*>(Bytes.get()), FileSize) != FileSize)
+        return soNotHere;
+    const std::uint8_t* Mapped = Bytes.get();
     const std::size_t Size = std::size_t(FileSize);
     const std::optional<TJpegFileSplice> Found = SpliceJpegFile(Mapped, Size, Band.First, [&](int Rows) {
         Band.Skipped.store(Rows, std::memory_order_relaxed);
@@ -625,7 +635,14 @@ void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBan
     switch (DecodeSplicedBand(File, Target, Band, Stop, AfterBatch)) {
     case soDone: return;
     case soStopped: Band.Failed = true; return;
-    case soNotHere: break;
+    case soNotHere:
+        if (!File.seek(0)) {
+            Band.Failed = true;
+            Band.Fault = TPictureFault::Unreadable;
+            Band.Error = File.errorString();
+            return;
+        }
+        break;
     }
     TDecompressor D;
     const std::unique_ptr<TSource> Src = NewSource(File);
