@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <unistd.h>
 #include <memory>
 #include <stdexcept>
 
@@ -91,6 +92,9 @@ struct TCheckRig {
 
 void BM_CheckRun(benchmark::State& State, const TCheckKind& Kind)
 {
+    // As for the codec runs: no dirty pages of an earlier save are left to compete with the
+    // timeline's own writing out.
+    ::sync();
     TCheckRig Rig(Kind);
     TCheckSummary Summary(Rig.Signal, 200);
     for (auto _ : State) {
@@ -112,6 +116,7 @@ void BM_CheckRun(benchmark::State& State, const TCheckKind& Kind)
 // The floor: the same values straight into SetValue, which filters and redraws.
 void BM_SetValues(benchmark::State& State, const TCheckKind& Kind)
 {
+    ::sync();
     TCheckRig Rig(Kind);
     for (auto _ : State)
         for (std::uint64_t T = 0; T < Rig.Signal.Count; ++T)
