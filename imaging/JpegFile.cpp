@@ -297,16 +297,16 @@ TJpegSkip SkipOf(const jpeg_decompress_struct& Info)
     return Info.restart_interval != 0 ? TJpegSkip::Restarts : TJpegSkip::Walked;
 }
 
-THuffmanSpec SpecOf(const JHUFF_TBL& Table)
+THuffmanTable HuffmanTableOf(const JHUFF_TBL& Table)
 {
-    THuffmanSpec Spec;
+    THuffmanTable Huffman;
     std::size_t Count = 0;
     for (int L = 1; L <= 16; ++L) {
-        Spec.Counts[std::size_t(L)] = Table.bits[L];
+        Huffman.Counts[std::size_t(L)] = Table.bits[L];
         Count += Table.bits[L];
     }
-    Spec.Symbols.assign(Table.huffval, Table.huffval + std::min<std::size_t>(Count, 256));
-    return Spec;
+    Huffman.Symbols.assign(Table.huffval, Table.huffval + std::min<std::size_t>(Count, 256));
+    return Huffman;
 }
 
 // The scan's layout as the decoder read it from the header, for a file of one baseline
@@ -331,8 +331,8 @@ std::optional<TJpegSpliceSource> SpliceSourceOf(const jpeg_decompress_struct& In
         const JHUFF_TBL* Ac = Info.ac_huff_tbl_ptrs[C->ac_tbl_no];
         if (!Dc || !Ac)
             return std::nullopt;
-        S.Layout.Dc.push_back(SpecOf(*Dc));
-        S.Layout.Ac.push_back(SpecOf(*Ac));
+        S.Layout.Dc.push_back(HuffmanTableOf(*Dc));
+        S.Layout.Ac.push_back(HuffmanTableOf(*Ac));
         S.DcSlots.push_back(C->dc_tbl_no);
         const int Blocks = Info.comps_in_scan == 1 ? 1 : C->h_samp_factor * C->v_samp_factor;
         for (int B = 0; B < Blocks; ++B)

@@ -84,20 +84,20 @@ void BuildMulti(TWalkTable& T)
     }
 }
 
-bool Build(const THuffmanSpec& Spec, bool Ac, TWalkTable& T)
+bool Build(const THuffmanTable& Huffman, bool Ac, TWalkTable& T)
 {
     std::memset(&T, 0, sizeof T);
     T.Ac = Ac;
     std::size_t Count = 0;
     for (int L = 1; L <= 16; ++L)
-        Count += Spec.Counts[std::size_t(L)];
-    if (Count > 256 || Count > Spec.Symbols.size())
+        Count += Huffman.Counts[std::size_t(L)];
+    if (Count > 256 || Count > Huffman.Symbols.size())
         return false;
-    std::memcpy(T.Symbols, Spec.Symbols.data(), Count);
+    std::memcpy(T.Symbols, Huffman.Symbols.data(), Count);
     std::int32_t Code = 0;
     int Index = 0;
     for (int L = 1; L <= 16; ++L) {
-        const int N = Spec.Counts[std::size_t(L)];
+        const int N = Huffman.Counts[std::size_t(L)];
         T.Offset[L] = Index - Code;
         for (int I = 0; I < N; ++I, ++Index, ++Code) {
             const std::uint8_t Symbol = T.Symbols[Index];
@@ -331,12 +331,12 @@ std::optional<TScanPoint> WalkScanRows(const std::uint8_t* Data, std::size_t Siz
     return Point;
 }
 
-std::vector<std::pair<std::uint32_t, int>> CanonicalCodes(const THuffmanSpec& Spec)
+std::vector<std::pair<std::uint32_t, int>> CanonicalCodes(const THuffmanTable& Huffman)
 {
     std::vector<std::pair<std::uint32_t, int>> Codes;
     std::uint32_t Code = 0;
     for (int L = 1; L <= 16; ++L) {
-        for (int I = 0; I < Spec.Counts[std::size_t(L)]; ++I)
+        for (int I = 0; I < Huffman.Counts[std::size_t(L)]; ++I)
             Codes.emplace_back(Code++, L);
         Code <<= 1;
     }
@@ -377,8 +377,8 @@ private:
     int FBit;
 };
 
-// A symbol of Spec read bit by bit into Out; -1 for none.
-int ReadSymbol(TSlowBits& In, const THuffmanSpec& Spec, const std::vector<std::pair<std::uint32_t, int>>& Codes,
+// A symbol of the table read bit by bit into Out; -1 for none.
+int ReadSymbol(TSlowBits& In, const THuffmanTable& Huffman, const std::vector<std::pair<std::uint32_t, int>>& Codes,
                std::vector<bool>& Out)
 {
     std::uint32_t Code = 0;
@@ -390,7 +390,7 @@ int ReadSymbol(TSlowBits& In, const THuffmanSpec& Spec, const std::vector<std::p
         Code = (Code << 1) | std::uint32_t(Bit);
         for (std::size_t I = 0; I < Codes.size(); ++I)
             if (Codes[I].second == L && Codes[I].first == Code)
-                return Spec.Symbols[I];
+                return Huffman.Symbols[I];
     }
     return -1;
 }

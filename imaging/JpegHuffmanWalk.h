@@ -13,7 +13,7 @@
 // fraction of the work of the decoder's own skipping, which also fills in every coefficient.
 
 // One Huffman table as a DHT segment states it: code counts by length 1..16, then the symbols.
-struct THuffmanSpec {
+struct THuffmanTable {
     std::array<std::uint8_t, 17> Counts{};  // Counts[L]: codes of L bits; Counts[0] unused
     std::vector<std::uint8_t> Symbols;
 };
@@ -25,8 +25,8 @@ struct TScanLayout {
         int Component;  // index into Dc/Ac and the DC predictions
     };
     std::vector<TBlock> McuBlocks;
-    std::vector<THuffmanSpec> Dc;  // per component of the scan
-    std::vector<THuffmanSpec> Ac;
+    std::vector<THuffmanTable> Dc;  // per component of the scan
+    std::vector<THuffmanTable> Ac;
     std::int64_t McusPerRow = 0;
 };
 
@@ -67,5 +67,5 @@ struct TMcuCodes {
 std::optional<TMcuCodes> ReadMcuCodes(const std::uint8_t* Data, std::size_t Size, const TScanPoint& At,
                                       const TScanLayout& Layout, int Count);
 
-// The code of each symbol of a table, in the order of Spec.Symbols: (code, length).
-std::vector<std::pair<std::uint32_t, int>> CanonicalCodes(const THuffmanSpec& Spec);
+// The code of each symbol of a table, in the order of its Symbols: (code, length).
+std::vector<std::pair<std::uint32_t, int>> CanonicalCodes(const THuffmanTable& Huffman);

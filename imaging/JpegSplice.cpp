@@ -72,28 +72,28 @@ int Category(int Value)
 }
 
 // The room a table leaves, in codes of 16 bits; the all-ones code stays unused.
-int FreeRoom(const THuffmanSpec& Spec)
+int FreeRoom(const THuffmanTable& Huffman)
 {
     long Used = 0;
     for (int L = 1; L <= 16; ++L)
-        Used += long(Spec.Counts[std::size_t(L)]) << (16 - L);
+        Used += long(Huffman.Counts[std::size_t(L)]) << (16 - L);
     return int(std::max(0L, 65535 - Used));
 }
 
-int LongestCode(const THuffmanSpec& Spec)
+int LongestCode(const THuffmanTable& Huffman)
 {
     int Longest = 1;
     for (int L = 1; L <= 16; ++L)
-        if (Spec.Counts[std::size_t(L)])
+        if (Huffman.Counts[std::size_t(L)])
             Longest = L;
     return Longest;
 }
 
-std::size_t SymbolCount(const THuffmanSpec& Spec)
+std::size_t SymbolCount(const THuffmanTable& Huffman)
 {
     std::size_t N = 0;
     for (int L = 1; L <= 16; ++L)
-        N += Spec.Counts[std::size_t(L)];
+        N += Huffman.Counts[std::size_t(L)];
     return N;
 }
 
@@ -173,7 +173,7 @@ void PutByte(std::vector<std::uint8_t>& Out, std::uint8_t Byte)
 // The file's header with the picture's height and the given DC tables redefined just before the
 // scan's header.
 void PutHeader(const TJpegSpliceSource& S, const THeaderPlaces& Places, int Height,
-               const std::vector<std::pair<int, const THuffmanSpec*>>& DcTables, std::vector<std::uint8_t>& H)
+               const std::vector<std::pair<int, const THuffmanTable*>>& DcTables, std::vector<std::uint8_t>& H)
 {
     const std::uint8_t* D = S.Data;
     H.insert(H.end(), D, D + Places.HeightAt);
@@ -247,7 +247,7 @@ std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& S, std::int64_t G
         return std::nullopt;
 
     // The tables as they are, by slot.
-    THuffmanSpec Tables[4];
+    THuffmanTable Tables[4];
     bool Used[4] = {false, false, false, false};
     for (std::size_t C = 0; C < S.DcSlots.size(); ++C) {
         const int Slot = S.DcSlots[C];
@@ -278,7 +278,7 @@ std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& S, std::int64_t G
         if (R.Size > 15)
             return std::nullopt;
         R.OldBits = Block.DcLength + Block.DcSize;
-        const THuffmanSpec& Table = Tables[R.Slot];
+        const THuffmanTable& Table = Tables[R.Slot];
         for (std::size_t I = 0; I < Codes[R.Slot].size(); ++I)
             if (Table.Symbols[I] == R.Size) {
                 R.Choices.push_back({false, Codes[R.Slot][I].second});
@@ -298,14 +298,14 @@ std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& S, std::int64_t G
 
     // The tables with their new codes: each after the codes of its length, so that no code the
     // file uses changes.
-    THuffmanSpec NewTables[4];
+    THuffmanTable NewTables[4];
     bool Changed[4] = {false, false, false, false};
     std::vector<std::size_t> Index(Blocks.size(), 0);
     for (int Slot = 0; Slot < 4; ++Slot) {
         if (!Used[Slot])
             continue;
-        const THuffmanSpec& Old = Tables[Slot];
-        THuffmanSpec& New = NewTables[Slot];
+        const THuffmanTable& Old = Tables[Slot];
+        THuffmanTable& New = NewTables[Slot];
         std::size_t OldIndex = 0;
         for (int L = 1; L <= 16; ++L) {
             for (int I = 0; I < Old.Counts[std::size_t(L)]; ++I)
@@ -335,7 +335,7 @@ std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& S, std::int64_t G
         const TMcuCodes::TBlock& Block = Mcu->Blocks[B];
         const TRecoded& R = Blocks[B];
         const TChoice& C = R.Choices[std::size_t(Picked[B])];
-        const THuffmanSpec& Table = NewTables[R.Slot];
+        const THuffmanTable& Table = NewTables[R.Slot];
         std::size_t I = Index[B];
         if (!C.Added)
             I = std::size_t(std::find(Table.Symbols.begin(), Table.Symbols.end(), std::uint8_t(R.Size))
@@ -365,7 +365,7 @@ std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& S, std::int64_t G
     Out.Height = int(S.Height - Cut);
     std::vector<std::uint8_t>& H = Out.Head;
     const std::uint8_t* D = S.Data;
-    std::vector<std::pair<int, const THuffmanSpec*>> Redefined;
+    std::vector<std::pair<int, const THuffmanTable*>> Redefined;
     for (int Slot = 0; Slot < 4; ++Slot)
         if (Changed[Slot])
             Redefined.emplace_back(Slot, &NewTables[Slot]);
