@@ -4,6 +4,7 @@
 #include "imaging/EarlyWriteback.h"
 #include "imaging/JpegBands.h"
 #include "imaging/JpegCodec.h"
+#include "imaging/JpegSplice.h"
 
 #include <QIODevice>
 
@@ -136,32 +137,6 @@ void EncodeBand(TWriteBand& Band, const QImage& Image, int Quality, const std::a
     }
 }
 
-// Where a header's segment with the given marker starts, and where the scan's data starts.
-struct THeaderPlaces {
-    std::size_t Frame = 0;
-    std::size_t ScanData = 0;
-};
-
-std::optional<THeaderPlaces> PlacesOf(const std::vector<JOCTET>& Bytes, std::size_t Used)
-{
-    THeaderPlaces Places;
-    std::size_t Pos = 2;
-    while (Pos + 4 <= Used && Bytes[Pos] == 0xFF) {
-        const JOCTET Marker = Bytes[Pos + 1];
-        const std::size_t Length = std::size_t(Bytes[Pos + 2]) << 8 | Bytes[Pos + 3];
-        if (Marker == 0xC0)
-            Places.Frame = Pos;
-        if (Marker == 0xDA) {
-            Places.ScanData = Pos + 2 + Length;
-            if (Places.Frame == 0 || Places.ScanData > Used)
-                return std::nullopt;
-            return Places;
-        }
-        Pos += 2 + Length;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int JpegWriteBandCount(int Width, int Height)
@@ -237,11 +212,11 @@ QString WriteJpegInBands(QIODevice& Device, const QImage& Image, int Quality, in
     // The first band's header with the whole picture's height, then each band's data after a
     // restart marker; only the last band's end marker stays.
     std::vector<JOCTET>& Head = Bands[0]->Dst.Bytes;
-    const std::optional<THeaderPlaces> First = PlacesOf(Head, Bands[0]->Dst.Used);
+    const std::optional<TJpegHeaderPlaces> First = FindJpegHeaderPlaces(Head.data(), Bands[0]->Dst.Used);
     if (!First)
         return QStringLiteral("the encoder wrote an unexpected header");
-    Head[First->Frame + 5] = JOCTET(Image.height() >> 8);
-    Head[First->Frame + 6] = JOCTET(Image.height() & 0xFF);
+    Head[First->HeightAt] = JOCTET(Image.height() >> 8);
+    Head[First->HeightAt + 1] = JOCTET(Image.height() & 0xFF);
     auto Put = [&](const JOCTET* Data, std::size_t Size) {
         constexpr std::size_t Chunk = std::size_t(1) << 20;
         for (std::size_t At = 0; At < Size; At += Chunk) {
@@ -255,7 +230,7 @@ QString WriteJpegInBands(QIODevice& Device, const QImage& Image, int Quality, in
     };
     for (std::size_t K = 0; K < Bands.size(); ++K) {
         const TMemoryDestination& Dst = Bands[K]->Dst;
-        const std::optional<THeaderPlaces> Places = PlacesOf(Dst.Bytes, Dst.Used);
+        const std::optional<TJpegHeaderPlaces> Places = FindJpegHeaderPlaces(Dst.Bytes.data(), Dst.Used);
         const bool Last = K + 1 == Bands.size();
         if (!Places || Dst.Used < Places->ScanData + 2)
             return QStringLiteral("the encoder wrote an unexpected header");

@@ -14,11 +14,16 @@ constexpr int MultiBits = 13;
 
 // A table ready for walking. Fast[] (DC) holds, for the next LookBits bits, the code's length
 // (low byte) and its symbol; 0 means a longer code.
-struct TWalkTable {
-    std::uint16_t Fast[1 << LookBits];
+// A table's codes by length, as the decoder finds a symbol: a code of length L is one when it is
+// at most MaxCode[L].
+struct TCanonical {
     std::int32_t MaxCode[18];  // largest code of each length, -1 if none
     std::int32_t Offset[17];   // code of length L -> symbol index
     std::uint8_t Symbols[256];
+};
+
+struct TWalkTable : TCanonical {
+    std::uint16_t Fast[1 << LookBits];
     bool Ac;
     // AC: for the next MultiBits bits, the whole symbols they hold up to an end of block: bits
     // taken (bits 0-4), advance (5-11), advance before the last symbol (12-17), and the first
@@ -84,10 +89,11 @@ void BuildMulti(TWalkTable& T)
     }
 }
 
-bool Build(const THuffmanTable& Huffman, bool Ac, TWalkTable& T)
+// The canonical codes of a table, refused as the decoder refuses them: too many symbols, a DC
+// symbol above 15, a code that does not fit its length or is all ones. Fill, if given, is told
+// each code (length, code, symbol).
+template <class TFill> bool BuildCanonical(const THuffmanTable& Huffman, bool Ac, TCanonical& T, TFill&& Fill)
 {
-    std::memset(&T, 0, sizeof T);
-    T.Ac = Ac;
     std::size_t Count = 0;
     for (int L = 1; L <= 16; ++L)
         Count += Huffman.Counts[std::size_t(L)];
@@ -103,12 +109,7 @@ bool Build(const THuffmanTable& Huffman, bool Ac, TWalkTable& T)
             const std::uint8_t Symbol = T.Symbols[Index];
             if ((!Ac && Symbol > 15) || Code >= (std::int32_t(1) << L))
                 return false;
-            if (!Ac && L <= LookBits) {
-                const auto Entry = std::uint16_t(L | (Symbol << 8));
-                const int Shift = LookBits - L;
-                for (int F = 0; F < (1 << Shift); ++F)
-                    T.Fast[(Code << Shift) | F] = Entry;
-            }
+            Fill(L, Code, Symbol);
         }
         T.MaxCode[L] = N ? Code - 1 : -1;
         // No code may be all ones, as the decoder checks.
@@ -117,9 +118,24 @@ bool Build(const THuffmanTable& Huffman, bool Ac, TWalkTable& T)
         Code <<= 1;
     }
     T.MaxCode[17] = std::numeric_limits<std::int32_t>::max();
-    if (Ac)
-        BuildMulti(T);
     return true;
+}
+
+bool Build(const THuffmanTable& Huffman, bool Ac, TWalkTable& T)
+{
+    std::memset(&T, 0, sizeof T);
+    T.Ac = Ac;
+    const bool Built = BuildCanonical(Huffman, Ac, T, [&](int L, std::int32_t Code, std::uint8_t Symbol) {
+        if (!Ac && L <= LookBits) {
+            const auto Entry = std::uint16_t(L | (Symbol << 8));
+            const int Shift = LookBits - L;
+            for (int F = 0; F < (1 << Shift); ++F)
+                T.Fast[(Code << Shift) | F] = Entry;
+        }
+    });
+    if (Built && Ac)
+        BuildMulti(T);
+    return Built;
 }
 
 // Bits of the entropy-coded data, most significant first, stuffed zero bytes taken out. At a
@@ -378,19 +394,17 @@ private:
 };
 
 // A symbol of the table read bit by bit into Out; -1 for none.
-int ReadSymbol(TSlowBits& In, const THuffmanTable& Huffman, const std::vector<std::pair<std::uint32_t, int>>& Codes,
-               std::vector<bool>& Out)
+int ReadSymbol(TSlowBits& In, const TCanonical& T, std::vector<bool>& Out)
 {
-    std::uint32_t Code = 0;
+    std::int32_t Code = 0;
     for (int L = 1; L <= 16; ++L) {
         const int Bit = In.Next();
         if (Bit < 0)
             return -1;
         Out.push_back(Bit != 0);
-        Code = (Code << 1) | std::uint32_t(Bit);
-        for (std::size_t I = 0; I < Codes.size(); ++I)
-            if (Codes[I].second == L && Codes[I].first == Code)
-                return Huffman.Symbols[I];
+        Code = (Code << 1) | Bit;
+        if (T.MaxCode[L] >= 0 && Code <= T.MaxCode[L])
+            return T.Symbols[T.Offset[L] + Code];
     }
     return -1;
 }
@@ -413,22 +427,23 @@ bool ReadBits(TSlowBits& In, int Count, std::vector<bool>& Out, std::uint32_t& V
 std::optional<TMcuCodes> ReadMcuCodes(const std::uint8_t* Data, std::size_t Size, const TScanPoint& At,
                                       const TScanLayout& Layout, int Count)
 {
-    std::vector<std::vector<std::pair<std::uint32_t, int>>> DcCodes, AcCodes;
-    for (std::size_t C = 0; C < Layout.Dc.size() && C < Layout.Ac.size(); ++C) {
-        DcCodes.push_back(CanonicalCodes(Layout.Dc[C]));
-        AcCodes.push_back(CanonicalCodes(Layout.Ac[C]));
-    }
+    const std::size_t Components = std::min(Layout.Dc.size(), Layout.Ac.size());
+    std::vector<TCanonical> Dc(Components), Ac(Components);
+    auto NoFill = [](int, std::int32_t, std::uint8_t) {};
+    for (std::size_t C = 0; C < Components; ++C)
+        if (!BuildCanonical(Layout.Dc[C], false, Dc[C], NoFill) || !BuildCanonical(Layout.Ac[C], true, Ac[C], NoFill))
+            return std::nullopt;
     TSlowBits In(Data, Size, At.Byte, At.Bit);
     TMcuCodes Mcu;
     for (int N = 0; N < Count; ++N)
         for (const TScanLayout::TBlock& Block : Layout.McuBlocks) {
             const std::size_t C = std::size_t(Block.Component);
-            if (C >= DcCodes.size())
+            if (C >= Components)
                 return std::nullopt;
             TMcuCodes::TBlock Out;
             Out.Component = Block.Component;
             Out.DcAt = Mcu.Bits.size();
-            const int DcSymbol = ReadSymbol(In, Layout.Dc[C], DcCodes[C], Mcu.Bits);
+            const int DcSymbol = ReadSymbol(In, Dc[C], Mcu.Bits);
             if (DcSymbol < 0 || DcSymbol > 15)
                 return std::nullopt;
             Out.DcLength = int(Mcu.Bits.size() - Out.DcAt);
@@ -439,7 +454,7 @@ std::optional<TMcuCodes> ReadMcuCodes(const std::uint8_t* Data, std::size_t Size
             if (DcSymbol)
                 Out.DcDiff = Raw < (1u << (DcSymbol - 1)) ? int(Raw) - (1 << DcSymbol) + 1 : int(Raw);
             for (int K = 1; K < 64;) {
-                const int Symbol = ReadSymbol(In, Layout.Ac[C], AcCodes[C], Mcu.Bits);
+                const int Symbol = ReadSymbol(In, Ac[C], Mcu.Bits);
                 if (Symbol < 0 || !ReadBits(In, Symbol & 15, Mcu.Bits, Raw))
                     return std::nullopt;
                 K += Advance(std::uint8_t(Symbol));

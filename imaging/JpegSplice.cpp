@@ -10,53 +10,14 @@ int Be16(const std::uint8_t* P)
     return (P[0] << 8) | P[1];
 }
 
-// Where the frame's height is written and where the scan's header starts.
-struct THeaderPlaces {
-    std::size_t HeightAt = 0;
-    std::size_t ScanHeaderAt = 0;
-};
-
-std::optional<THeaderPlaces> FindHeaderPlaces(const TJpegSpliceSource& S)
+// The places of the file's own header this splice needs, for the file it was told of.
+std::optional<TJpegHeaderPlaces> FindHeaderPlaces(const TJpegSpliceSource& S)
 {
-    const std::uint8_t* D = S.Data;
-    if (S.ScanStart > S.Size || S.ScanStart < 4 || D[0] != 0xFF || D[1] != 0xD8)
+    const std::optional<TJpegHeaderPlaces> Places = FindJpegHeaderPlaces(S.Data, S.Size);
+    if (!Places || Places->ScanData != S.ScanStart || Be16(S.Data + Places->HeightAt) != S.Height
+        || Be16(S.Data + Places->HeightAt + 2) != S.Width)
         return std::nullopt;
-    THeaderPlaces Places;
-    bool Frame = false;
-    std::size_t Pos = 2;
-    while (Pos < S.ScanStart) {
-        // Bytes between segments are skipped, as the decoder skips them.
-        while (Pos < S.ScanStart && D[Pos] != 0xFF)
-            ++Pos;
-        while (Pos < S.ScanStart && D[Pos] == 0xFF)
-            ++Pos;
-        if (Pos >= S.ScanStart)
-            return std::nullopt;
-        const std::size_t MarkerAt = Pos - 1;
-        const std::uint8_t Marker = D[Pos++];
-        if (Marker == 0x01 || (Marker >= 0xD0 && Marker <= 0xD7))
-            continue;
-        if (Marker == 0xD8 || Marker == 0xD9 || Pos + 2 > S.ScanStart)
-            return std::nullopt;
-        const std::size_t Length = std::size_t(Be16(D + Pos));
-        if (Length < 2 || Pos + Length > S.ScanStart)
-            return std::nullopt;
-        if (Marker == 0xC0 || Marker == 0xC1) {
-            if (Frame || Length < 8 || D[Pos + 2] != 8 || Be16(D + Pos + 3) != S.Height || Be16(D + Pos + 5) != S.Width)
-                return std::nullopt;
-            Frame = true;
-            Places.HeightAt = Pos + 3;
-        } else if (Marker >= 0xC2 && Marker <= 0xCF && Marker != 0xC4 && Marker != 0xC8 && Marker != 0xCC) {
-            return std::nullopt;  // another kind of frame
-        } else if (Marker == 0xDA) {
-            if (!Frame || Pos + Length != S.ScanStart)
-                return std::nullopt;
-            Places.ScanHeaderAt = MarkerAt;
-            return Places;
-        }
-        Pos += Length;
-    }
-    return std::nullopt;
+    return Places;
 }
 
 // The category of a DC difference: its bit length.
@@ -172,7 +133,7 @@ void PutByte(std::vector<std::uint8_t>& Out, std::uint8_t Byte)
 
 // The file's header with the picture's height and the given DC tables redefined just before the
 // scan's header.
-void PutHeader(const TJpegSpliceSource& S, const THeaderPlaces& Places, int Height,
+void PutHeader(const TJpegSpliceSource& S, const TJpegHeaderPlaces& Places, int Height,
                const std::vector<std::pair<int, const THuffmanTable*>>& DcTables, std::vector<std::uint8_t>& H)
 {
     const std::uint8_t* D = S.Data;
@@ -190,6 +151,49 @@ void PutHeader(const TJpegSpliceSource& S, const THeaderPlaces& Places, int Heig
 }
 
 }  // namespace
+
+std::optional<TJpegHeaderPlaces> FindJpegHeaderPlaces(const std::uint8_t* D, std::size_t Size)
+{
+    if (Size < 4 || D[0] != 0xFF || D[1] != 0xD8)
+        return std::nullopt;
+    TJpegHeaderPlaces Places;
+    bool Frame = false;
+    std::size_t Pos = 2;
+    while (Pos < Size) {
+        // Bytes between segments are skipped, as the decoder skips them.
+        while (Pos < Size && D[Pos] != 0xFF)
+            ++Pos;
+        while (Pos < Size && D[Pos] == 0xFF)
+            ++Pos;
+        if (Pos >= Size)
+            return std::nullopt;
+        const std::size_t MarkerAt = Pos - 1;
+        const std::uint8_t Marker = D[Pos++];
+        if (Marker == 0x01 || (Marker >= 0xD0 && Marker <= 0xD7))
+            continue;
+        if (Marker == 0xD8 || Marker == 0xD9 || Pos + 2 > Size)
+            return std::nullopt;
+        const std::size_t Length = std::size_t(Be16(D + Pos));
+        if (Length < 2 || Pos + Length > Size)
+            return std::nullopt;
+        if (Marker == 0xC0 || Marker == 0xC1) {
+            if (Frame || Length < 8 || D[Pos + 2] != 8)
+                return std::nullopt;
+            Frame = true;
+            Places.HeightAt = Pos + 3;
+        } else if (Marker >= 0xC2 && Marker <= 0xCF && Marker != 0xC4 && Marker != 0xC8 && Marker != 0xCC) {
+            return std::nullopt;  // another kind of frame
+        } else if (Marker == 0xDA) {
+            if (!Frame)
+                return std::nullopt;
+            Places.ScanHeaderAt = MarkerAt;
+            Places.ScanData = Pos + Length;
+            return Places;
+        }
+        Pos += Length;
+    }
+    return std::nullopt;
+}
 
 std::optional<std::size_t> FindRestart(const std::uint8_t* Data, std::size_t Size, std::size_t Start,
                                        std::int64_t Count)
@@ -222,7 +226,7 @@ std::optional<TJpegSplice> SpliceJpegAtRestart(const TJpegSpliceSource& S, std::
     const std::int64_t Cut = Groups * GroupRows;
     if (Groups < 1 || GroupRows < 1 || Cut >= S.Height || TailFrom <= S.ScanStart || TailFrom > S.Size)
         return std::nullopt;
-    const std::optional<THeaderPlaces> Places = FindHeaderPlaces(S);
+    const std::optional<TJpegHeaderPlaces> Places = FindHeaderPlaces(S);
     if (!Places)
         return std::nullopt;
     TJpegSplice Out;
@@ -238,7 +242,7 @@ std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& S, std::int64_t G
     const std::int64_t Cut = Groups * GroupRows;
     if (Groups < 1 || GroupRows < 1 || Cut >= S.Height || S.DcSlots.size() != S.Layout.Dc.size())
         return std::nullopt;
-    const std::optional<THeaderPlaces> Places = FindHeaderPlaces(S);
+    const std::optional<TJpegHeaderPlaces> Places = FindHeaderPlaces(S);
     if (!Places)
         return std::nullopt;
     // Two MCUs: the second's codes give more ways to come out even.

@@ -15,6 +15,16 @@
 // at the same place within a byte as the old ones did; extra codes for DC difference symbols, of
 // lengths the tables leave free, make that so.
 
+// Where a baseline 8-bit JPEG's header holds what a splice changes: the frame's height (then its
+// width), the scan's header and the scan's data. Nothing for another kind of frame or a header
+// that breaks off.
+struct TJpegHeaderPlaces {
+    std::size_t HeightAt = 0;
+    std::size_t ScanHeaderAt = 0;
+    std::size_t ScanData = 0;
+};
+std::optional<TJpegHeaderPlaces> FindJpegHeaderPlaces(const std::uint8_t* Data, std::size_t Size);
+
 // What is known of the file: its bytes, where its only scan's data starts, that scan's layout and
 // for each of the scan's components the DHT slot (0..3) of its DC table.
 struct TJpegSpliceSource {

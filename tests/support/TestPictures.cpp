@@ -170,6 +170,14 @@ QByteArray MakeBmp(TBmpLayout Layout, int Width, int Height)
     std::uint32_t Compression = 0;
     int PaletteSize = 0;
     QByteArray Masks;
+    // Pixels of Depth bits whose red, green and blue lie under the given masks.
+    auto Bitfields = [&](int Depth, std::uint32_t Red, std::uint32_t Green, std::uint32_t Blue) {
+        Bits = Depth;
+        Compression = 3;
+        Put32(Masks, Red);
+        Put32(Masks, Green);
+        Put32(Masks, Blue);
+    };
     switch (Layout) {
     case TBmpLayout::Bits1:
         Bits = 1;
@@ -189,37 +197,13 @@ QByteArray MakeBmp(TBmpLayout Layout, int Width, int Height)
         Compression = 1;
         break;
     case TBmpLayout::Bits16: Bits = 16; break;
-    case TBmpLayout::Bits16Bitfields555:
-        Bits = 16;
-        Compression = 3;
-        Put32(Masks, 0x7C00);
-        Put32(Masks, 0x03E0);
-        Put32(Masks, 0x001F);
-        break;
-    case TBmpLayout::Bits16Bitfields565:
-        Bits = 16;
-        Compression = 3;
-        Put32(Masks, 0xF800);
-        Put32(Masks, 0x07E0);
-        Put32(Masks, 0x001F);
-        break;
-    case TBmpLayout::Bits16OddMasks:
-        Bits = 16;
-        Compression = 3;
-        Put32(Masks, 0x000F);
-        Put32(Masks, 0x00F0);
-        Put32(Masks, 0x0F00);
-        break;
+    case TBmpLayout::Bits16Bitfields555: Bitfields(16, 0x7C00, 0x03E0, 0x001F); break;
+    case TBmpLayout::Bits16Bitfields565: Bitfields(16, 0xF800, 0x07E0, 0x001F); break;
+    case TBmpLayout::Bits16OddMasks: Bitfields(16, 0x000F, 0x00F0, 0x0F00); break;
     case TBmpLayout::Bits24:
     case TBmpLayout::Bits24TopDown: break;
     case TBmpLayout::Bits32: Bits = 32; break;
-    case TBmpLayout::Bits32Bitfields:
-        Bits = 32;
-        Compression = 3;
-        Put32(Masks, 0xFF0000);
-        Put32(Masks, 0x00FF00);
-        Put32(Masks, 0x0000FF);
-        break;
+    case TBmpLayout::Bits32Bitfields: Bitfields(32, 0xFF0000, 0x00FF00, 0x0000FF); break;
     }
     QByteArray Palette;
     for (int I = 0; I < PaletteSize; ++I) {
