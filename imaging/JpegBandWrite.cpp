@@ -121,7 +121,7 @@ void EncodeBand(TWriteBand& Band, const QImage& Image, int Quality, const std::a
         Band.Dst.Bytes.resize(std::size_t(1) << 20);
     } catch (const std::bad_alloc&) {
         Band.Failed = true;
-        Band.Error = QStringLiteral("not enough memory");
+        Band.Error = QStringLiteral("недостаточно памяти");
         return;
     }
     Band.Dst.Pub.init_destination = InitMemory;
@@ -152,7 +152,8 @@ QString WriteJpegInBands(QIODevice& Device, const QImage& Image, int Quality, in
                          TEarlyWriteback* Writeback)
 {
     if (Image.width() > JPEG_MAX_DIMENSION || Image.height() > JPEG_MAX_DIMENSION)
-        return QStringLiteral("a JPEG picture is at most %1 pixels a side").arg(JPEG_MAX_DIMENSION);
+        return QStringLiteral("изображение JPEG может быть не больше %1 точек по каждой стороне")
+            .arg(JPEG_MAX_DIMENSION);
     const std::vector<int> Starts = JpegBandStarts(Image.height(), Count, 8 * GroupRows, 0.0);
     std::vector<std::unique_ptr<TWriteBand>> Bands;
     for (std::size_t K = 0; K < Starts.size(); ++K) {
@@ -214,7 +215,7 @@ QString WriteJpegInBands(QIODevice& Device, const QImage& Image, int Quality, in
     std::vector<JOCTET>& Head = Bands[0]->Dst.Bytes;
     const std::optional<TJpegHeaderPlaces> First = FindJpegHeaderPlaces(Head.data(), Bands[0]->Dst.Used);
     if (!First)
-        return QStringLiteral("the encoder wrote an unexpected header");
+        return QStringLiteral("кодировщик записал заголовок неожиданного вида");
     Head[First->HeightAt] = JOCTET(Image.height() >> 8);
     Head[First->HeightAt + 1] = JOCTET(Image.height() & 0xFF);
     auto Put = [&](const JOCTET* Data, std::size_t Size) {
@@ -233,7 +234,7 @@ QString WriteJpegInBands(QIODevice& Device, const QImage& Image, int Quality, in
         const std::optional<TJpegHeaderPlaces> Places = FindJpegHeaderPlaces(Dst.Bytes.data(), Dst.Used);
         const bool Last = K + 1 == Bands.size();
         if (!Places || Dst.Used < Places->ScanData + 2)
-            return QStringLiteral("the encoder wrote an unexpected header");
+            return QStringLiteral("кодировщик записал заголовок неожиданного вида");
         const std::size_t From = K == 0 ? 0 : Places->ScanData;
         const std::size_t To = Last ? Dst.Used : Dst.Used - 2;  // without the end marker
         if (!Put(Dst.Bytes.data() + From, To - From))
