@@ -7,7 +7,7 @@
 #include "graphics/TCanvas.h"
 #include "graphics/TImage.h"
 #include "imaging/ImgLoadSave01.h"
-#include "scopes/DesignScope.h"
+#include "design/ScopeFromDesign.h"
 #include "scopes/ScopeUTL.h"
 
 #include <QDragEnterEvent>

@@ -5,7 +5,7 @@
 #include "app/Translations.h"
 #include "graphics/Fonts.h"
 #include "imaging/WidgetPrompt.h"
-#include "scopes/DesignScope.h"
+#include "design/ScopeFromDesign.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

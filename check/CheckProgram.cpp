@@ -7,8 +7,8 @@
 #include "check/PictureLoad.h"
 #include "check/TimelineWriter.h"
 #include "graphics/TImage.h"
-#include "scopes/DesignScope.h"
-#include "scopes/ScopeDesign.h"
+#include "design/ScopeFromDesign.h"
+#include "design/DesignFile.h"
 
 #include <QImageWriter>
 

@@ -1,9 +1,9 @@
 #include "check/PictureLoad.h"
 
 #include "graphics/TImage.h"
-#include "imaging/BmpFile.h"
-#include "imaging/CodecError.h"
-#include "imaging/JpegFile.h"
+#include "codecs/BmpFile.h"
+#include "codecs/CodecError.h"
+#include "codecs/JpegFile.h"
 
 #include <QFileInfo>
 

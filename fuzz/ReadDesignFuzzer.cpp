@@ -1,7 +1,7 @@
 // Feeds libFuzzer's inputs to the design reader. Every input is either refused with a message that
 // names the file, or read into a design that writes out and reads back to the same bits and the
 // same bytes. Anything else aborts.
-#include "scopes/ScopeDesign.h"
+#include "design/DesignFile.h"
 
 #include <QByteArray>
 #include <QString>

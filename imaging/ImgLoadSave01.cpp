@@ -2,8 +2,8 @@
 
 #include "graphics/TBitmap.h"
 #include "graphics/TImage.h"
-#include "imaging/BmpFile.h"
-#include "imaging/JpegFile.h"
+#include "codecs/BmpFile.h"
+#include "codecs/JpegFile.h"
 #include "imaging/Prompt.h"
 #include "imaging/WidgetPrompt.h"
 

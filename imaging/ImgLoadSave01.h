@@ -1,8 +1,8 @@
 #pragma once
 
 #include "graphics/GraphicsTypes.h"
-#include "imaging/CodecError.h"
-#include "imaging/CodecProgress.h"
+#include "codecs/CodecError.h"
+#include "codecs/CodecProgress.h"
 
 #include <QLabel>
 #include <QPointer>

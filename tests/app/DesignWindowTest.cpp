@@ -4,7 +4,7 @@
 
 #include "app/StatusBar.h"
 #include "graphics/TImage.h"
-#include "scopes/DesignScope.h"
+#include "design/ScopeFromDesign.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scopes/ScopeDesign.h"
+#include "design/DesignFile.h"
 
 #include <QString>
 #include <QTemporaryDir>

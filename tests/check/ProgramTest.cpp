@@ -4,8 +4,8 @@
 #include "check/ContactSheet.h"
 #include "check/FrameSelection.h"
 #include "graphics/TImage.h"
-#include "imaging/JpegFile.h"
-#include "scopes/DesignScope.h"
+#include "codecs/JpegFile.h"
+#include "design/ScopeFromDesign.h"
 #include "support/TestPictures.h"
 
 #include <QFile>

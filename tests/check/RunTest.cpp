@@ -5,7 +5,7 @@
 #include "check/CheckRun.h"
 #include "check/TimelineWriter.h"
 #include "graphics/TImage.h"
-#include "scopes/DesignScope.h"
+#include "design/ScopeFromDesign.h"
 
 #include <QDir>
 #include <QFile>

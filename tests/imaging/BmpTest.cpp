@@ -1,6 +1,6 @@
 #include "PictureFilesFixture.h"
 
-#include "imaging/BmpFile.h"
+#include "codecs/BmpFile.h"
 
 #include <QImageReader>
 #include <QtEndian>

@@ -6,7 +6,7 @@
 
 #include "PictureFilesFixture.h"
 
-#include "imaging/PictureFault.h"
+#include "codecs/PictureFault.h"
 
 #include <QCryptographicHash>
 #include <QProcess>

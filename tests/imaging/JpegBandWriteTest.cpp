@@ -3,9 +3,9 @@
 // progress handler stops every band and leaves the old file alone.
 #include "PictureFilesFixture.h"
 
-#include "imaging/CodecError.h"
-#include "imaging/JpegBandWrite.h"
-#include "imaging/JpegFile.h"
+#include "codecs/CodecError.h"
+#include "codecs/bands/JpegBandWrite.h"
+#include "codecs/JpegFile.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,8 +2,8 @@
 // that only goes forward. Also run under ThreadSanitizer (a build with -fsanitize=thread).
 #include "PictureFilesFixture.h"
 
-#include "imaging/JpegBands.h"
-#include "imaging/JpegFile.h"
+#include "codecs/bands/JpegBands.h"
+#include "codecs/JpegFile.h"
 
 #include <QProgressBar>
 

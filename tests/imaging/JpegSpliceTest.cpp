@@ -3,8 +3,8 @@
 // noticed rather than walked over.
 #include "PictureFilesFixture.h"
 
-#include "imaging/JpegBands.h"
-#include "imaging/JpegFile.h"
+#include "codecs/bands/JpegBands.h"
+#include "codecs/JpegFile.h"
 
 namespace {
 

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "codecs/bands/JpegSplice.h"
+#include "codecs/PictureFault.h"
+
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TCodecProgress;
+
+// A baseline JPEG decoded in horizontal bands on several threads, each band by a decoder of its
+// own straight into its rows of the final picture. A band's decoder reaches its first row by
+// entropy-decoding the rows above it without building their pixels, so the upper bands are
+// made taller to even out that cost.
+
+// The picture the bands fill.
+struct TJpegTarget {
+    uchar* Bits = nullptr;
+    qsizetype Stride = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Prefault = false;  // Bits is a page-aligned mapping of our own
+};
+
+// One band's rows [First, End) and what became of it. The counters are read by the thread
+// that reports progress while the band runs.
+struct TJpegBand {
+    int First = 0;
+    int End = 0;
+    std::atomic<int> Skipped{0};  // rows passed over on the way to First
+    std::atomic<int> Decoded{0};  // rows written
+    bool Failed = false;          // Error says why, unless the band was told to stop
+    TPictureFault Fault = TPictureFault::Damaged;
+    QString Error;
+};
+
+// Decodes Band's rows of FileName into Target (defined with the rest of the decoder). Runs on any
+// thread. Stops early, with Failed set and no Error, once Stop is set or AfterBatch (called on
+// this thread after each batch of rows) returns false.
+void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
+                    const std::function<bool()>& AfterBatch);
+
+// A file's stream from the row group above Row on (see JpegSplice.h), with what the decoder
+// read from the header; FromRow is the picture's row of the stream's first. Nothing when the file
+// is not one of a single baseline Huffman-coded scan without restart markers, its codes cannot be
+// walked that far, or Going (told the rows passed so far) returns false.
+struct TJpegFileSplice {
+    TJpegSplice Splice;
+    int Width = 0;
+    int Height = 0;
+    int FromRow = 0;
+    int GroupRows = 0;
+};
+std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::size_t Size, int Row,
+                                              const std::function<bool(int)>& Going);
+
+// How many bands a picture is worth: 1 (no threads) for a small one or one of several scans
+// (progressive, or components in scans of their own).
+int JpegBandCount(std::int64_t Width, std::int64_t Height, bool MultipleScans);
+
+// Row ranges of Count bands over Height rows, each starting on a multiple of RowAlign (the
+// decoder's row group), balanced for a skipped row costing SkipCost of a decoded one.
+std::vector<int> JpegBandStarts(int Height, int Count, int RowAlign, double SkipCost);
+
+// How a band's decoder gets to its first row: the decoder's own skipping, which entropy-decodes
+// the rows above; walking their codes (a baseline file of one Huffman-coded scan); starting
+// right after a restart marker (such a file with them), which passes over next to nothing.
+enum class TJpegSkip { Decoded, Walked, Restarts };
+
+// What passing over a row costs against decoding it, from the compressed bits per pixel.
+double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Height, TJpegSkip How);
+
+// What became of a banded decode: an empty Error on success, else the first failing band's
+// reason and its class; the rows are then undefined.
+struct TJpegBandsResult {
+    QString Error;
+    TPictureFault Fault = TPictureFault::Damaged;
+};
+
+// Decodes FileName into Target in Count bands: the first on this thread, which also reports
+// progress to Service (if any) from start to end, the rest on threads of their own. An exception
+// from Service's handler is passed on after every band has stopped.
+TJpegBandsResult DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign,
+                                   double SkipCost, TCodecProgress* Service);

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "scopes/CustomScope01.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// A design kept as a file (".scope", UTF-8 JSON, one key a line in a fixed order): the base
+// picture and the indicator placed on it with every value the workbench lets a user set.
+
+enum TScopeKind : std::uint8_t { skLine = 0, skRing = 1, skSwitch = 2 };
+
+struct TIndicatorDesign {
+    TScopeKind Kind = skRing;
+    int Left = 0;
+    int Top = 0;
+    QString Name;
+    QString Units;
+    std::uint8_t Style = 0;
+    bool Compact = false;
+    bool Transparent = false;
+    bool Visible = true;
+    long double Min = 0;
+    long double Max = 0;
+    long double BegNeg = 0;
+    long double EndNeg = 0;
+    long double BegPos = 0;
+    long double EndPos = 0;
+    TValueControl Mode = vcOff;
+    int Filter = 0;  // the low-pass filter's length
+
+    // Equal values; a bitwise comparison of the reals is the caller's (0 == -0 here).
+    bool operator==(const TIndicatorDesign&) const = default;
+};
+
+struct TScopeDesign {
+    // The base picture's file. In memory a path the program can open; in the file relative to the
+    // design's folder (see SaveDesign and LoadDesign). Empty when the picture came from no file.
+    QString Picture;
+    std::optional<TIndicatorDesign> Indicator;  // absent when there is none
+
+    bool operator==(const TScopeDesign&) const = default;
+};
+
+// Why a design could not be read or written. Message is Russian, names the file and the key, and
+// is ready to be shown; Key is the key's dotted path ("indicator.min"), empty when the fault is
+// the file's as a whole (not readable, not JSON outside any key, too large).
+struct TDesignError {
+    QString Key;
+    QString Message;
+};
+
+inline constexpr char DesignFormat[] = "scopebench-design";
+inline constexpr int DesignVersion = 1;
+inline constexpr char DesignExtension[] = ".scope";
+// Larger files are refused before they are read: a design is a few hundred bytes.
+inline constexpr std::size_t DesignMaxFileSize = std::size_t(1) << 20;
+// The longest low-pass filter a design may ask for, as long as the workbench's track bar.
+inline constexpr int DesignMaxFilter = 20;
+
+// The kind's and the mode's names in the file ("line", "threshold", ...).
+QString ScopeKindName(TScopeKind Kind);
+QString ControlModeName(TValueControl Mode);
+
+// The file's bytes, with Picture written as it stands. Fails only on a real that is not finite
+// (JSON has no such numbers); FileName is for the message.
+std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QString& FileName, TDesignError& Error);
+
+// Reads a design file's bytes, Picture as it stands in the file. Strict: an unknown format, a
+// newer version, a missing, repeated or unknown key, a value of the wrong type, an unknown kind or
+// mode, an integer that is not one or out of its range, or bytes that are not JSON are refused.
+// Reals are taken as written; what an indicator makes of them is its setters' business.
+std::optional<TScopeDesign> DesignFromBytes(const QByteArray& Bytes, const QString& FileName, TDesignError& Error);
+
+// Writes the design to FileName with Picture made relative to the file's folder. The bytes go to
+// a temporary file beside it that replaces FileName only once complete, so a failed save leaves
+// the old file as it was.
+bool SaveDesign(const TScopeDesign& Design, const QString& FileName, TDesignError& Error);
+
+// Reads FileName (at most DesignMaxFileSize bytes) with Picture resolved against its folder.
+std::optional<TScopeDesign> LoadDesign(const QString& FileName, TDesignError& Error);
+
+// Picture paths between memory and file: relative to the design file's folder where that can be
+// written ('/' separators), absolute otherwise; resolved back to a clean absolute path. An empty
+// path stays empty.
+QString RelativePicturePath(const QString& DesignFile, const QString& PicturePath);
+QString ResolvePicturePath(const QString& DesignFile, const QString& StoredPath);

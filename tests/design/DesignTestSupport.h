@@ -1,0 +1,77 @@
+#pragma once
+
+#include "design/DesignFile.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace designtest {
+
+// The ten bytes of an x86-64 extended value; the padding after them is not part of it.
+inline std::string Bits(long double Value)
+{
+    unsigned char Bytes[10];
+    std::memcpy(Bytes, &Value, sizeof Bytes);
+    char Hex[24];
+    for (int I = 0; I < 10; ++I)
+        std::snprintf(Hex + 2 * I, 3, "%02x", Bytes[9 - I]);
+    return Hex;
+}
+
+inline long double FromBits(std::uint64_t Mantissa, std::uint16_t SignExponent)
+{
+    long double Value = 0;
+    std::memcpy(&Value, &Mantissa, 8);
+    std::memcpy(reinterpret_cast<unsigned char*>(&Value) + 8, &SignExponent, 2);
+    return Value;
+}
+
+// Field by field, reals by their bits, so a lost digit or a lost sign of zero shows.
+inline void ExpectSameBits(const TIndicatorDesign& A, const TIndicatorDesign& B)
+{
+    EXPECT_EQ(A.Kind, B.Kind);
+    EXPECT_EQ(A.Left, B.Left);
+    EXPECT_EQ(A.Top, B.Top);
+    EXPECT_EQ(A.Name, B.Name);
+    EXPECT_EQ(A.Units, B.Units);
+    EXPECT_EQ(A.Style, B.Style);
+    EXPECT_EQ(A.Compact, B.Compact);
+    EXPECT_EQ(A.Transparent, B.Transparent);
+    EXPECT_EQ(A.Visible, B.Visible);
+    EXPECT_EQ(Bits(A.Min), Bits(B.Min)) << "min";
+    EXPECT_EQ(Bits(A.Max), Bits(B.Max)) << "max";
+    EXPECT_EQ(Bits(A.BegNeg), Bits(B.BegNeg)) << "begNeg";
+    EXPECT_EQ(Bits(A.EndNeg), Bits(B.EndNeg)) << "endNeg";
+    EXPECT_EQ(Bits(A.BegPos), Bits(B.BegPos)) << "begPos";
+    EXPECT_EQ(Bits(A.EndPos), Bits(B.EndPos)) << "endPos";
+    EXPECT_EQ(A.Mode, B.Mode);
+    EXPECT_EQ(A.Filter, B.Filter);
+}
+
+// A random string from characters a JSON writer must treat each in its own way: quotes,
+// backslashes, controls, Cyrillic, characters outside the basic plane, lone surrogates.
+inline QString RandomText(std::mt19937_64& Gen, int MaxLength)
+{
+    static const char16_t Singles[] = {u'a',  u'Z',  u'0',  u' ',   u'"',   u'\\',  u'/',   u'\n',
+                                       u'\t', u'\r', u'\b', u'\f',  0x01,   0x1F,   0x00,   0x7F,
+                                       u'И',  u'№',  u'ё',  0x2028, 0xFEFF, 0xFFFF, 0xD800, 0xDFFF};
+    QString Text;
+    const int Length = int(Gen() % unsigned(MaxLength + 1));
+    while (Text.size() < Length) {
+        if (Gen() % 6 == 0) {
+            const char32_t Code = 0x10000 + char32_t(Gen() % 0xFFFFF);
+            Text += QString::fromUcs4(&Code, 1);
+        } else {
+            Text += QChar(Singles[Gen() % std::size(Singles)]);
+        }
+    }
+    return Text;
+}
+
+}  // namespace designtest
