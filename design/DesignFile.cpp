@@ -2,6 +2,7 @@
 
 #include "design/DesignNumbers.h"
 #include "design/JsonReader.h"
+#include "scopes/ScopeKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr const char* KindNames[] = {"line", "ring", "switch"};
 constexpr const char* ModeNames[] = {"off", "threshold", "tolerance"};
 
 QString Shown(const QString& FileName)
@@ -240,16 +240,19 @@ public:
     bool Indicator(const TJsonValue& Object, TIndicatorDesign& D)
     {
         const QString P = QStringLiteral("indicator.");
+        std::vector<const char*> KindNames;
+        for (const TScopeKindRow& Row : ScopeKinds())
+            KindNames.push_back(Row.FileName);
         int Kind = 0, Mode = 0;
         long long Style = 0, Filter = 0;
-        if (!Choice(Object, P, "kind", KindNames, 3, QStringLiteral("вид индикатора"), Kind)
+        if (!Choice(Object, P, "kind", KindNames.data(), int(KindNames.size()), QStringLiteral("вид индикатора"), Kind)
             || !Int(Object, P, "left", D.Left) || !Int(Object, P, "top", D.Top) || !String(Object, P, "name", D.Name)
             || !String(Object, P, "units", D.Units) || !Integer(Object, P, "style", 0, 255, Style)
             || !Bool(Object, P, "compact", D.Compact) || !Bool(Object, P, "transparent", D.Transparent)
-            || !Bool(Object, P, "visible", D.Visible) || !Real(Object, P, "min", D.Min)
-            || !Real(Object, P, "max", D.Max) || !Real(Object, P, "begNeg", D.BegNeg)
-            || !Real(Object, P, "endNeg", D.EndNeg) || !Real(Object, P, "begPos", D.BegPos)
-            || !Real(Object, P, "endPos", D.EndPos)
+            || !Bool(Object, P, "visible", D.Visible) || !Real(Object, P, "min", D.Range.Min)
+            || !Real(Object, P, "max", D.Range.Max) || !Real(Object, P, "begNeg", D.Range.BegNeg)
+            || !Real(Object, P, "endNeg", D.Range.EndNeg) || !Real(Object, P, "begPos", D.Range.BegPos)
+            || !Real(Object, P, "endPos", D.Range.EndPos)
             || !Choice(Object, P, "mode", ModeNames, 3, QStringLiteral("режим контроля"), Mode)
             || !Integer(Object, P, "filter", 0, DesignMaxFilter, Filter))
             return false;
@@ -257,7 +260,7 @@ public:
                        {"kind", "left", "top", "name", "units", "style", "compact", "transparent", "visible", "min",
                         "max", "begNeg", "endNeg", "begPos", "endPos", "mode", "filter"}))
             return false;
-        D.Kind = TScopeKind(Kind);
+        D.Kind = ScopeKinds()[std::size_t(Kind)].Kind;
         D.Style = std::uint8_t(Style);
         D.Mode = TValueControl(Mode);
         D.Filter = int(Filter);
@@ -309,7 +312,8 @@ private:
 
 QString ScopeKindName(TScopeKind Kind)
 {
-    return Kind <= skSwitch ? QString::fromLatin1(KindNames[Kind]) : QString();
+    const TScopeKindRow* Row = FindScopeKind(Kind);
+    return Row ? QString::fromLatin1(Row->FileName) : QString();
 }
 
 QString ControlModeName(TValueControl Mode)
@@ -334,7 +338,7 @@ std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QStrin
     W.Key(2, "picture");
     AppendString(W.Out, Design.Picture);
     if (const auto& D = Design.Indicator) {
-        if (D->Kind > skSwitch)
+        if (!FindScopeKind(D->Kind))
             return Refuse(QStringLiteral("indicator.kind"), QStringLiteral("неизвестный вид индикатора"));
         if (D->Mode > vcTolerance)
             return Refuse(QStringLiteral("indicator.mode"), QStringLiteral("неизвестный режим контроля"));
@@ -361,9 +365,9 @@ std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QStrin
         W.Out += Bool(D->Transparent);
         W.Key(4, "visible");
         W.Out += Bool(D->Visible);
-        const std::pair<const char*, long double> Reals[] = {{"min", D->Min},       {"max", D->Max},
-                                                             {"begNeg", D->BegNeg}, {"endNeg", D->EndNeg},
-                                                             {"begPos", D->BegPos}, {"endPos", D->EndPos}};
+        const std::pair<const char*, long double> Reals[] = {{"min", D->Range.Min},       {"max", D->Range.Max},
+                                                             {"begNeg", D->Range.BegNeg}, {"endNeg", D->Range.EndNeg},
+                                                             {"begPos", D->Range.BegPos}, {"endPos", D->Range.EndPos}};
         for (const auto& [Key, Value] : Reals) {
             if (!std::isfinite(Value))
                 return Refuse(QStringLiteral("indicator.") + QLatin1String(Key),

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "scopes/CustomScope01.h"
+#include "scopes/ScopeKind.h"
+#include "scopes/ScopeRange.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,8 +14,6 @@
 // A design kept as a file (".scope", UTF-8 JSON, one key a line in a fixed order): the base
 // picture and the indicator placed on it with every value the workbench lets a user set.
 
-enum TScopeKind : std::uint8_t { skLine = 0, skRing = 1, skSwitch = 2 };
-
 struct TIndicatorDesign {
     TScopeKind Kind = skRing;
     int Left = 0;
@@ -24,12 +24,7 @@ struct TIndicatorDesign {
     bool Compact = false;
     bool Transparent = false;
     bool Visible = true;
-    long double Min = 0;
-    long double Max = 0;
-    long double BegNeg = 0;
-    long double EndNeg = 0;
-    long double BegPos = 0;
-    long double EndPos = 0;
+    TScopeRange Range;
     TValueControl Mode = vcOff;
     int Filter = 0;  // the low-pass filter's length
 
@@ -62,7 +57,8 @@ inline constexpr std::size_t DesignMaxFileSize = std::size_t(1) << 20;
 // The longest low-pass filter a design may ask for, as long as the workbench's track bar.
 inline constexpr int DesignMaxFilter = 20;
 
-// The kind's and the mode's names in the file ("line", "threshold", ...).
+// The kind's and the mode's names in the file ("line", "threshold", ...); empty for a value that
+// has none.
 QString ScopeKindName(TScopeKind Kind);
 QString ControlModeName(TValueControl Mode);
 
