@@ -50,6 +50,9 @@ TEST_F(WebViewServerTest, ServesThePageSnapshotAndState)
     EXPECT_EQ(Page.Header("Content-Type"), "text/html; charset=utf-8");
     EXPECT_TRUE(Page.Header("Content-Security-Policy").contains("default-src 'none'"));
     EXPECT_TRUE(QString::fromUtf8(Page.Body).contains(QStringLiteral("<title>Панель ScopeBench</title>")));
+    // Self-contained: no script, style or font from anywhere, this server included.
+    for (const char* Outside : {"src=", "<link", "@import", "url(", "@font-face", "http://", "https://"})
+        EXPECT_FALSE(Page.Body.contains(Outside)) << Outside;
 
     const THttpAnswer Snapshot = Get("/snapshot.png");
     ASSERT_EQ(Snapshot.Status, 200);
