@@ -70,12 +70,14 @@ protected:
     bool Drawn(THeadlessBrowser& Browser)
     {
         const QString Want = QString::number(Server->Generation());
-        return WaitUntil([&] { return Browser.Evaluate(QStringLiteral("document.documentElement.dataset.frame || ''")) == Want; },
-                         30'000);
+        return WaitUntil(
+            [&] { return Browser.Evaluate(QStringLiteral("document.documentElement.dataset.frame || ''")) == Want; },
+            30'000);
     }
     QImage Served()
     {
-        const THttpAnswer A = Exchange(Server->Port(), RequestHead("/snapshot.png", "Authorization: Bearer k3y/+?\r\n"));
+        const THttpAnswer A =
+            Exchange(Server->Port(), RequestHead("/snapshot.png", "Authorization: Bearer k3y/+?\r\n"));
         EXPECT_EQ(A.Status, 200);
         return QImage::fromData(A.Body, "PNG").convertToFormat(QImage::Format_RGB888);
     }
@@ -92,12 +94,15 @@ TEST_F(BrowserTest, ThePageShowsTheServersPixels)
     QString Error;
     Publisher.start();  // the page loads while values change
     ASSERT_TRUE(First.Open(PageUrl(), Window, Error)) << Error.toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return !First.Evaluate(QStringLiteral("document.documentElement.dataset.frame || ''")).isEmpty(); }, 30'000))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !First.Evaluate(QStringLiteral("document.documentElement.dataset.frame || ''")).isEmpty(); },
+        30'000))
         << First.Log().toStdString();
     Publisher.stop();
     Publish(40);  // live, as rectangles
     ASSERT_TRUE(Drawn(First)) << First.Log().toStdString();
-    EXPECT_EQ(First.Evaluate(QStringLiteral("document.getElementById('status').textContent")), QStringLiteral("На связи"));
+    EXPECT_EQ(First.Evaluate(QStringLiteral("document.getElementById('status').textContent")),
+              QStringLiteral("На связи"));
     EXPECT_EQ(First.Evaluate(QStringLiteral("document.title")), QStringLiteral("Панель ScopeBench"));
 
     const QImage Snapshot = Served();
@@ -120,11 +125,11 @@ struct TPlace {
 
 TPlace Place(THeadlessBrowser& Browser)
 {
-    const QStringList Parts =
-        Browser.Evaluate(QStringLiteral("(c => [c.style.left, c.style.top, c.style.width].join(' '))"
-                                        "(document.getElementById('panel'))"))
-            .remove(QStringLiteral("px"))
-            .split(QLatin1Char(' '));
+    const QStringList Parts = Browser
+                                  .Evaluate(QStringLiteral("(c => [c.style.left, c.style.top, c.style.width].join(' '))"
+                                                           "(document.getElementById('panel'))"))
+                                  .remove(QStringLiteral("px"))
+                                  .split(QLatin1Char(' '));
     if (Parts.size() != 3)
         return {};
     return {Parts[0].toDouble(), Parts[1].toDouble(), Parts[2].toDouble()};
@@ -132,9 +137,12 @@ TPlace Place(THeadlessBrowser& Browser)
 
 QJsonObject Mouse(const char* Type, int X, int Y, int Buttons = 0)
 {
-    return {{QStringLiteral("type"), QLatin1String(Type)}, {QStringLiteral("x"), X},
-            {QStringLiteral("y"), Y},                      {QStringLiteral("button"), Buttons ? "left" : "none"},
-            {QStringLiteral("buttons"), Buttons},          {QStringLiteral("clickCount"), 1}};
+    return {{QStringLiteral("type"), QLatin1String(Type)},
+            {QStringLiteral("x"), X},
+            {QStringLiteral("y"), Y},
+            {QStringLiteral("button"), Buttons ? "left" : "none"},
+            {QStringLiteral("buttons"), Buttons},
+            {QStringLiteral("clickCount"), 1}};
 }
 
 QJsonObject Touch(const char* Type, std::initializer_list<QPoint> Points)
@@ -142,7 +150,8 @@ QJsonObject Touch(const char* Type, std::initializer_list<QPoint> Points)
     QJsonArray Array;
     int Id = 0;
     for (const QPoint& P : Points)
-        Array.append(QJsonObject{{QStringLiteral("x"), P.x()}, {QStringLiteral("y"), P.y()}, {QStringLiteral("id"), Id++}});
+        Array.append(
+            QJsonObject{{QStringLiteral("x"), P.x()}, {QStringLiteral("y"), P.y()}, {QStringLiteral("id"), Id++}});
     return {{QStringLiteral("type"), QLatin1String(Type)}, {QStringLiteral("touchPoints"), Array}};
 }
 
@@ -164,10 +173,11 @@ TEST_F(BrowserTest, WheelDragAndPinchMoveThePanel)
         return std::abs((P.x() - A.Left) / A.Width - (P.x() - B.Left) / B.Width) * B.Width < 1.5;
     };
     const QPoint At(200, 120);
-    Browser.Command(QStringLiteral("Input.dispatchMouseEvent"),
-                    QJsonObject{{QStringLiteral("type"), "mouseWheel"}, {QStringLiteral("x"), At.x()},
-                                {QStringLiteral("y"), At.y()}, {QStringLiteral("deltaX"), 0},
-                                {QStringLiteral("deltaY"), -200}});
+    Browser.Command(QStringLiteral("Input.dispatchMouseEvent"), QJsonObject{{QStringLiteral("type"), "mouseWheel"},
+                                                                            {QStringLiteral("x"), At.x()},
+                                                                            {QStringLiteral("y"), At.y()},
+                                                                            {QStringLiteral("deltaX"), 0},
+                                                                            {QStringLiteral("deltaY"), -200}});
     const TPlace Wheeled = Place(Browser);
     EXPECT_GT(Wheeled.Width, Fit.Width * 1.2);
     EXPECT_TRUE(Stays(Fit, Wheeled, At));

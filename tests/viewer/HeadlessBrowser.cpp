@@ -92,7 +92,8 @@ bool THeadlessBrowser::AttachToPage(const QUrl& Url, QString& Error)
     WaitUntil(
         [&] {
             const QJsonObject R = Call(QStringLiteral("Target.getTargets"), {}, false);
-            for (const QJsonValue& Info : R.value(QStringLiteral("result")).toObject().value(QStringLiteral("targetInfos")).toArray()) {
+            for (const QJsonValue& Info :
+                 R.value(QStringLiteral("result")).toObject().value(QStringLiteral("targetInfos")).toArray()) {
                 const QJsonObject I = Info.toObject();
                 if (I.value(QStringLiteral("type")).toString() == QLatin1String("page"))
                     Target = I.value(QStringLiteral("targetId")).toString();
@@ -115,7 +116,8 @@ bool THeadlessBrowser::AttachToPage(const QUrl& Url, QString& Error)
 QJsonObject THeadlessBrowser::Call(const QString& Method, const QJsonObject& Params, bool InPage, int Ms)
 {
     const int Id = FNextId++;
-    QJsonObject Message{{QStringLiteral("id"), Id}, {QStringLiteral("method"), Method}, {QStringLiteral("params"), Params}};
+    QJsonObject Message{
+        {QStringLiteral("id"), Id}, {QStringLiteral("method"), Method}, {QStringLiteral("params"), Params}};
     if (InPage)
         Message.insert(QStringLiteral("sessionId"), FSession);
     FDevTools->sendTextMessage(QString::fromUtf8(QJsonDocument(Message).toJson(QJsonDocument::Compact)));
@@ -130,22 +132,29 @@ QJsonObject THeadlessBrowser::Call(const QString& Method, const QJsonObject& Par
 
 QString THeadlessBrowser::Evaluate(const QString& Expression)
 {
-    const QJsonObject R = Call(QStringLiteral("Runtime.evaluate"),
-                               {{QStringLiteral("expression"), Expression}, {QStringLiteral("returnByValue"), true}}, true);
-    const QJsonValue Value =
-        R.value(QStringLiteral("result")).toObject().value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
+    const QJsonObject R =
+        Call(QStringLiteral("Runtime.evaluate"),
+             {{QStringLiteral("expression"), Expression}, {QStringLiteral("returnByValue"), true}}, true);
+    const QJsonValue Value = R.value(QStringLiteral("result"))
+                                 .toObject()
+                                 .value(QStringLiteral("result"))
+                                 .toObject()
+                                 .value(QStringLiteral("value"));
     return Value.isString() ? Value.toString() : Value.isDouble() ? QString::number(Value.toDouble()) : QString();
 }
 
 QImage THeadlessBrowser::Screenshot(const QRect& Clip)
 {
-    const QJsonObject ClipJson{{QStringLiteral("x"), Clip.x()},          {QStringLiteral("y"), Clip.y()},
-                               {QStringLiteral("width"), Clip.width()}, {QStringLiteral("height"), Clip.height()},
+    const QJsonObject ClipJson{{QStringLiteral("x"), Clip.x()},
+                               {QStringLiteral("y"), Clip.y()},
+                               {QStringLiteral("width"), Clip.width()},
+                               {QStringLiteral("height"), Clip.height()},
                                {QStringLiteral("scale"), 1}};
-    const QJsonObject R = Call(QStringLiteral("Page.captureScreenshot"),
-                               {{QStringLiteral("format"), QStringLiteral("png")}, {QStringLiteral("clip"), ClipJson}}, true);
-    const QByteArray Png =
-        QByteArray::fromBase64(R.value(QStringLiteral("result")).toObject().value(QStringLiteral("data")).toString().toLatin1());
+    const QJsonObject R =
+        Call(QStringLiteral("Page.captureScreenshot"),
+             {{QStringLiteral("format"), QStringLiteral("png")}, {QStringLiteral("clip"), ClipJson}}, true);
+    const QByteArray Png = QByteArray::fromBase64(
+        R.value(QStringLiteral("result")).toObject().value(QStringLiteral("data")).toString().toLatin1());
     return QImage::fromData(Png, "PNG").convertToFormat(QImage::Format_RGB888);
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 const QByteArray Key = "k3y";
@@ -238,6 +240,38 @@ TEST_F(WebViewServerTest, APageThatNeverReadsStaysBounded)
     EXPECT_FALSE(Good.Faulty());
     EXPECT_TRUE(WaitUntil([&] { return Server->Stats().Pages == 1; }, 15'000));
     EXPECT_TRUE(WaitUntil([&] { return Server->Stats().QueuedBytes == 0; }, 5'000)) << "its bytes were let go";
+}
+
+// Pages coming and going at random, some cut off in the middle of their upgrade: the server lets
+// each go, and a page that stays sees every change.
+TEST_F(WebViewServerTest, PagesComingAndGoingLeaveTheOthersServed)
+{
+    TPageProbe Steady(PageUrl());
+    std::mt19937 Gen(12);
+    std::vector<std::unique_ptr<TPageProbe>> Churn;
+    std::vector<std::unique_ptr<QTcpSocket>> Halfway;
+    for (std::uint32_t I = 0; I < 120; ++I) {
+        if (Churn.size() < 50 && Gen() % 2)
+            Churn.push_back(std::make_unique<TPageProbe>(PageUrl()));
+        if (!Churn.empty() && Gen() % 3 == 0)
+            Churn.erase(Churn.begin() + qsizetype(Gen() % Churn.size()));
+        if (Gen() % 4 == 0) {
+            Halfway.push_back(std::make_unique<QTcpSocket>());
+            Halfway.back()->connectToHost(QHostAddress::LocalHost, Port);
+            Halfway.back()->write(UpgradeHead(Port, "/?token=k3y").left(int(Gen() % 200)));
+        }
+        if (!Halfway.empty() && Gen() % 3 == 0)
+            Halfway.erase(Halfway.begin() + qsizetype(Gen() % Halfway.size()));
+        Change(Source.SomeRect(I), 500 + I);
+        WaitUntil([] { return false; }, int(Gen() % 30));
+    }
+    Churn.clear();
+    Halfway.clear();
+    ASSERT_TRUE(WaitUntil([&] { return Steady.DrawnGeneration() == Server->Generation(); }));
+    EXPECT_EQ(Steady.Picture(), Source.Frame());
+    EXPECT_FALSE(Steady.Faulty());
+    EXPECT_TRUE(WaitUntil([&] { return Server->Stats().Pages == 1 && Server->Stats().Connections == 0; }))
+        << Server->Stats().Pages << " pages, " << Server->Stats().Connections << " connections";
 }
 
 }  // namespace
