@@ -1,5 +1,6 @@
 #include "codecs/JpegFile.h"
 
+#include "codecs/AtomicFile.h"
 #include "codecs/CmykToRgb.h"
 #include "codecs/EarlyWriteback.h"
 #include "codecs/ExifOrientation.h"
@@ -13,7 +14,6 @@
 #include "codecs/PictureFault.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <csetjmp>
@@ -746,26 +746,27 @@ void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bo
     if (Image.format() != QImage::Format_RGB888)
         Fail(FileName, QStringLiteral("the picture is not a 24-bit picture"));
 
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        Fail(FileName, File.errorString());
+    TAtomicFile File(FileName);
+    if (!File.Open())
+        Fail(FileName, File.ErrorString());
 
     // A JPEG is a tenth of the picture's size or less: its bytes go to the disk a few megabytes
     // at a time.
-    TEarlyWriteback Writeback(File, qint64(2) << 20);
+    TEarlyWriteback Writeback(File.Device(), qint64(2) << 20);
     const int Bands = Progressive ? 1 : JpegWriteBandCount(Image.width(), Image.height());
     if (Bands > 1) {
-        const QString Error = WriteJpegInBands(File, Image, std::clamp(Quality, 1, 100), Bands, Service, &Writeback);
+        const QString Error =
+            WriteJpegInBands(File.Device(), Image, std::clamp(Quality, 1, 100), Bands, Service, &Writeback);
         if (!Error.isEmpty())
             Fail(FileName, Error);
-        if (!File.commit())
-            Fail(FileName, File.errorString());
+        if (!File.Commit())
+            Fail(FileName, File.ErrorString());
         return;
     }
 
     TCompressor C;
     auto Dst = std::make_unique<TDestination>();
-    Dst->Device = &File;
+    Dst->Device = &File.Device();
     Dst->Writeback = &Writeback;
     Dst->Pub.init_destination = InitDestination;
     Dst->Pub.empty_output_buffer = EmptyOutputBuffer;
@@ -779,13 +780,13 @@ void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bo
         const bool Ok = RunStep(C.Err, EncodeStep, &Ctx);
         Progress.RethrowHandlerFailure();
         if (!Ok) {
-            // QSaveFile drops its temporary file when it goes without commit().
-            const QString Detail = File.error() != QFileDevice::NoError ? File.errorString() : QString();
+            // The temporary file goes with File, uncommitted.
+            const QString Detail = File.Failed() ? File.ErrorString() : QString();
             Fail(FileName,
                  Detail.isEmpty() ? Reason(C.Err) : Reason(C.Err) + QStringLiteral(" (") + Detail + QLatin1Char(')'));
         }
         Progress.Finished();
     }
-    if (!File.commit())
-        Fail(FileName, File.errorString());
+    if (!File.Commit())
+        Fail(FileName, File.ErrorString());
 }
