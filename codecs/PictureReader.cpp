@@ -62,7 +62,16 @@ TPictureKind PictureKindOf(const QString& Extension)
 
 bool IsReadablePixelFormat(TPixelFormat Format)
 {
-    return Format != pf1bit && Format != pfCustom;
+    switch (Format) {
+    case pfDevice:
+    case pf4bit:
+    case pf8bit:
+    case pf15bit:
+    case pf16bit:
+    case pf24bit:
+    case pf32bit: return true;
+    default: return false;
+    }
 }
 
 TPictureRead ReadPicture(const QString& FileName, TPictureKind Kind, TCodecProgress* Progress)
