@@ -351,6 +351,15 @@ std::optional<TJpegSpliceSource> SpliceSourceOf(const jpeg_decompress_struct& In
     return S;
 }
 
+// Rows of MCUs in the whole scan, as WalkScanRows counts them.
+std::int64_t ScanMcuRows(const jpeg_decompress_struct& Info)
+{
+    if (Info.comps_in_scan == 1)
+        return Info.cur_comp_info[0]->height_in_blocks;
+    const std::int64_t GroupRows = std::int64_t(Info.max_v_samp_factor) * DCTSIZE;
+    return (std::int64_t(Info.image_height) + GroupRows - 1) / GroupRows;
+}
+
 enum TSpliceOutcome { soDone, soStopped, soNotHere };
 
 // Decodes the band with a decoder that starts one row group above it, from a stream spliced
@@ -375,10 +384,13 @@ TSpliceOutcome DecodeSplicedBand(QFile& File, const TJpegTarget& Target, TJpegBa
         return soNotHere;
     const std::uint8_t* Mapped = Bytes.get();
     const std::size_t Size = std::size_t(FileSize);
-    const std::optional<TJpegFileSplice> Found = SpliceJpegFile(Mapped, Size, Band.First, [&](int Rows) {
-        Band.Skipped.store(Rows, std::memory_order_relaxed);
-        return !Stop.load(std::memory_order_relaxed) && AfterBatch();
-    });
+    const std::optional<TJpegFileSplice> Found = SpliceJpegFile(
+        Mapped, Size, Band.First,
+        [&](int Rows) {
+            Band.Skipped.store(Rows, std::memory_order_relaxed);
+            return !Stop.load(std::memory_order_relaxed) && AfterBatch();
+        },
+        TSpliceBelow::Trusted);
     if (Stop.load(std::memory_order_relaxed))
         return soStopped;
     if (!Found || Found->Width != Target.Width || Found->Height != Target.Height)
@@ -578,7 +590,7 @@ QImage Upright(QImage Image, int Orientation, const QString& FileName)
 }  // namespace
 
 std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::size_t Size, int Row,
-                                              const std::function<bool(int)>& Going)
+                                              const std::function<bool(int)>& Going, TSpliceBelow Below)
 {
     TDecompressor Header;
     THeaderOnly HeaderCtx{&Header, Data, static_cast<unsigned long>(Size)};
@@ -619,7 +631,12 @@ std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::siz
                      [&](std::int64_t Rows) { return !Going || Going(int(Rows / McuRows * GroupRows)); });
     if (!At)
         return std::nullopt;
-    return Found(SpliceJpeg(*Source, Groups, GroupRows, *At));
+    std::optional<TJpegFileSplice> Spliced = Found(SpliceJpeg(*Source, Groups, GroupRows, *At));
+    // The codes added must not meet a code no table has below: the whole scan walks, or no splice.
+    if (Spliced && Spliced->Splice.CodesAdded && Below == TSpliceBelow::Walked
+        && !WalkScanRows(Data, Size, Source->ScanStart, Source->Layout, ScanMcuRows(Header.Info), nullptr))
+        return std::nullopt;
+    return Spliced;
 }
 
 void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,

@@ -373,6 +373,7 @@ std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& S, std::int64_t G
     for (int Slot = 0; Slot < 4; ++Slot)
         if (Changed[Slot])
             Redefined.emplace_back(Slot, &NewTables[Slot]);
+    Out.CodesAdded = !Redefined.empty();
     PutHeader(S, *Places, Out.Height, Redefined, H);
     const std::vector<bool>& Bits = W.Bits;
     const std::size_t Whole = Bits.size() / 8;
