@@ -362,6 +362,45 @@ std::int64_t ScanMcuRows(const jpeg_decompress_struct& Info)
 
 enum TSpliceOutcome { soDone, soStopped, soNotHere };
 
+// The file in memory, read rather than mapped: a file cut short by another program while it is
+// read is then an error, not a bus error. Nothing when it cannot be had.
+std::unique_ptr<std::uint8_t[]> ReadWholeFile(QFile& File, qint64 FileSize)
+{
+    std::unique_ptr<std::uint8_t[]> Bytes;
+    try {
+        Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(FileSize));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (File.read(reinterpret_cast<char*>(Bytes.get()), FileSize) != FileSize)
+        return nullptr;
+    return Bytes;
+}
+
+// The spliced stream as the decoder's source: its head, then the file's bytes from TailFrom.
+TSpliceSource SpliceSourceFor(const TJpegSplice& Splice, const std::uint8_t* Data, std::size_t Size)
+{
+    TSpliceSource Src{};
+    Src.Pub.next_input_byte = Splice.Head.data();
+    Src.Pub.bytes_in_buffer = Splice.Head.size();
+    Src.Pub.init_source = InitSource;
+    Src.Pub.fill_input_buffer = FillSplice;
+    Src.Pub.skip_input_data = SkipInputData;
+    Src.Pub.resync_to_restart = jpeg_resync_to_restart;
+    Src.Pub.term_source = TermSource;
+    Src.Tail = Data + Splice.TailFrom;
+    Src.TailSize = Size - Splice.TailFrom;
+    return Src;
+}
+
+// Marks Band failed with the decoder's reason.
+void BandFailed(TJpegBand& Band, const TDecompressor& D)
+{
+    Band.Failed = true;
+    Band.Fault = D.Err.Fault;
+    Band.Error = Reason(D.Err);
+}
+
 // Decodes the band with a decoder that starts one row group above it, from a stream spliced
 // together after walking the scan's codes to that group: the decoder needs that group's rows
 // for the band's first rows, and none above. soNotHere when the file is not one this can do or
@@ -369,23 +408,16 @@ enum TSpliceOutcome { soDone, soStopped, soNotHere };
 TSpliceOutcome DecodeSplicedBand(QFile& File, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
                                  const std::function<bool()>& AfterBatch)
 {
-    // The file in memory, read rather than mapped: a file cut short by another program while it is
-    // read is then an error, not a bus error.
     const qint64 FileSize = File.size();
     if (FileSize <= 0 || Band.First == 0)
         return soNotHere;
-    std::unique_ptr<std::uint8_t[]> Bytes;
-    try {
-        Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(FileSize));
-    } catch (const std::bad_alloc&) {
+    const std::unique_ptr<std::uint8_t[]> Bytes = ReadWholeFile(File, FileSize);
+    if (!Bytes)
         return soNotHere;
-    }
-    if (File.read(reinterpret_cast<char*>(Bytes.get()), FileSize) != FileSize)
-        return soNotHere;
-    const std::uint8_t* Mapped = Bytes.get();
     const std::size_t Size = std::size_t(FileSize);
+    // Trusted below: see TSpliceBelow.
     const std::optional<TJpegFileSplice> Found = SpliceJpegFile(
-        Mapped, Size, Band.First,
+        Bytes.get(), Size, Band.First,
         [&](int Rows) {
             Band.Skipped.store(Rows, std::memory_order_relaxed);
             return !Stop.load(std::memory_order_relaxed) && AfterBatch();
@@ -395,23 +427,11 @@ TSpliceOutcome DecodeSplicedBand(QFile& File, const TJpegTarget& Target, TJpegBa
         return soStopped;
     if (!Found || Found->Width != Target.Width || Found->Height != Target.Height)
         return soNotHere;
-    const TJpegSplice* Splice = &Found->Splice;
-    const std::int64_t Groups = Found->FromRow / Found->GroupRows;
-    const int GroupRows = Found->GroupRows;
 
-    TSpliceSource Src{};
-    Src.Pub.next_input_byte = Splice->Head.data();
-    Src.Pub.bytes_in_buffer = Splice->Head.size();
-    Src.Pub.init_source = InitSource;
-    Src.Pub.fill_input_buffer = FillSplice;
-    Src.Pub.skip_input_data = SkipInputData;
-    Src.Pub.resync_to_restart = jpeg_resync_to_restart;
-    Src.Pub.term_source = TermSource;
-    Src.Tail = Mapped + Splice->TailFrom;
-    Src.TailSize = Size - Splice->TailFrom;
+    TSpliceSource Src = SpliceSourceFor(Found->Splice, Bytes.get(), Size);
     TDecompressor D;
     const qsizetype Page = qsizetype(sysconf(_SC_PAGESIZE));
-    const JDIMENSION Offset = JDIMENSION(Groups * GroupRows);
+    const JDIMENSION Offset = JDIMENSION(Found->FromRow);
     TBandContext Ctx{{&D, &Src.Pub, Target.Bits, Target.Stride, Target.Prefault,
                       qsizetype(Band.First) * Target.Stride / Page * Page},
                      &Band,
@@ -422,20 +442,14 @@ TSpliceOutcome DecodeSplicedBand(QFile& File, const TJpegTarget& Target, TJpegBa
                      Offset,
                      JDIMENSION(Target.Height)};
     if (!RunStep(D.Err, ReadSplicedHeaderStep, &Ctx.Read)) {
-        Band.Failed = true;
-        Band.Fault = D.Err.Fault;
-        Band.Error = Reason(D.Err);
+        BandFailed(Band, D);
         return soDone;
     }
-    if (D.Info.output_width != JDIMENSION(Target.Width) || D.Info.output_height != JDIMENSION(Splice->Height))
+    if (D.Info.output_width != JDIMENSION(Target.Width) || D.Info.output_height != JDIMENSION(Found->Splice.Height))
         return soNotHere;
-    if (!RunStep(D.Err, BandStep, &Ctx)) {
-        Band.Failed = true;
-        Band.Fault = D.Err.Fault;
-        Band.Error = Reason(D.Err);
-        return soDone;
-    }
-    if (Ctx.Stopped)
+    if (!RunStep(D.Err, BandStep, &Ctx))
+        BandFailed(Band, D);
+    else if (Ctx.Stopped)
         Band.Failed = true;
     return soDone;
 }
