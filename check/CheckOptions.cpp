@@ -141,7 +141,7 @@ QString UnknownOption(const QStringList& Args)
             return Arg;
         // "--" alone is an unknown option here, not the end of the options.
         const qsizetype Eq = Arg.indexOf(QLatin1Char('='));
-        const QString Name = Eq < 0 ? Arg : Arg.left(Eq);
+        QString Name = Eq < 0 ? Arg : Arg.left(Eq);
         if (!FindValueOption(QStringView(Name).mid(2)))
             return Name;
         if (Eq < 0)
