@@ -7,9 +7,11 @@ namespace {
 TEST(CheckOptions, BothSpellingsOfAValueAndRepeatsInOrder)
 {
     for (const QStringList& Args :
-         {QStringList{"d.scope", "--signal", "ramp:0:1:0.5", "--noise", "2,5", "--seed", "7", "--ticks", "9",
-                      "--hold", "3", "--timeline", "t.csv", "--sheet", "s.png", "--frames", "4", "--expect",
-                      "-90=alarm", "--expect", "120=off"},
+         {QStringList{"d.scope",  "--signal",   "ramp:0:1:0.5", "--noise",   "2,5",
+                      "--seed",   "7",          "--ticks",      "9",         "--hold",
+                      "3",        "--timeline", "t.csv",        "--sheet",   "s.png",
+                      "--frames", "4",          "--expect",     "-90=alarm", "--expect",
+                      "120=off"},
           QStringList{"--signal=ramp:0:1:0.5", "--noise=2,5", "--seed=7", "--ticks=9", "--hold=3", "--timeline=t.csv",
                       "--sheet=s.png", "--frames=4", "--expect=-90=alarm", "--expect=120=off", "d.scope"}}) {
         SCOPED_TRACE(Args.join(' ').toStdString());
