@@ -307,6 +307,20 @@ private:
 
 }  // namespace
 
+bool IsIndicatorId(const QString& Id)
+{
+    if (Id.isEmpty() || Id.size() > IndicatorIdMaxLength)
+        return false;
+    for (const QChar C : Id) {
+        const char16_t U = C.unicode();
+        const bool Ok = (U >= u'A' && U <= u'Z') || (U >= u'a' && U <= u'z') || (U >= u'0' && U <= u'9') || U == u'_'
+                     || U == u'-' || U == u'.';
+        if (!Ok)
+            return false;
+    }
+    return true;
+}
+
 QString ScopeKindName(TScopeKind Kind)
 {
     return Kind <= skSwitch ? QString::fromLatin1(KindNames[Kind]) : QString();

@@ -62,6 +62,10 @@ inline constexpr std::size_t DesignMaxFileSize = std::size_t(1) << 20;
 // The longest low-pass filter a design may ask for, as long as the workbench's track bar.
 inline constexpr int DesignMaxFilter = 20;
 
+// An indicator's id: 1 to 64 characters of A-Z a-z 0-9 _ - . (a panel's and a design file's key).
+inline constexpr int IndicatorIdMaxLength = 64;
+bool IsIndicatorId(const QString& Id);
+
 // The kind's and the mode's names in the file ("line", "threshold", ...).
 QString ScopeKindName(TScopeKind Kind);
 QString ControlModeName(TValueControl Mode);
