@@ -37,6 +37,9 @@ done
 if dpkg-deb -c "$program" | grep -E '\.a$|\.h$|/cmake/'; then fail "development files in $program"; fi
 dev_files=$(dpkg-deb -c "$dev")
 grep -q '/libscopebench_graphics\.a$' <<<"$dev_files" || fail "$dev lacks libscopebench_graphics.a"
+# Debian's policy checks: no error in either package (warnings are printed, not fatal).
+lintian --tag-display-limit 0 "$program" "$dev" 2>&1 | grep -v 'running with root privileges' || true
+if lintian --tag-display-limit 0 "$program" "$dev" 2>/dev/null | grep -q '^E:'; then fail "lintian reports errors"; fi
 
 # Installed as a user would; removed again whatever happens from here on.
 remove() { $sudo apt-get remove -y -qq scopebench scopebench-dev >/dev/null || true; rm -rf "$work"; }
