@@ -86,7 +86,9 @@ int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
         Err << DesignError.Message << "\n";
         return ceUsage;
     }
-    if (!Design->Indicator) {
+    // One indicator is checked: the design's last, the one painted on top.
+    const std::optional<TIndicatorDesign> Indicator = LastIndicator(*Design);
+    if (!Indicator) {
         Err << QStringLiteral("В проекте «%1» нет индикатора: проверять нечего.").arg(O.Design) << "\n";
         return ceUsage;
     }
@@ -96,7 +98,7 @@ int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
         return ceUsage;
     }
 
-    std::unique_ptr<TCustomScope> Scope = CreateScope(*Design->Indicator, &Image);
+    std::unique_ptr<TCustomScope> Scope = CreateScope(*Indicator, &Image);
     const std::optional<TSignal> Signal = MakeSignal({O.Signal, O.Hold, O.Ticks, Scope->ZoneBounds()}, Error);
     if (!Signal) {
         Err << Error << "\n";
@@ -131,7 +133,7 @@ int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
         return ceUsage;
     }
 
-    const TIndicatorDesign& D = *Design->Indicator;
+    const TIndicatorDesign& D = *Indicator;
     Out << QStringLiteral("Проект: %1\n").arg(O.Design);
     Out << QStringLiteral("Индикатор: %1, контроль %2, фильтр %3, шкала %4…%5\n")
                .arg(ScopeKindName(D.Kind), ControlModeName(Scope->ControlMode()))

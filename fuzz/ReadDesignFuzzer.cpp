@@ -29,7 +29,18 @@ bool SameBits(long double A, long double B)
 bool SameBits(const TIndicatorDesign& A, const TIndicatorDesign& B)
 {
     return A == B && SameBits(A.Min, B.Min) && SameBits(A.Max, B.Max) && SameBits(A.BegNeg, B.BegNeg)
-        && SameBits(A.EndNeg, B.EndNeg) && SameBits(A.BegPos, B.BegPos) && SameBits(A.EndPos, B.EndPos);
+        && SameBits(A.EndNeg, B.EndNeg) && SameBits(A.BegPos, B.BegPos) && SameBits(A.EndPos, B.EndPos)
+        && (!A.Source || SameBits(A.Source->StaleAfter, B.Source->StaleAfter));
+}
+
+bool SameBits(const TScopeDesign& A, const TScopeDesign& B)
+{
+    if (A.Picture != B.Picture || A.Indicators.size() != B.Indicators.size())
+        return false;
+    for (std::size_t I = 0; I < A.Indicators.size(); ++I)
+        if (!SameBits(A.Indicators[I], B.Indicators[I]))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -53,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::optional<TScopeDesign> Again = DesignFromBytes(*Written, FileName, Error);
     if (!Again)
         Fault("a written design cannot be read");
-    if (Again->Picture != Design->Picture || Again->Indicator.has_value() != Design->Indicator.has_value()
-        || (Design->Indicator && !SameBits(*Again->Indicator, *Design->Indicator)))
+    if (!SameBits(*Again, *Design))
         Fault("a design changed on its way through a file");
     const std::optional<QByteArray> Rewritten = DesignToBytes(*Again, FileName, Error);
     if (!Rewritten || *Rewritten != *Written)
