@@ -6,10 +6,9 @@
 #include "app/Numbers.h"
 #include "graphics/TCanvas.h"
 #include "imaging/ImgLoadSave01.h"
-#include "scopes/LineScope03.h"
 #include "scopes/RingScope03.h"
+#include "scopes/ScopeKinds.h"
 #include "scopes/ScopeUTL.h"
-#include "scopes/SwitchScope03.h"
 
 #include <QApplication>
 #include <cmath>
@@ -257,13 +256,11 @@ void TForm1::bttCreateClick()
 {
     if (Scope)
         return;
-    TImage* Image = Image1->Image();
-    switch (ItemIndex(CbBoxScopes)) {
-    case 0: Scope = std::make_unique<TLineScope>(Image, 170, 100); break;
-    case 1: Scope = std::make_unique<TRingScope>(Image, 170, 100); break;
-    case 2: Scope = std::make_unique<TSwitchScope>(Image, 170, 100); break;
-    default: return;
-    }
+    const std::span<const TScopeKindRow> Kinds = ScopeKinds();
+    const int Item = ItemIndex(CbBoxScopes);
+    if (Item < 0 || std::size_t(Item) >= Kinds.size())
+        return;
+    Scope = Kinds[std::size_t(Item)].Create(Image1->Image(), 170, 100);
     Scope->SetMaxValue(50);
     Scope->SetMinValue(-50);
     Scope->SetEndPosBound(Scope->MaxValue() * 0.9L);

@@ -8,6 +8,7 @@
 #include "graphics/TImage.h"
 #include "imaging/ImgLoadSave01.h"
 #include "design/ScopeFromDesign.h"
+#include "scopes/ScopeKinds.h"
 #include "scopes/ScopeUTL.h"
 
 #include <QDragEnterEvent>
@@ -160,14 +161,15 @@ void TForm1::ShowDesignOnPanel(const TIndicatorDesign& Design)
         trbarNumLPF->setValue(Scope->GetFilterLength());
     }
     ftxtNumLPF->setText(QString::number(Scope->GetFilterLength()));
-    CbBoxScopes->setCurrentIndex(int(Design.Kind));
+    // The scope exists, so its kind has a row; the window lists the rows in order.
+    CbBoxScopes->setCurrentIndex(int(FindScopeKind(Design.Kind) - ScopeKinds().data()));
     CbBoxWall->setCurrentIndex(int(Scope->ControlMode()));
     stxtXBeg->setText(QString::number(Scope->Left()));
     stxtYBeg->setText(QString::number(Scope->Top()));
     ShowPropertyValue();
     // As the Set button leaves it with the design's range typed in, the minimum first.
-    trbarValue->SetMin(Round(Design.Min * 1.1L));
-    trbarValue->SetMax(Round(Design.Max * 1.1L));
+    trbarValue->SetMin(Round(Design.Range.Min * 1.1L));
+    trbarValue->SetMax(Round(Design.Range.Max * 1.1L));
 }
 
 void TForm1::OpenDesignClick()

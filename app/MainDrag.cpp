@@ -3,7 +3,7 @@
 #include "app/Main.h"
 
 #include "graphics/TCanvas.h"
-#include "scopes/SwitchScope03.h"
+#include "scopes/CustomScope01.h"
 
 #include <algorithm>
 #include <climits>
@@ -67,8 +67,7 @@ void TForm1::KeepHiddenWhileDragging()
         Scope->SetVisible(false);
     // A blinking switch would show itself under the frame and save the frame's dots with
     // the picture; it blinks again once it is placed.
-    if (auto* Switch = dynamic_cast<TSwitchScope*>(Scope.get()); Switch && Switch->BlinkTimer())
-        Switch->BlinkTimer()->stop();
+    Scope->StopBlinking();
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)

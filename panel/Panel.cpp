@@ -264,9 +264,8 @@ TRect TPanel::Footprint(std::size_t Index) const
 
 bool TPanel::Blinks(std::size_t Index) const
 {
-    // A switch keeps its timer running exactly while its last drawing showed an error.
-    const TSwitchScope* Switch = FEntries[Index].Switch;
-    return Switch && Switch->Visible() && Switch->BlinkTimer() && Switch->BlinkTimer()->isActive();
+    const TCustomScope& Scope = *FEntries[Index].Scope;
+    return Scope.Visible() && Scope.Blinking();
 }
 
 void TPanel::Settle(int Index, const TRect& Before)

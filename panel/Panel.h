@@ -89,7 +89,7 @@ private:
     struct TEntry {
         QString Id;
         std::unique_ptr<TCustomScope> Scope;
-        TSwitchScope* Switch = nullptr;  // the same indicator when it is a switch
+        TSwitchScope* Switch = nullptr;  // the same indicator when it is a switch, whose timer it quiets
         TRect Painted;                   // what it covered on the picture after the last composition
     };
     // Holds the picture's change reports back while the panel works, and sends them after.

@@ -149,7 +149,7 @@ TEST(CheckRun, FilterSettlesInItsLength)
         SCOPED_TRACE(R.Filter);
         Picture P;
         TIndicatorDesign D = LineDesign(vcOff);
-        D.Min = 0;
+        D.Range.Min = 0;
         D.Filter = R.Filter;
         const std::unique_ptr<TCustomScope> Scope = CreateScope(D, &P.Image);
         QString Error;
