@@ -1,6 +1,7 @@
 #include "panel/Panel.h"
 
 #include "design/DesignFile.h"
+#include "design/ScopeFromDesign.h"
 #include "graphics/TCanvas.h"
 #include "panel/PanelArea.h"
 #include "scopes/SwitchScope03.h"
@@ -145,6 +146,28 @@ TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope
     Settle(Index, Covered);
     Edited();
     return FEntries.back().Scope.get();
+}
+
+TCustomScope* TPanel::Add(const TIndicatorDesign& Design)
+{
+    TCustomScope* Scope = Add(Design.Id, CreateScope(Design, &FImage));
+    if (Scope)
+        FEntries.back().Source = Design.Source;
+    return Scope;
+}
+
+std::vector<TIndicatorDesign> TPanel::Designs() const
+{
+    std::vector<TIndicatorDesign> List;
+    for (const TEntry& Entry : FEntries) {
+        std::optional<TIndicatorDesign> D = IndicatorDesignOf(*Entry.Scope);
+        if (!D)
+            continue;  // a class of some other program's own has no design
+        D->Id = Entry.Id;
+        D->Source = Entry.Source;
+        List.push_back(std::move(*D));
+    }
+    return List;
 }
 
 bool TPanel::Remove(const QString& Id)
