@@ -1,5 +1,6 @@
 #include "design/DesignFile.h"
 
+#include "codecs/AtomicFile.h"
 #include "design/DesignNumbers.h"
 #include "design/DesignRules.h"
 #include "design/JsonReader.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <charconv>
@@ -376,11 +376,11 @@ bool SaveDesign(const TScopeDesign& Design, const QString& FileName, TDesignErro
     const std::optional<QByteArray> Bytes = DesignToBytes(Stored, FileName, Error);
     if (!Bytes)
         return false;
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(*Bytes) != Bytes->size() || !File.commit()) {
+    TAtomicFile File(FileName);
+    if (!File.Open() || !File.Write(*Bytes) || !File.Commit()) {
         Error = {{},
                  QStringLiteral("Проект «%1» не сохранён: файл не записывается (%2).")
-                     .arg(ShownFileName(FileName), File.errorString())};
+                     .arg(ShownFileName(FileName), File.ErrorString())};
         return false;
     }
     return true;

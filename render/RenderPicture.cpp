@@ -1,35 +1,14 @@
 #include "render/RenderPicture.h"
 
+#include "codecs/AtomicFile.h"
 #include "codecs/BmpFile.h"
 #include "codecs/CodecError.h"
 #include "codecs/JpegFile.h"
+#include "codecs/PictureReader.h"
 #include "graphics/TImage.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
-
-namespace {
-
-QImage ReadBmp(const QString& FileName, QString& Error)
-{
-    TPixelFormat Format = pfCustom;
-    QImage Loaded = ReadBmpFile(FileName, Format);
-    // The formats the workbench loads: no 1-bit or unknown layouts.
-    if (Format == pf1bit || Format == pfCustom) {
-        Error = QStringLiteral("Картинка «%1»: недопустимый формат пикселя.").arg(FileName);
-        return {};
-    }
-    Loaded.convertTo(QImage::Format_RGB888);
-    if (Loaded.isNull() || Loaded.format() != QImage::Format_RGB888) {
-        Error = QStringLiteral("Картинка «%1»: не удалось перевести в 24 бита.").arg(FileName);
-        return {};
-    }
-    WidenHighColour(Loaded, Format);
-    return Loaded;
-}
-
-}  // namespace
 
 bool ReadBasePicture(const QString& FileName, TImage& Image, QString& Error)
 {
@@ -41,27 +20,30 @@ bool ReadBasePicture(const QString& FileName, TImage& Image, QString& Error)
         Error = QStringLiteral("Не найден файл картинки «%1».").arg(FileName);
         return false;
     }
-    const QString Ext = QFileInfo(FileName).suffix().toLower();
-    QImage Loaded;
+    const TPictureKind Kind = PictureKindOf(PictureExtension(FileName));
+    if (Kind == TPictureKind::Unknown) {
+        Error = QStringLiteral("Картинка «%1»: неподдерживаемый формат (нужен JPEG или BMP).").arg(FileName);
+        return false;
+    }
+    TPictureRead Read;
     try {
-        if (Ext == QLatin1String("jpg") || Ext == QLatin1String("jpeg"))
-            Loaded = ReadJpegFile(FileName, nullptr);
-        else if (Ext == QLatin1String("bmp"))
-            Loaded = ReadBmp(FileName, Error);
-        else
-            Error = QStringLiteral("Картинка «%1»: неподдерживаемый формат (нужен JPEG или BMP).").arg(FileName);
+        Read = ReadPicture(FileName, Kind, nullptr);
     } catch (const EPictureFileError& Fault) {
         Error = Fault.Message();
         return false;
     }
-    if (Loaded.isNull() || Loaded.width() <= 0 || Loaded.height() <= 0) {
-        if (Error.isEmpty())
-            Error = QStringLiteral("Картинка «%1» пуста.").arg(FileName);
+    if (Read.Outcome == TPictureRead::TOutcome::PixelFormat)
+        Error = QStringLiteral("Картинка «%1»: недопустимый формат пикселя.").arg(FileName);
+    else if (Read.Outcome == TPictureRead::TOutcome::Conversion)
+        Error = QStringLiteral("Картинка «%1»: не удалось перевести в 24 бита.").arg(FileName);
+    else if (Read.Image.isNull() || Read.Image.width() <= 0 || Read.Image.height() <= 0)
+        Error = QStringLiteral("Картинка «%1» пуста.").arg(FileName);
+    if (!Error.isEmpty())
         return false;
-    }
-    Image.SetWidth(Loaded.width());
-    Image.SetHeight(Loaded.height());
-    Image.Picture().AssignImage(std::move(Loaded));
+    // An indicator works on the control's size; here the control is as large as its picture.
+    Image.SetWidth(Read.Image.width());
+    Image.SetHeight(Read.Image.height());
+    Image.Picture().AssignImage(std::move(Read.Image));
     return true;
 }
 
@@ -77,24 +59,24 @@ bool WriteRenderedPicture(const QString& FileName, TRenderFormat Format, const Q
         }
         return true;
     }
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly)) {
-        Error = Failed + QStringLiteral(": %1.").arg(File.errorString());
+    TAtomicFile File(FileName);
+    if (!File.Open()) {
+        Error = Failed + QStringLiteral(": %1.").arg(File.ErrorString());
         return false;
     }
     bool Written = false;
     try {
         if (Format == TRenderFormat::Bmp) {
-            Written = WriteBmp24(Picture, File);
+            Written = WriteBmp24(Picture, File.Device());
         } else {
-            QImageWriter Writer(&File, "png");
+            QImageWriter Writer(&File.Device(), "png");
             Written = Writer.write(Picture);
         }
     } catch (const std::exception&) {
         Written = false;
     }
-    if (!Written || !File.commit()) {
-        Error = Failed + QStringLiteral(": %1.").arg(File.errorString());
+    if (!Written || !File.Commit()) {
+        Error = Failed + QStringLiteral(": %1.").arg(File.ErrorString());
         return false;
     }
     return true;
