@@ -85,11 +85,13 @@ bool LoadInputs(const TCheckOptions& O, TCheckInputs& In, QString& Error)
         Error = DesignError.Message;
         return false;
     }
-    if (!Design->Indicator) {
+    // One indicator is checked: the design's last, the one painted on top.
+    const std::optional<TIndicatorDesign> Indicator = LastIndicator(*Design);
+    if (!Indicator) {
         Error = QStringLiteral("В проекте «%1» нет индикатора: проверять нечего.").arg(O.Design);
         return false;
     }
-    In.Indicator = *Design->Indicator;
+    In.Indicator = *Indicator;
     if (!LoadPicture(Design->Picture, In.Image, Error))
         return false;
     In.Scope = CreateScope(In.Indicator, &In.Image);
