@@ -94,7 +94,6 @@ private:
     std::vector<TToken> FTokens;
     std::array<TFrame, PayloadMaxDepth> FStack{};
     int FDepth = 0;
-    bool FTooDeep = false;
     bool FFound = false;
     TPayloadValue FResult;
 };
