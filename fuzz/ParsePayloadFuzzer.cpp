@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::string_view Input(reinterpret_cast<const char*>(Data), Size);
     std::string_view Field;
     std::string_view Payload = Input;
-    if (const std::size_t Line = Input.find('\n'); Line != std::string_view::npos && IsJsonPointer(Input.substr(0, Line))) {
+    if (const std::size_t Line = Input.find('\n');
+        Line != std::string_view::npos && IsJsonPointer(Input.substr(0, Line))) {
         Field = Input.substr(0, Line);
         Payload = Input.substr(Line + 1);
     }
@@ -47,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const TPayloadValue Deeper = ParsePayload(Wrapped, "/w" + std::string(Field));
     // One level more may pass the depth limit; a payload that is blank or no JSON may make sound
     // JSON once wrapped ("1,\"x\":2"). Anything else reads the same.
-    const bool Comparable = Deeper.Fault != TPayloadFault::TooDeep && R.Fault != TPayloadFault::Empty
-                         && R.Fault != TPayloadFault::NotJson;
+    const bool Comparable =
+        Deeper.Fault != TPayloadFault::TooDeep && R.Fault != TPayloadFault::Empty && R.Fault != TPayloadFault::NotJson;
     if (Comparable && !Same(R, Deeper))
         Fault("a payload read differently one level deeper");
     return 0;

@@ -37,8 +37,6 @@ bool TLiveSession::SetBindings(const std::vector<TLiveBinding>& Bindings, QStrin
 
 bool TLiveSession::Connect(const TMqttOptions& Options, QString& Error)
 {
-    if (!CheckMqttOptions(Options, Error))
-        return false;
     FLink.SetTopics(FValues.Topics());
     return FLink.Start(Options, Error);
 }

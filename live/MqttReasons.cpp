@@ -68,8 +68,8 @@ QString LinkErrorText(int MosquittoError, int Errno)
     case MOSQ_ERR_TLS:
         return QStringLiteral("защищённое соединение (TLS) не установлено: сертификат брокера не подтверждён "
                               "или не выдан на этот адрес");
-    case MOSQ_ERR_CONN_LOST: return QStringLiteral("связь с брокером потеряна");
-    case MOSQ_ERR_NO_CONN: return QStringLiteral("нет соединения с брокером");
+    case MOSQ_ERR_CONN_LOST: return QStringLiteral("соединение разорвано");
+    case MOSQ_ERR_NO_CONN: return QStringLiteral("соединение не установлено");
     case MOSQ_ERR_KEEPALIVE: return QStringLiteral("брокер перестал отвечать");
     case MOSQ_ERR_PROTOCOL:
     case MOSQ_ERR_MALFORMED_PACKET: return QStringLiteral("брокер нарушил протокол MQTT");
