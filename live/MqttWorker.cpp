@@ -171,7 +171,8 @@ void TMqttWorker::Loop(TOutcome& Outcome, qint64 Deadline)
         if (FConnected) {
             Subscribe();
         } else if (LiveNowMs() > Deadline) {
-            Outcome = {false, QStringLiteral("брокер не ответил за %1 с").arg(FOptions.ConnectTimeoutMs / 1000)};
+            Outcome = {false,
+                       QStringLiteral("брокер не ответил за %1 с").arg(double(FOptions.ConnectTimeoutMs) / 1000)};
             return;
         }
     }

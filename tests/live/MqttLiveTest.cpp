@@ -5,6 +5,8 @@
 #include "support/MosquittoBroker.h"
 #include "support/TestPublisher.h"
 
+#include <QDir>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -259,6 +261,30 @@ TEST_F(MqttLive, AWrongPasswordIsToldOnceInRussianAndNotRetriedSoon)
     Use({Bind("v", "pw/v")});
     Connect(Broker.Url(QStringLiteral("ivan")), QStringLiteral("right"));
     EXPECT_TRUE(WaitConnected()) << Broker.Log().toStdString();
+}
+
+TEST_F(MqttLive, ASilentServerTimesOutAndEachAttemptLeavesNoSocketBehind)
+{
+    // The kernel completes the connection and nothing takes it: no answer to the CONNECT ever
+    // comes, and the only sockets this process holds are the link's.
+    QTcpServer Silent;
+    ASSERT_TRUE(Silent.listen(QHostAddress::LocalHost, 0));
+    Silent.pauseAccepting();
+    Use({Bind("v", "silent/v")});
+    TMqttOptions O;
+    O.Endpoint = {false, QString(), QStringLiteral("127.0.0.1"), Silent.serverPort()};
+    O.ConnectTimeoutMs = 300;
+    O.Retry.FastDelayMs = 100;
+    QString Error;
+    ASSERT_TRUE(Session->Connect(O, Error)) << Error.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Session->Link().Attempts() >= 2; }));
+    const qsizetype Sockets = QDir(QStringLiteral("/proc/self/fd")).count();
+    ASSERT_TRUE(WaitFor([&] { return Session->Link().Attempts() >= 8; }));
+    EXPECT_LE(QDir(QStringLiteral("/proc/self/fd")).count(), Sockets + 1);
+    EXPECT_EQ(Session->Link().Status().State, TLinkState::Lost);
+    EXPECT_TRUE(Session->Link().Status().Message.contains(QStringLiteral("не ответил за 0.3 с")))
+        << Session->Link().Status().Message.toStdString();
+    EXPECT_EQ(Quality("v"), TValueQuality::Offline);
 }
 
 TEST_F(MqttLive, TlsWithATestCa)
