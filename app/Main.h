@@ -66,7 +66,7 @@ public:
 
     // The controls, in declaration order.
     QTimer* Timer1 = nullptr;
-    TPanel* Panel1 = nullptr;
+    TFramePanel* Panel1 = nullptr;
     QPushButton* bttStyle = nullptr;
     QPushButton* bttVisible = nullptr;
     QPushButton* bttCompact = nullptr;
@@ -78,12 +78,12 @@ public:
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     TStaticText* ftxtNumLPF = nullptr;
-    TPanel* Panel2 = nullptr;
+    TFramePanel* Panel2 = nullptr;
     TTrackBar* trbarValue = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QLabel* Label4 = nullptr;
     TStaticText* stxtValue = nullptr;
-    TPanel* Panel3 = nullptr;
+    TFramePanel* Panel3 = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     TImageView* Image1 = nullptr;
     std::unique_ptr<TOpenPictureDialog> DlgOpenPicture1;
