@@ -70,24 +70,10 @@ bool TForm1::OpenPicture(const QString& FileName)
     if (!LoadSaveImage)
         return false;
     TBusyCursor Busy;
-    // The indicator goes off the picture before the picture is replaced: shown over the new
-    // one, it would otherwise write the old picture's pixels back into it.
-    const bool WasShown = Scope && Scope->Visible();
-    if (WasShown)
-        Scope->SetVisible(false);
-    bool Loaded = false;
-    try {
-        Loaded = LoadSaveImage->LoadImage(FileName, Image1->Image());
-    } catch (...) {
-        if (WasShown && Scope)
-            Scope->SetVisible(true);
-        throw;
-    }
-    if (Loaded)
-        PictureLoaded(FileName);
-    if (WasShown && Scope)
-        Scope->SetVisible(true);
-    return Loaded;
+    if (!LoadBasePicture(FileName))
+        return false;
+    PictureLoaded(FileName);
+    return true;
 }
 
 bool TForm1::OpenDesign(const QString& FileName)
@@ -124,28 +110,40 @@ bool TForm1::OpenDesign(const QString& FileName)
         }
     }
 
-    // The indicator goes with the picture under it restored, before that picture is replaced.
-    Scope.reset();
+    // The indicators go with the picture under them restored, before that picture is replaced.
     Dragging = false;
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
+    FPanel->Clear();
+    FSources.clear();
     if (HavePicture) {
-        Image1->Image()->Picture().AssignImage(Picture.Picture().Image());
+        FPanel->SetBase(Picture.Picture().Image());
         PictureLoaded(Design->Picture);
     }
-    // The window holds one indicator: a design's last, the one painted on top.
-    if (const std::optional<TIndicatorDesign> Indicator = LastIndicator(*Design)) {
-        Scope = CreateScope(*Indicator, Image1->Image());
-        ShowDesignOnPanel(*Indicator);
-    } else {
-        stxtXBeg->clear();
-        stxtYBeg->clear();
-        edSet->clear();
-    }
+    PlaceDesignIndicators(Design->Indicators);
     FDesignFile = QFileInfo(Name).absoluteFilePath();
     StatusBar1->ShowResult(
         QStringLiteral(" Проект открыт: ") + ShownName(Name)
         + (Design->Picture.isEmpty() || HavePicture ? QString() : QStringLiteral(" (на текущей картинке)")));
     return true;
+}
+
+void TForm1::PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators)
+{
+    for (const TIndicatorDesign& Indicator : Indicators) {
+        FPanel->Add(Indicator.Id, CreateScope(Indicator, Image1->Image()));
+        if (Indicator.Source)
+            FSources[Indicator.Id] = *Indicator.Source;
+    }
+    // The last one, painted on top, is current.
+    if (Indicators.empty()) {
+        MakeCurrent(QString());
+        stxtXBeg->clear();
+        stxtYBeg->clear();
+        edSet->clear();
+        return;
+    }
+    MakeCurrent(Indicators.back().Id);
+    ShowDesignOnPanel(Indicators.back());
 }
 
 void TForm1::ShowDesignOnPanel(const TIndicatorDesign& Design)
@@ -195,9 +193,7 @@ void TForm1::SaveDesignClick()
         return;
     TScopeDesign Design;
     Design.Picture = FPictureFile;
-    if (Scope)
-        if (const std::optional<TIndicatorDesign> Indicator = IndicatorDesignOf(*Scope))
-            Design.Indicators.push_back(*Indicator);
+    Design.Indicators = PanelDesign();
     TBusyCursor Busy;
     TDesignError Error;
     if (!SaveDesign(Design, Name, Error)) {
@@ -207,6 +203,21 @@ void TForm1::SaveDesignClick()
     }
     FDesignFile = QFileInfo(Name).absoluteFilePath();
     StatusBar1->ShowResult(QStringLiteral(" Проект сохранён: ") + ShownName(Name));
+}
+
+std::vector<TIndicatorDesign> TForm1::PanelDesign() const
+{
+    std::vector<TIndicatorDesign> Indicators;
+    for (int I = 0; I < FPanel->Count(); ++I) {
+        std::optional<TIndicatorDesign> Indicator = IndicatorDesignOf(FPanel->At(I));
+        if (!Indicator)
+            continue;
+        Indicator->Id = FPanel->IdAt(I);
+        if (const auto Source = FSources.find(Indicator->Id); Source != FSources.end())
+            Indicator->Source = Source->second;
+        Indicators.push_back(*Indicator);
+    }
+    return Indicators;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* Event)
