@@ -216,8 +216,8 @@ bool TForm1::RenameIndicator(const QString& Id, const QString& NewId)
     if (NewId == Id || FPanel->IndexOf(Id) < 0)
         return NewId == Id;
     if (!IsIndicatorId(NewId)) {
-        FPrompt.MessageBox(Text("Id «%1» не подходит: нужно от 1 до 64 знаков из латинских букв, цифр и _ - .")
-                               .arg(NewId.left(80)));
+        FPrompt.MessageBox(
+            Text("Id «%1» не подходит: нужно от 1 до 64 знаков из латинских букв, цифр и _ - .").arg(NewId.left(80)));
         return false;
     }
     if (FPanel->IndexOf(NewId) >= 0) {
