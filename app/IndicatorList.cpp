@@ -40,6 +40,8 @@ TIndicatorList::TIndicatorList(const TPanel& Panel, QWidget* Parent) : QWidget(P
     Table->setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Вид"), QStringLiteral("Имя")});
     Table->verticalHeader()->hide();
     Table->horizontalHeader()->setStretchLastSection(true);
+    Table->horizontalHeader()->setSectionResizeMode(colKind, QHeaderView::ResizeToContents);
+    Table->setWordWrap(false);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -56,7 +58,7 @@ TIndicatorList::TIndicatorList(const TPanel& Panel, QWidget* Parent) : QWidget(P
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(Table, 1);
     Layout->addLayout(Buttons);
-    resize(380, 260);
+    resize(420, 260);
 
     connect(Table, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     connect(Table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) { ItemChanged(Item); });
