@@ -518,3 +518,39 @@ TEST_F(PanelWindowTest, ADragOverOtherIndicatorsLeavesThePictureExactWhileAndAft
     Click(Form->bttStyle);
     EXPECT_TRUE(Picture() == Before);
 }
+
+TEST_F(PanelWindowTest, ASwitchInErrorBlinksAsThePanelsLookHeldStillUnderADragAndSavedShown)
+{
+    Open();
+    Choose(Form->CbBoxScopes, 2);  // a switch
+    Click(Form->bttCreate);
+    SetTrackBar(Form->trbarValue, -20);  // below its range: an error
+    QTimer& Blink = Panel().BlinkTimer();
+    ASSERT_TRUE(Blink.isActive());
+    Choose(Form->CbBoxScopes, 1);
+    Form->actAddIndicator->trigger();  // a ring over it, current
+    ASSERT_EQ(Panel().CurrentId(), QStringLiteral("scope2"));
+    EXPECT_TRUE(Exact());
+
+    Form->Image1MouseDown(Qt::LeftButton, Qt::NoModifier, 0, 0);
+    Form->Image1MouseMove(Qt::NoModifier, 150, 60);
+    EXPECT_FALSE(Blink.isActive());
+    Form->Timer1Timer();  // the signal reaches the hidden ring; the switch blinks no more for it
+    EXPECT_FALSE(Blink.isActive());
+    Form->Image1MouseUp(Qt::LeftButton, Qt::NoModifier, 150, 60);
+    EXPECT_TRUE(Blink.isActive());
+    EXPECT_TRUE(Exact());
+
+    // In the dark half the switch is off the picture, never through its visibility; a saved
+    // picture has it all the same.
+    Panel().BlinkTick();
+    ASSERT_FALSE(Panel().BlinkShownHalf());
+    EXPECT_TRUE(Panel().At(0).Visible());
+    EXPECT_FALSE(Picture() == FromScratch());
+    Prompt.Accept = true;
+    Prompt.ChosenName = Folder.filePath(QStringLiteral("blink.bmp"));
+    Prompt.ChosenIndex = 2;
+    Click(Form->bttSaveImg);
+    EXPECT_TRUE(LoadedPicture(*Prompt.ChosenName) == FromScratch());
+    EXPECT_TRUE(Prompt.Errors().isEmpty());
+}
