@@ -7,6 +7,7 @@
 #include "graphics/TCanvas.h"
 #include "imaging/ImgLoadSave01.h"
 #include "scopes/RingScope03.h"
+#include "scopes/ScopeKinds.h"
 #include "scopes/ScopeUTL.h"
 
 #include <QApplication>
@@ -278,7 +279,6 @@ void TForm1::bttCreateClick()
 void TForm1::bttFreeClick()
 {
     if (Scope) {
-        FSources.erase(FPanel->CurrentId());
         FPanel->Remove(FPanel->CurrentId());
         // A drag cannot outlive its indicator.
         Dragging = false;

@@ -19,7 +19,6 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <random>
 
@@ -218,8 +217,6 @@ private:
     void PictureLoaded(const QString& FileName);
     void PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators);
     void ShowDesignOnPanel(const TIndicatorDesign& Design);
-    // Every indicator of the panel in painting order, as a design file keeps it.
-    std::vector<TIndicatorDesign> PanelDesign() const;
 
     // MainPanel.cpp
     void CreatePanel();
@@ -251,8 +248,6 @@ private:
 
     TPrompt& FPrompt;
     std::unique_ptr<TPanel> FPanel;
-    // Where each indicator's live values come from: the window keeps it for the design file.
-    std::map<QString, TSourceDesign> FSources;
     bool FPressSelected = false;  // the button went down on an indicator to select it, not to drag
     // What loads and saves ask through: the arrow cursor comes back while a box is shown.
     std::unique_ptr<TIdleCursorPrompt> FIdlePrompt;

@@ -8,6 +8,7 @@
 #include "graphics/TImage.h"
 #include "imaging/ImgLoadSave01.h"
 #include "design/ScopeFromDesign.h"
+#include "scopes/ScopeKinds.h"
 #include "scopes/ScopeUTL.h"
 
 #include <QDragEnterEvent>
@@ -114,7 +115,6 @@ bool TForm1::OpenDesign(const QString& FileName)
     Dragging = false;
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
     FPanel->Clear();
-    FSources.clear();
     if (HavePicture) {
         FPanel->SetBase(Picture.Picture().Image());
         PictureLoaded(Design->Picture);
@@ -129,11 +129,8 @@ bool TForm1::OpenDesign(const QString& FileName)
 
 void TForm1::PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators)
 {
-    for (const TIndicatorDesign& Indicator : Indicators) {
-        FPanel->Add(Indicator.Id, CreateScope(Indicator, Image1->Image()));
-        if (Indicator.Source)
-            FSources[Indicator.Id] = *Indicator.Source;
-    }
+    for (const TIndicatorDesign& Indicator : Indicators)
+        FPanel->Add(Indicator);
     // The last one, painted on top, is current.
     if (Indicators.empty()) {
         MakeCurrent(QString());
@@ -158,14 +155,15 @@ void TForm1::ShowDesignOnPanel(const TIndicatorDesign& Design)
         trbarNumLPF->setValue(Scope->GetFilterLength());
     }
     ftxtNumLPF->setText(QString::number(Scope->GetFilterLength()));
-    CbBoxScopes->setCurrentIndex(int(Design.Kind));
+    // The scope exists, so its kind has a row; the window lists the rows in order.
+    CbBoxScopes->setCurrentIndex(int(FindScopeKind(Design.Kind) - ScopeKinds().data()));
     CbBoxWall->setCurrentIndex(int(Scope->ControlMode()));
     stxtXBeg->setText(QString::number(Scope->Left()));
     stxtYBeg->setText(QString::number(Scope->Top()));
     ShowPropertyValue();
     // As the Set button leaves it with the design's range typed in, the minimum first.
-    trbarValue->SetMin(Round(Design.Min * 1.1L));
-    trbarValue->SetMax(Round(Design.Max * 1.1L));
+    trbarValue->SetMin(Round(Design.Range.Min * 1.1L));
+    trbarValue->SetMax(Round(Design.Range.Max * 1.1L));
 }
 
 void TForm1::OpenDesignClick()
@@ -193,7 +191,7 @@ void TForm1::SaveDesignClick()
         return;
     TScopeDesign Design;
     Design.Picture = FPictureFile;
-    Design.Indicators = PanelDesign();
+    Design.Indicators = FPanel->Designs();
     TBusyCursor Busy;
     TDesignError Error;
     if (!SaveDesign(Design, Name, Error)) {
@@ -203,21 +201,6 @@ void TForm1::SaveDesignClick()
     }
     FDesignFile = QFileInfo(Name).absoluteFilePath();
     StatusBar1->ShowResult(QStringLiteral(" Проект сохранён: ") + ShownName(Name));
-}
-
-std::vector<TIndicatorDesign> TForm1::PanelDesign() const
-{
-    std::vector<TIndicatorDesign> Indicators;
-    for (int I = 0; I < FPanel->Count(); ++I) {
-        std::optional<TIndicatorDesign> Indicator = IndicatorDesignOf(FPanel->At(I));
-        if (!Indicator)
-            continue;
-        Indicator->Id = FPanel->IdAt(I);
-        if (const auto Source = FSources.find(Indicator->Id); Source != FSources.end())
-            Indicator->Source = Source->second;
-        Indicators.push_back(*Indicator);
-    }
-    return Indicators;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* Event)

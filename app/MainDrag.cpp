@@ -4,7 +4,7 @@
 #include "app/Main.h"
 
 #include "graphics/TCanvas.h"
-#include "scopes/SwitchScope03.h"
+#include "scopes/CustomScope01.h"
 
 #include <algorithm>
 #include <climits>
@@ -71,8 +71,7 @@ void TForm1::KeepHiddenWhileDragging()
         EditCurrent([](TCustomScope& Current) { Current.SetVisible(false); });
     // A blinking switch would show itself under the frame and save the frame's dots with
     // the picture; it blinks again once it is placed.
-    if (auto* Switch = dynamic_cast<TSwitchScope*>(Scope.get()); Switch && Switch->BlinkTimer())
-        Switch->BlinkTimer()->stop();
+    Scope->StopBlinking();
     // The others' blink recomposes the picture around them: it would wipe the frame's dots and
     // the frame's erasing would then put them back inverted.
     FPanel->BlinkTimer().stop();

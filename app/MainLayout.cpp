@@ -1,6 +1,7 @@
 // The window's layout: the table of its controls, their tab order, and the controls that
 // grow with the window.
 #include "app/Main.h"
+#include "scopes/ScopeKinds.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -27,7 +28,8 @@ struct TControlDef {
     const char* Text = "";
     const char* Hint = "";
     struct {
-        const char* Items = nullptr;  // list items, separated by '|'
+        const char* Items = nullptr;          // list items, separated by '|'
+        QStringList (*ItemList)() = nullptr;  // list items made when the window is
         int ItemIndex = -1;
         int Min = 0, Max = 0;  // track bar range; the position starts at 0
         bool Bold = false;
@@ -35,6 +37,15 @@ struct TControlDef {
         bool Fill = false;      // fills its parent inside the parent's frame
     } Settings = {};
 };
+
+// The indicator kinds as the window lists them.
+QStringList ScopeKindItems()
+{
+    QStringList Items;
+    for (const TScopeKindRow& Row : ScopeKinds())
+        Items.append(QString::fromLatin1(Row.ItemText));
+    return Items;
+}
 
 // clang-format off
 const TControlDef ControlDefs[] = {
@@ -53,9 +64,9 @@ const TControlDef ControlDefs[] = {
     {"Label1", &Make<&TForm1::Label1>, "Panel1", -1, 130, 8, 83, 13, "Имя индикатора"},
     {"edName", &Make<&TForm1::edName>, "Panel1", 4, 130, 28, 160, 21, " Инд.№1", "Имя индикатора"},
     {"Label10", &Make<&TForm1::Label10>, "Panel1", -1, 130, 56, 123, 13, "Выбор типа индикатора"},
-    {"CbBoxScopes", &Make<&TForm1::CbBoxScopes>, "Panel1", 12, 130, 74, 160, 21, " RingScope",
+    {"CbBoxScopes", &Make<&TForm1::CbBoxScopes>, "Panel1", 12, 130, 74, 160, 21, "",
      "Выбрать тип индикатора для создания его объекта ",
-     {.Items = " LineScope| RingScope| SwitchScope", .ItemIndex = 1}},
+     {.ItemList = &ScopeKindItems, .ItemIndex = 1}},  // the ring
     {"bttCreate", &Make<&TForm1::bttCreate>, "Panel1", 14, 130, 103, 73, 23, "Создать",
      "Создать объект тндикатора выбранного типа"},
     {"bttFree", &Make<&TForm1::bttFree>, "Panel1", 15, 216, 103, 73, 23, "Удалить",
@@ -115,9 +126,10 @@ void ApplySettings(QWidget* Widget, const TControlDef& Def)
     } else if (auto* Box = qobject_cast<QComboBox*>(Widget)) {
         Box->setEditable(true);
         Box->setInsertPolicy(QComboBox::NoInsert);
-        Box->addItems(Text(Def.Settings.Items).split(u'|'));
+        Box->addItems(Def.Settings.ItemList ? Def.Settings.ItemList() : Text(Def.Settings.Items).split(u'|'));
         Box->setCurrentIndex(Def.Settings.ItemIndex);
-        Box->setEditText(Text(Def.Text));
+        if (*Def.Text)  // else the chosen item's text
+            Box->setEditText(Text(Def.Text));
     } else if (auto* Bar = qobject_cast<TTrackBar*>(Widget)) {
         Bar->SetMin(Def.Settings.Min);
         Bar->SetMax(Def.Settings.Max);

@@ -6,9 +6,8 @@
 #include "design/ScopeFromDesign.h"
 #include "graphics/TCanvas.h"
 #include "imaging/ImgLoadSave01.h"
-#include "scopes/LineScope03.h"
 #include "scopes/RingScope03.h"
-#include "scopes/SwitchScope03.h"
+#include "scopes/ScopeKinds.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,12 +22,6 @@ QString Text(const char* Utf8)
 int Shifted(int Value, int By)
 {
     return int(std::clamp<long long>((long long)Value + By, INT_MIN, INT_MAX));
-}
-
-bool Blinks(const TCustomScope& Scope)
-{
-    const auto* Switch = dynamic_cast<const TSwitchScope*>(&Scope);
-    return Switch && Switch->Visible() && Switch->BlinkTimer() && Switch->BlinkTimer()->isActive();
 }
 
 }  // namespace
@@ -69,16 +62,12 @@ QString TForm1::NewIndicatorId() const
 
 QString TForm1::CreateIndicator()
 {
-    TImage* Image = Image1->Image();
-    std::unique_ptr<TCustomScope> Made;
-    switch (ItemIndex(CbBoxScopes)) {
-    case 0: Made = std::make_unique<TLineScope>(Image, 170, 100); break;
-    case 1: Made = std::make_unique<TRingScope>(Image, 170, 100); break;
-    case 2: Made = std::make_unique<TSwitchScope>(Image, 170, 100); break;
-    default: return QString();
-    }
+    const std::span<const TScopeKindRow> Kinds = ScopeKinds();
+    const int Item = ItemIndex(CbBoxScopes);
+    if (Item < 0 || std::size_t(Item) >= Kinds.size())
+        return QString();
     const QString Id = NewIndicatorId();
-    if (!FPanel->Add(Id, std::move(Made)))
+    if (!FPanel->Add(Id, Kinds[std::size_t(Item)].Create(Image1->Image(), 170, 100)))
         return QString();
     FPanel->Edit(Id, [](TCustomScope& New) {
         New.SetMaxValue(50);
@@ -110,18 +99,19 @@ void TForm1::DuplicateClick()
     EndDragInPlace();
     if (!Scope)
         return;
-    std::optional<TIndicatorDesign> Copy = IndicatorDesignOf(*Scope);
-    if (!Copy)
-        return;
+    // The current one's design, its source too.
+    const std::vector<TIndicatorDesign> Designs = FPanel->Designs();
     const QString From = FPanel->CurrentId();
-    Copy->Id = NewIndicatorId();
-    Copy->Left = Shifted(Copy->Left, 10);
-    Copy->Top = Shifted(Copy->Top, 10);
-    if (!FPanel->Add(Copy->Id, CreateScope(*Copy, Image1->Image())))
+    const auto Original =
+        std::find_if(Designs.begin(), Designs.end(), [&](const TIndicatorDesign& D) { return D.Id == From; });
+    if (Original == Designs.end())
         return;
-    if (const auto Source = FSources.find(From); Source != FSources.end())
-        FSources[Copy->Id] = Source->second;
-    SelectIndicator(Copy->Id);
+    TIndicatorDesign Copy = *Original;
+    Copy.Id = NewIndicatorId();
+    Copy.Left = Shifted(Copy.Left, 10);
+    Copy.Top = Shifted(Copy.Top, 10);
+    if (FPanel->Add(Copy))
+        SelectIndicator(Copy.Id);
 }
 
 void TForm1::IndicatorsClick()
@@ -203,7 +193,7 @@ void TForm1::ResumePanelBlink()
     if (Dragging || FPanel->BlinkTimer().isActive())
         return;
     for (int I = 0; I < FPanel->Count(); ++I)
-        if (Blinks(FPanel->At(I))) {
+        if (FPanel->At(I).Visible() && FPanel->At(I).Blinking()) {
             FPanel->BlinkTimer().start();
             return;
         }
@@ -224,13 +214,7 @@ bool TForm1::RenameIndicator(const QString& Id, const QString& NewId)
         FPrompt.MessageBox(Text("Id «%1» уже есть у другого индикатора.").arg(NewId));
         return false;
     }
-    if (!FPanel->Rename(Id, NewId))
-        return false;
-    if (const auto Source = FSources.find(Id); Source != FSources.end()) {
-        FSources[NewId] = Source->second;
-        FSources.erase(Id);
-    }
-    return true;
+    return FPanel->Rename(Id, NewId);
 }
 
 void TForm1::RaiseIndicator(const QString& Id, int Steps)

@@ -10,8 +10,6 @@
 #include "design/ScopeFromDesign.h"
 #include "design/DesignFile.h"
 
-#include <QImageWriter>
-
 #include <memory>
 #include <random>
 
@@ -115,8 +113,8 @@ int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
         return ceUsage;
     }
     // The sheet is checked before the run, so a long run does not end in a refusal.
-    if (!O.Sheet.isEmpty() && !QImageWriter(O.Sheet, "png").canWrite()) {
-        Err << QStringLiteral("Не удалось создать файл листа «%1».").arg(O.Sheet) << "\n";
+    if (QString Why; !O.Sheet.isEmpty() && !CanSaveContactSheet(O.Sheet, Why)) {
+        Err << QStringLiteral("Не удалось создать файл листа «%1»: %2.").arg(O.Sheet, Why) << "\n";
         return ceUsage;
     }
 
@@ -178,9 +176,9 @@ int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
             }
         });
         const QImage Sheet = MakeContactSheet(Frames);
-        QImageWriter Writer(O.Sheet, "png");
-        if (Sheet.isNull() || !Writer.write(Sheet)) {
-            Err << QStringLiteral("Не удалось записать лист «%1»: %2.").arg(O.Sheet, Writer.errorString()) << "\n";
+        QString Why;
+        if (!SaveContactSheet(Sheet, O.Sheet, Why)) {
+            Err << QStringLiteral("Не удалось записать лист «%1»: %2.").arg(O.Sheet, Why) << "\n";
             return ceUsage;
         }
         Out << QStringLiteral("Лист: %1, кадров %2\n").arg(O.Sheet).arg(Frames.size());

@@ -81,12 +81,12 @@ std::optional<long double> Real(const QString& SignalText, QStringView Text, con
 
 std::vector<long double> SweepLevels(const TZoneBounds& B)
 {
-    std::vector<long double> Points{B.MinValue, B.MaxValue};
+    std::vector<long double> Points{B.Min, B.Max};
     // A bound is set once it leaves zero.
-    for (const long double Bound : {B.EndPosBound, B.BegPosBound, B.BegNegBound, B.EndNegBound})
+    for (const long double Bound : {B.EndPos, B.BegPos, B.BegNeg, B.EndNeg})
         if (Bound != 0)
             Points.push_back(Bound);
-    const long double Eps = (B.MaxValue - B.MinValue) * 1e-6L;
+    const long double Eps = (B.Max - B.Min) * 1e-6L;
     std::vector<long double> Levels;
     for (const long double P : Points) {
         Levels.push_back(P - Eps);

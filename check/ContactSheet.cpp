@@ -1,8 +1,10 @@
 #include "check/ContactSheet.h"
 
 #include "check/CheckNumbers.h"
+#include "codecs/AtomicFile.h"
 
 #include <QFont>
+#include <QImageWriter>
 #include <QPainter>
 
 #include <algorithm>
@@ -95,4 +97,36 @@ QImage MakeContactSheet(const std::vector<TSheetFrame>& Frames)
     }
     P.end();
     return Sheet;
+}
+
+bool SaveContactSheet(const QImage& Sheet, const QString& FileName, QString& Why)
+{
+    if (Sheet.isNull()) {
+        Why = QStringLiteral("нет кадров");
+        return false;
+    }
+    TAtomicFile File(FileName);
+    if (!File.Open()) {
+        Why = File.ErrorString();
+        return false;
+    }
+    QImageWriter Writer(&File.Device(), "png");
+    if (!Writer.write(Sheet)) {
+        Why = File.Failed() ? File.ErrorString() : Writer.errorString();
+        return false;
+    }
+    if (!File.Commit()) {
+        Why = File.ErrorString();
+        return false;
+    }
+    return true;
+}
+
+bool CanSaveContactSheet(const QString& FileName, QString& Why)
+{
+    if (!QImageWriter::supportedImageFormats().contains("png")) {
+        Why = QStringLiteral("нет модуля записи PNG");
+        return false;
+    }
+    return CanReplaceFile(FileName, Why);
 }

@@ -20,6 +20,12 @@ QStringList FrameCaption(const TTickRecord& Record);
 // below; Format_RGB888. A null image when there are no frames.
 QImage MakeContactSheet(const std::vector<TSheetFrame>& Frames);
 
+// Writes Sheet as a PNG file that replaces FileName whole, or leaves it as it was: false with
+// the reason in Why.
+bool SaveContactSheet(const QImage& Sheet, const QString& FileName, QString& Why);
+// Whether FileName can take a sheet, asked before a long run; nothing is written.
+bool CanSaveContactSheet(const QString& FileName, QString& Why);
+
 // The grid MakeContactSheet lays out, for a frame count and the largest frame's size.
 struct TSheetGrid {
     int Columns = 0;

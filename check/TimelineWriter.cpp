@@ -1,14 +1,11 @@
 #include "check/TimelineWriter.h"
 
 #include "check/CheckNumbers.h"
+#include "check/SameBits.h"
+#include "codecs/AtomicFile.h"
+#include "codecs/EarlyWriteback.h"
 
-#include <QCoreApplication>
-#include <QFile>
-
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -23,26 +20,22 @@ void AppendInt(std::string& Out, unsigned long long V)
 
 }  // namespace
 
-TTimelineWriter::~TTimelineWriter()
-{
-    // Never closed: the run failed, and the file it was to replace stays as it was.
-    if (FFile) {
-        std::fclose(FFile);
-        std::remove(QFile::encodeName(FTemporary).constData());
-    }
-}
+TTimelineWriter::TTimelineWriter() = default;
+
+// Never closed: the run failed, and the timeline's temporary file goes with FFile.
+TTimelineWriter::~TTimelineWriter() = default;
 
 bool TTimelineWriter::Open(const QString& FileName, QString& Error)
 {
     FName = FileName;
-    // Beside the file, so that the rename that replaces it stays on its file system.
-    FTemporary = FileName + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
-    FFile = std::fopen(QFile::encodeName(FTemporary).constData(), "wbx");
-    if (!FFile) {
-        Error = QStringLiteral("Не удалось создать файл «%1»: %2.")
-                    .arg(FileName, QString::fromLocal8Bit(std::strerror(errno)));
+    FFile = std::make_unique<TAtomicFile>(FileName);
+    if (!FFile->Open()) {
+        Error = QStringLiteral("Не удалось создать файл «%1»: %2.").arg(FileName, FFile->ErrorString());
+        FFile.reset();
         return false;
     }
+    // A long run's rows are on their way to the disk before Close waits for them.
+    FWriteback = std::make_unique<TEarlyWriteback>(FFile->Device());
     FBuffer.reserve(FlushAt + 256);
     FBuffer = Header;
     return true;
@@ -55,8 +48,8 @@ void TTimelineWriter::Add(const TTickRecord& R)
     Out += ',';
     AppendInt(Out, R.Tick * TickMs);
     // A held value's row differs from the one before only in its tick and time.
-    if (!FTail.Valid || std::memcmp(&R.Input, &FTail.Input, 10) != 0 || std::memcmp(&R.Shown, &FTail.Shown, 10) != 0
-        || R.Zone != FTail.Zone || R.Warnings != FTail.Warnings || R.Alarms != FTail.Alarms) {
+    if (!FTail.Valid || !SameBits(R.Input, FTail.Input) || !SameBits(R.Shown, FTail.Shown) || R.Zone != FTail.Zone
+        || R.Warnings != FTail.Warnings || R.Alarms != FTail.Alarms) {
         std::string& T = FTail.Text;
         T.clear();
         T += ',';
@@ -86,9 +79,10 @@ bool TTimelineWriter::Flush()
 {
     if (!FFile || FFailed)
         return false;
-    if (!FBuffer.empty() && std::fwrite(FBuffer.data(), 1, FBuffer.size(), FFile) != FBuffer.size()) {
-        FFailed = true;
-        FErrno = errno ? errno : EIO;
+    if (!FBuffer.empty()) {
+        FFailed = !FFile->Write(FBuffer.data(), qint64(FBuffer.size()));
+        if (!FFailed)
+            FWriteback->Written(qint64(FBuffer.size()));
     }
     FBuffer.clear();
     return !FFailed;
@@ -100,17 +94,10 @@ bool TTimelineWriter::Close(QString& Error)
         Error = QStringLiteral("Файл «%1» не открыт.").arg(FName);
         return false;
     }
-    Flush();
-    int Why = FFailed ? FErrno : 0;
-    if (std::fclose(FFile) != 0 && !Why)
-        Why = errno;
-    FFile = nullptr;
-    const QByteArray Temporary = QFile::encodeName(FTemporary);
-    if (!Why && std::rename(Temporary.constData(), QFile::encodeName(FName).constData()) != 0)
-        Why = errno;
-    if (!Why)
-        return true;
-    std::remove(Temporary.constData());
-    Error = QStringLiteral("Не удалось записать файл «%1»: %2.").arg(FName, QString::fromLocal8Bit(std::strerror(Why)));
-    return false;
+    const bool Done = Flush() && FFile->Commit();
+    if (!Done)
+        Error = QStringLiteral("Не удалось записать файл «%1»: %2.").arg(FName, FFile->ErrorString());
+    FWriteback.reset();
+    FFile.reset();
+    return Done;
 }

@@ -4,18 +4,21 @@
 
 #include <QString>
 
-#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+
+class TAtomicFile;
+class TEarlyWriteback;
 
 // The timeline file: a header and one row per tick,
 //   tick,time_ms,input,shown,zone,warning,alarm
 // reals in their shortest exact form with a decimal point. Rows are gathered in a buffer and
-// written in large blocks to a temporary file beside the timeline, which replaces the timeline
-// only when Close succeeds: a run that fails leaves an earlier timeline as it was.
+// written in large blocks to a file that replaces the timeline whole (AtomicFile.h) only when
+// Close succeeds: a run that fails leaves an earlier timeline as it was.
 class TTimelineWriter {
 public:
-    TTimelineWriter() = default;
+    TTimelineWriter();
     ~TTimelineWriter();
     TTimelineWriter(const TTimelineWriter&) = delete;
     TTimelineWriter& operator=(const TTimelineWriter&) = delete;
@@ -43,10 +46,9 @@ private:
     };
     TRowTail FTail;
 
-    std::FILE* FFile = nullptr;
+    std::unique_ptr<TAtomicFile> FFile;
+    std::unique_ptr<TEarlyWriteback> FWriteback;
     QString FName;
-    QString FTemporary;
     std::string FBuffer;
     bool FFailed = false;
-    int FErrno = 0;  // why the first failed write failed
 };

@@ -6,7 +6,6 @@
 #include "codecs/PictureFault.h"
 
 #include <QFile>
-#include <QFileDevice>
 #include <QImageReader>
 #include <QtEndian>
 
@@ -15,8 +14,6 @@
 #include <limits>
 #include <vector>
 
-#include <fcntl.h>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -24,6 +21,7 @@
 namespace {
 
 constexpr int FileHeaderSize = 14;
+constexpr std::int64_t MaxPaletteBytes = 256 * 4;
 constexpr std::uint32_t BiRgb = 0;
 constexpr std::uint32_t BiRle8 = 1;
 constexpr std::uint32_t BiRle4 = 2;
@@ -147,42 +145,54 @@ TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
     return Header;
 }
 
-QImage ReadBmpFile(const QString& FileName, TPixelFormat& PixelFormat)
+namespace {
+
+// Count bytes of File from At, read rather than mapped: a file another program cuts short
+// meanwhile is then refused, where a mapping would end in a bus error.
+QByteArray ReadAt(QFile& File, std::int64_t At, std::int64_t Count, const QString& FileName)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        Fail(FileName, TPictureFault::Unreadable, File.errorString());
-    const TBmpHeader Header = ParseBmpHeader(File.peek(FileHeaderSize + 52), FileName);
-    if (!KnownVariant(Header.BitCount, Header.Compression))
-        Fail(FileName, TPictureFault::UnsupportedVariant,
-             QStringLiteral("%1 bits per pixel with coding %2").arg(Header.BitCount).arg(Header.Compression));
-    if (Header.Width * Header.Height > MaxPicturePixels)
-        Fail(FileName, TPictureFault::TooLarge,
-             QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
-                 .arg(Header.Width)
-                 .arg(Header.Height)
-                 .arg(MaxPicturePixels));
-
-    // Palette pictures by our own decoder: Qt leaves pixels that a run-length stream skips as
-    // whatever memory held, clips writes past a row, and takes indices past the palette.
-    if (Header.BitCount <= 8) {
-        const qint64 Size = File.size();
-        const uchar* Mapped = File.map(0, Size);
-        QByteArray Read;
-        if (!Mapped) {
-            Read = File.readAll();
-            if (Read.size() != Size)
-                Fail(FileName, TPictureFault::Unreadable, File.errorString());
-            Mapped = reinterpret_cast<const uchar*>(Read.constData());
-        }
-        QImage Image = ReadIndexedBmp(Mapped, Size, Header, FileName);
-        PixelFormat = Header.PixelFormat;
-        return Image;
+    QByteArray Bytes;
+    try {
+        Bytes.resize(qsizetype(Count));
+    } catch (const std::bad_alloc&) {
+        Fail(FileName, TPictureFault::TooLarge, QStringLiteral("not enough memory to read %1 bytes").arg(Count));
     }
+    if (!File.seek(At))
+        Fail(FileName, TPictureFault::Unreadable, File.errorString());
+    const qint64 Got = File.read(Bytes.data(), Count);
+    if (Got < 0)
+        Fail(FileName, TPictureFault::Unreadable, File.errorString());
+    if (Got != Count)
+        Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP file got shorter while it was read"));
+    return Bytes;
+}
 
+// What of a palette file its decoder needs: the palette and the pixel data, each no longer than
+// the header allows, so that the sizes are known before any memory is taken.
+TIndexedBmpBytes ReadIndexedBytes(QFile& File, const TBmpHeader& Header, const QString& FileName)
+{
+    TIndexedBmpBytes Bytes;
+    Bytes.FileSize = File.size();
+    const std::int64_t Offset = Header.DataOffset;
+    const std::int64_t PaletteAt = FileHeaderSize + std::int64_t(Header.InfoSize);
+    const std::int64_t PaletteEnd = std::min({Offset, Bytes.FileSize, PaletteAt + MaxPaletteBytes});
+    if (PaletteEnd > PaletteAt)
+        Bytes.Palette = ReadAt(File, PaletteAt, PaletteEnd - PaletteAt, FileName);
+    if (Offset < Bytes.FileSize) {
+        const std::int64_t Most = MostIndexedPixelBytes(Header);
+        Bytes.PixelsClipped = Bytes.FileSize - Offset > Most;
+        Bytes.Pixels = ReadAt(File, Offset, std::min(Bytes.FileSize - Offset, Most), FileName);
+    }
+    return Bytes;
+}
+
+// A file of 16 bits a pixel or more through Qt's reader.
+QImage ReadWithQt(QFile& File, const TBmpHeader& Header, const QString& FileName)
+{
     // Qt fills missing rows of a cut file silently; a picture with made-up rows must not pass.
     const std::int64_t RowBytes = (Header.Width * Header.BitCount + 31) / 32 * 4;
-    if (File.size() < std::int64_t(Header.DataOffset) + RowBytes * Header.Height)
+    const std::int64_t Need = std::int64_t(Header.DataOffset) + RowBytes * Header.Height;
+    if (File.size() < Need)
         Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP file is cut short"));
 
     // Qt refuses images above its own limit (256 MB by default); ours is the pixel cap, which
@@ -190,6 +200,7 @@ QImage ReadBmpFile(const QString& FileName, TPixelFormat& PixelFormat)
     const TAllocationLimitScope Limit(int(MaxPicturePixels * 4 / (1024 * 1024)) + 1);
 
     // The extension decides the format, never the contents.
+    File.seek(0);
     QImageReader Reader(&File, "bmp");
     Reader.setAutoTransform(false);
     QImage Image;
@@ -201,6 +212,39 @@ QImage ReadBmpFile(const QString& FileName, TPixelFormat& PixelFormat)
     }
     if (Image.isNull())
         Fail(FileName, TPictureFault::Damaged, Reader.errorString());
+    // Cut short by another program while Qt read it: its rows would be made up as well.
+    if (File.size() < Need)
+        Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP file got shorter while it was read"));
+    return Image;
+}
+
+}  // namespace
+
+QImage ReadBmpFile(const QString& FileName, TPixelFormat& PixelFormat)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        Fail(FileName, TPictureFault::Unreadable, File.errorString());
+    return ReadBmpFile(File, PixelFormat);
+}
+
+QImage ReadBmpFile(QFile& File, TPixelFormat& PixelFormat)
+{
+    const QString FileName = File.fileName();
+    const TBmpHeader Header = ParseBmpHeader(File.peek(FileHeaderSize + 52), FileName);
+    if (!KnownVariant(Header.BitCount, Header.Compression))
+        Fail(FileName, TPictureFault::UnsupportedVariant,
+             QStringLiteral("%1 bits per pixel with coding %2").arg(Header.BitCount).arg(Header.Compression));
+    if (Header.Width * Header.Height > MaxPicturePixels)
+        Fail(FileName, TPictureFault::TooLarge,
+             QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
+                 .arg(Header.Width)
+                 .arg(Header.Height)
+                 .arg(MaxPicturePixels));
+    // Palette pictures by our own decoder: Qt leaves pixels that a run-length stream skips as
+    // whatever memory held, clips writes past a row, and takes indices past the palette.
+    QImage Image = Header.BitCount <= 8 ? ReadIndexedBmp(ReadIndexedBytes(File, Header, FileName), Header, FileName)
+                                        : ReadWithQt(File, Header, FileName);
     PixelFormat = Header.PixelFormat;
     return Image;
 }

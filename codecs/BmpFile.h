@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class QFile;
 class QIODevice;
 
 // What a BMP file's headers say about it.
@@ -33,6 +34,8 @@ TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName);
 // yet). Raises EPictureFault when the file cannot be read. Leaves Qt's image allocation limit as it
 // found it.
 QImage ReadBmpFile(const QString& FileName, TPixelFormat& PixelFormat);
+// The same for a file already open for reading, named by its file name.
+QImage ReadBmpFile(QFile& File, TPixelFormat& PixelFormat);
 
 // Qt widens 5- and 6-bit channels by a shift alone, so white comes out as 248; repeats the top
 // bits into the empty low ones (pf15bit and pf16bit files, Image already Format_RGB888).

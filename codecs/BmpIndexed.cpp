@@ -27,22 +27,21 @@ struct TPalette {
 // The palette the header describes: as many entries as it says it uses (all the bit count allows
 // when it says none), but never more than fit between the headers and the pixels. An old core
 // header has no count at all, so there the room alone tells.
-TPalette ReadPalette(const uchar* File, std::int64_t Size, const TBmpHeader& Header, const QString& FileName)
+TPalette ReadPalette(const QByteArray& Bytes, const TBmpHeader& Header, const QString& FileName)
 {
     const bool Core = Header.InfoSize == 12;
     const int EntrySize = Core ? 3 : 4;
-    const std::int64_t Start = 14 + std::int64_t(Header.InfoSize);
     const int Most = 1 << Header.BitCount;
     std::int64_t Count = Header.ColoursUsed > 0 ? std::min<std::int64_t>(Header.ColoursUsed, Most) : Most;
-    const std::int64_t End = std::min<std::int64_t>(Header.DataOffset, Size);
-    Count = std::clamp<std::int64_t>((End - Start) / EntrySize, 0, Count);
+    Count = std::clamp<std::int64_t>(Bytes.size() / EntrySize, 0, Count);
     if (Count == 0)
         Fail(FileName, TPictureFault::Damaged,
              QStringLiteral("BMP file of %1 bits per pixel has no palette").arg(Header.BitCount));
     TPalette Palette;
     Palette.Count = int(Count);
+    const auto* Entries = reinterpret_cast<const uchar*>(Bytes.constData());
     for (int I = 0; I < Palette.Count; ++I) {
-        const uchar* E = File + Start + std::int64_t(I) * EntrySize;  // blue, green, red
+        const uchar* E = Entries + std::int64_t(I) * EntrySize;  // blue, green, red
         Palette.Rgb[std::size_t(I) * 3] = E[2];
         Palette.Rgb[std::size_t(I) * 3 + 1] = E[1];
         Palette.Rgb[std::size_t(I) * 3 + 2] = E[0];
@@ -82,16 +81,21 @@ private:
     const QString& FFileName;
 };
 
-void DecodePlain(const uchar* File, std::int64_t Size, const TBmpHeader& Header, TPixelWriter& Out,
-                 const QString& FileName)
+std::int64_t PlainRowBytes(const TBmpHeader& Header)
+{
+    return (Header.Width * Header.BitCount + 31) / 32 * 4;
+}
+
+void DecodePlain(const QByteArray& Bytes, const TBmpHeader& Header, TPixelWriter& Out, const QString& FileName)
 {
     const int Bits = Header.BitCount;
-    const std::int64_t RowBytes = (Header.Width * Bits + 31) / 32 * 4;
-    if (Size < std::int64_t(Header.DataOffset) + RowBytes * Header.Height)
+    const std::int64_t RowBytes = PlainRowBytes(Header);
+    if (Bytes.size() < RowBytes * Header.Height)
         Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP file is cut short"));
     const int Mask = (1 << Bits) - 1;
+    const auto* Pixels = reinterpret_cast<const uchar*>(Bytes.constData());
     for (std::int64_t R = 0; R < Header.Height; ++R) {
-        const uchar* Row = File + Header.DataOffset + R * RowBytes;
+        const uchar* Row = Pixels + R * RowBytes;
         const int Y = int(Header.TopDown ? R : Header.Height - 1 - R);
         for (std::int64_t X = 0; X < Header.Width; ++X) {
             const std::int64_t Bit = X * Bits;
@@ -101,93 +105,160 @@ void DecodePlain(const uchar* File, std::int64_t Size, const TBmpHeader& Header,
     }
 }
 
+// The codes of a run-length stream: a count and a value, or after a zero count an escape.
+enum TRunLengthEscape : uchar { rlEndOfRow = 0, rlEndOfPicture = 1, rlMove = 2 };
+
 // Rows of a run-length stream count from the bottom of the picture. A move may reach the end of a
 // row or the row past the last one, as an end code does; only writing pixels there is an overrun.
-void DecodeRunLength(const uchar* File, std::int64_t Size, const TBmpHeader& Header, TPixelWriter& Out,
-                     const QString& FileName)
-{
-    const bool FourBit = Header.Compression == BiRle4;
-    const std::int64_t Width = Header.Width;
-    const std::int64_t Height = Header.Height;
-    std::int64_t At = Header.DataOffset;
-    std::int64_t X = 0;
-    std::int64_t Row = 0;
-    const auto CutShort = [&] {
-        Fail(FileName, TPictureFault::CutShort,
-             QStringLiteral("run-length data ends at row %1 of %2").arg(Row).arg(Height));
-    };
-    const auto CheckWrite = [&](std::int64_t Count) {
-        if (Row >= Height)
-            Fail(FileName, TPictureFault::Damaged,
-                 QStringLiteral("run-length data writes pixels below the last of %1 rows").arg(Height));
-        if (X + Count > Width)
-            Fail(FileName, TPictureFault::Damaged,
-                 QStringLiteral("run-length data writes %1 pixels from column %2 of a row of %3 (row %4)")
-                     .arg(Count)
-                     .arg(X)
-                     .arg(Width)
-                     .arg(Row));
-    };
-    const auto Put = [&](int Index) {
-        Out.Put(int(X), int(Height - 1 - Row), Index);
-        ++X;
-    };
-    for (;;) {
-        if (At + 2 > Size) {
-            if (Row >= Height)
-                return;  // every row is there; the end code alone is missing
-            CutShort();
-        }
-        const int Count = File[At];
-        const int Code = File[At + 1];
-        At += 2;
-        if (Count > 0) {  // a run of one value, or of two alternating ones at 4 bits
-            CheckWrite(Count);
-            for (int I = 0; I < Count; ++I)
-                Put(FourBit ? ((I % 2 == 0) ? Code >> 4 : Code & 15) : Code);
-        } else if (Code == 0) {  // end of row
-            ++Row;
-            X = 0;
-            if (Row > Height)
-                Fail(FileName, TPictureFault::Damaged,
-                     QStringLiteral("run-length data has more than %1 rows").arg(Height));
-        } else if (Code == 1) {  // end of picture
-            return;
-        } else if (Code == 2) {  // move right, then down
-            if (At + 2 > Size)
-                CutShort();
-            X += File[At];
-            Row += File[At + 1];
-            At += 2;
-            if (X > Width || Row > Height || (Row == Height && X > 0))
-                Fail(FileName, TPictureFault::Damaged,
-                     QStringLiteral("run-length move to column %1 of row %2 is outside the picture of %3 x %4")
-                         .arg(X)
-                         .arg(Row)
-                         .arg(Width)
-                         .arg(Height));
-        } else {  // Code literal pixels, padded to a whole word
-            const std::int64_t Bytes = FourBit ? (Code + 1) / 2 : Code;
-            if (At + Bytes > Size)
-                CutShort();
-            CheckWrite(Code);
-            for (int I = 0; I < Code; ++I)
-                Put(FourBit ? ((I % 2 == 0) ? File[At + I / 2] >> 4 : File[At + I / 2] & 15) : File[At + I]);
-            At += (Bytes + 1) & ~std::int64_t(1);
+class TRunLengthDecoder {
+public:
+    TRunLengthDecoder(const TIndexedBmpBytes& Bytes, const TBmpHeader& Header, TPixelWriter& Out,
+                      const QString& FileName)
+        : FData(reinterpret_cast<const uchar*>(Bytes.Pixels.constData())),
+          FSize(Bytes.Pixels.size()),
+          FClipped(Bytes.PixelsClipped),
+          FFourBit(Header.Compression == BiRle4),
+          FWidth(Header.Width),
+          FHeight(Header.Height),
+          FOut(Out),
+          FFileName(FileName)
+    {}
+
+    void Decode()
+    {
+        for (;;) {
+            if (FAt + 2 > FSize) {
+                if (FRow >= FHeight)
+                    return;  // every row is there; the end code alone is missing
+                RanOut();
+            }
+            const int Count = FData[FAt];
+            const int Code = FData[FAt + 1];
+            FAt += 2;
+            if (Count > 0)
+                Run(Count, Code);
+            else if (Code == rlEndOfRow)
+                EndOfRow();
+            else if (Code == rlEndOfPicture)
+                return;
+            else if (Code == rlMove)
+                Move();
+            else
+                Literal(Code);
         }
     }
-}
+
+private:
+    [[noreturn]] void RanOut() const
+    {
+        if (FClipped)
+            Fail(FFileName, TPictureFault::Damaged,
+                 QStringLiteral("run-length data goes on past what a picture of %1 x %2 can need")
+                     .arg(FWidth)
+                     .arg(FHeight));
+        Fail(FFileName, TPictureFault::CutShort,
+             QStringLiteral("run-length data ends at row %1 of %2").arg(FRow).arg(FHeight));
+    }
+
+    void CheckWrite(std::int64_t Count) const
+    {
+        if (FRow >= FHeight)
+            Fail(FFileName, TPictureFault::Damaged,
+                 QStringLiteral("run-length data writes pixels below the last of %1 rows").arg(FHeight));
+        if (FX + Count > FWidth)
+            Fail(FFileName, TPictureFault::Damaged,
+                 QStringLiteral("run-length data writes %1 pixels from column %2 of a row of %3 (row %4)")
+                     .arg(Count)
+                     .arg(FX)
+                     .arg(FWidth)
+                     .arg(FRow));
+    }
+
+    void Put(int Index)
+    {
+        FOut.Put(int(FX), int(FHeight - 1 - FRow), Index);
+        ++FX;
+    }
+
+    // Count pixels of one value, or of two alternating ones at 4 bits.
+    void Run(int Count, int Value)
+    {
+        CheckWrite(Count);
+        for (int I = 0; I < Count; ++I)
+            Put(FFourBit ? ((I % 2 == 0) ? Value >> 4 : Value & 15) : Value);
+    }
+
+    void EndOfRow()
+    {
+        ++FRow;
+        FX = 0;
+        if (FRow > FHeight)
+            Fail(FFileName, TPictureFault::Damaged,
+                 QStringLiteral("run-length data has more than %1 rows").arg(FHeight));
+    }
+
+    // Right, then down.
+    void Move()
+    {
+        if (FAt + 2 > FSize)
+            RanOut();
+        FX += FData[FAt];
+        FRow += FData[FAt + 1];
+        FAt += 2;
+        if (FX > FWidth || FRow > FHeight || (FRow == FHeight && FX > 0))
+            Fail(FFileName, TPictureFault::Damaged,
+                 QStringLiteral("run-length move to column %1 of row %2 is outside the picture of %3 x %4")
+                     .arg(FX)
+                     .arg(FRow)
+                     .arg(FWidth)
+                     .arg(FHeight));
+    }
+
+    // Count literal pixels, padded to a whole word.
+    void Literal(int Count)
+    {
+        const std::int64_t Bytes = FFourBit ? (Count + 1) / 2 : Count;
+        if (FAt + Bytes > FSize)
+            RanOut();
+        CheckWrite(Count);
+        const uchar* P = FData + FAt;
+        for (int I = 0; I < Count; ++I)
+            Put(FFourBit ? ((I % 2 == 0) ? P[I / 2] >> 4 : P[I / 2] & 15) : P[I]);
+        FAt += (Bytes + 1) & ~std::int64_t(1);
+    }
+
+    const uchar* FData;
+    std::int64_t FSize;
+    bool FClipped;
+    bool FFourBit;
+    std::int64_t FWidth;
+    std::int64_t FHeight;
+    TPixelWriter& FOut;
+    const QString& FFileName;
+    std::int64_t FAt = 0;
+    std::int64_t FX = 0;
+    std::int64_t FRow = 0;
+};
 
 }  // namespace
 
-QImage ReadIndexedBmp(const uchar* File, std::int64_t Size, const TBmpHeader& Header, const QString& FileName)
+std::int64_t MostIndexedPixelBytes(const TBmpHeader& Header)
+{
+    if (Header.Compression != BiRle8 && Header.Compression != BiRle4)
+        return PlainRowBytes(Header) * Header.Height;
+    // At most four bytes a pixel (a move one to the right), two for each row's end and move down,
+    // and the end code: generously rounded up.
+    return 4 * (Header.Width + 2) * (Header.Height + 2) + 16;
+}
+
+QImage ReadIndexedBmp(const TIndexedBmpBytes& Bytes, const TBmpHeader& Header, const QString& FileName)
 {
     const bool RunLength = Header.Compression == BiRle8 || Header.Compression == BiRle4;
     if (RunLength && Header.TopDown)
         Fail(FileName, TPictureFault::Damaged, QStringLiteral("run-length BMP file claims rows stored top-down"));
-    if (std::int64_t(Header.DataOffset) >= Size)
+    if (std::int64_t(Header.DataOffset) >= Bytes.FileSize)
         Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP file ends before its pixels"));
-    const TPalette Palette = ReadPalette(File, Size, Header, FileName);
+    const TPalette Palette = ReadPalette(Bytes.Palette, Header, FileName);
 
     QImage Image;
     try {
@@ -207,9 +278,9 @@ QImage ReadIndexedBmp(const uchar* File, std::int64_t Size, const TBmpHeader& He
             for (int X = 0; X < Image.width(); ++X, P += 3)
                 std::copy_n(Palette.Rgb.data(), 3, P);
         }
-        DecodeRunLength(File, Size, Header, Out, FileName);
+        TRunLengthDecoder(Bytes, Header, Out, FileName).Decode();
     } else {
-        DecodePlain(File, Size, Header, Out, FileName);
+        DecodePlain(Bytes.Pixels, Header, Out, FileName);
     }
     return Image;
 }

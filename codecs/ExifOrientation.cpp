@@ -106,6 +106,28 @@ int ExifOrientation(const unsigned char* Data, std::size_t Size)
     return 1;
 }
 
+namespace {
+
+// One tile of the shown picture, Tile pixels square or what is left of it at the edges.
+void CopyTile(const QImage& Image, const TSourceOf& Source, QImage& Shown, int TX, int TY, int Tile)
+{
+    const uchar* Src = Image.constBits();
+    const qsizetype SrcStride = Image.bytesPerLine();
+    for (int Y = TY; Y < std::min(TY + Tile, Shown.height()); ++Y) {
+        uchar* Out = Shown.scanLine(Y) + qsizetype(TX) * 3;
+        for (int X = TX; X < std::min(TX + Tile, Shown.width()); ++X, Out += 3) {
+            int SX = 0, SY = 0;
+            Source(X, Y, SX, SY);
+            const uchar* In = Src + qsizetype(SY) * SrcStride + qsizetype(SX) * 3;
+            Out[0] = In[0];
+            Out[1] = In[1];
+            Out[2] = In[2];
+        }
+    }
+}
+
+}  // namespace
+
 QImage OrientedPicture(const QImage& Image, int Orientation)
 {
     if (Orientation < 2 || Orientation > 8 || Image.format() != QImage::Format_RGB888)
@@ -117,24 +139,10 @@ QImage OrientedPicture(const QImage& Image, int Orientation)
     if (Shown.isNull())
         throw std::bad_alloc();
     const TSourceOf Source{Orientation, Width, Height};
-    const uchar* Src = Image.constBits();
-    const qsizetype SrcStride = Image.bytesPerLine();
     // In tiles, so that the rows read across by a turn stay in the cache.
     constexpr int Tile = 32;
-    for (int TY = 0; TY < Shown.height(); TY += Tile) {
-        for (int TX = 0; TX < Shown.width(); TX += Tile) {
-            for (int Y = TY; Y < std::min(TY + Tile, Shown.height()); ++Y) {
-                uchar* Out = Shown.scanLine(Y) + qsizetype(TX) * 3;
-                for (int X = TX; X < std::min(TX + Tile, Shown.width()); ++X, Out += 3) {
-                    int SX = 0, SY = 0;
-                    Source(X, Y, SX, SY);
-                    const uchar* In = Src + qsizetype(SY) * SrcStride + qsizetype(SX) * 3;
-                    Out[0] = In[0];
-                    Out[1] = In[1];
-                    Out[2] = In[2];
-                }
-            }
-        }
-    }
+    for (int TY = 0; TY < Shown.height(); TY += Tile)
+        for (int TX = 0; TX < Shown.width(); TX += Tile)
+            CopyTile(Image, Source, Shown, TX, TY, Tile);
     return Shown;
 }

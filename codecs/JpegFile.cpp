@@ -1,5 +1,6 @@
 #include "codecs/JpegFile.h"
 
+#include "codecs/AtomicFile.h"
 #include "codecs/CmykToRgb.h"
 #include "codecs/EarlyWriteback.h"
 #include "codecs/ExifOrientation.h"
@@ -13,7 +14,6 @@
 #include "codecs/PictureFault.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <csetjmp>
@@ -351,7 +351,55 @@ std::optional<TJpegSpliceSource> SpliceSourceOf(const jpeg_decompress_struct& In
     return S;
 }
 
+// Rows of MCUs in the whole scan, as WalkScanRows counts them.
+std::int64_t ScanMcuRows(const jpeg_decompress_struct& Info)
+{
+    if (Info.comps_in_scan == 1)
+        return Info.cur_comp_info[0]->height_in_blocks;
+    const std::int64_t GroupRows = std::int64_t(Info.max_v_samp_factor) * DCTSIZE;
+    return (std::int64_t(Info.image_height) + GroupRows - 1) / GroupRows;
+}
+
 enum TSpliceOutcome { soDone, soStopped, soNotHere };
+
+// The file in memory, read rather than mapped: a file cut short by another program while it is
+// read is then an error, not a bus error. Nothing when it cannot be had.
+std::unique_ptr<std::uint8_t[]> ReadWholeFile(QFile& File, qint64 FileSize)
+{
+    std::unique_ptr<std::uint8_t[]> Bytes;
+    try {
+        Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(FileSize));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (File.read(reinterpret_cast<char*>(Bytes.get()), FileSize) != FileSize)
+        return nullptr;
+    return Bytes;
+}
+
+// The spliced stream as the decoder's source: its head, then the file's bytes from TailFrom.
+TSpliceSource SpliceSourceFor(const TJpegSplice& Splice, const std::uint8_t* Data, std::size_t Size)
+{
+    TSpliceSource Src{};
+    Src.Pub.next_input_byte = Splice.Head.data();
+    Src.Pub.bytes_in_buffer = Splice.Head.size();
+    Src.Pub.init_source = InitSource;
+    Src.Pub.fill_input_buffer = FillSplice;
+    Src.Pub.skip_input_data = SkipInputData;
+    Src.Pub.resync_to_restart = jpeg_resync_to_restart;
+    Src.Pub.term_source = TermSource;
+    Src.Tail = Data + Splice.TailFrom;
+    Src.TailSize = Size - Splice.TailFrom;
+    return Src;
+}
+
+// Marks Band failed with the decoder's reason.
+void BandFailed(TJpegBand& Band, const TDecompressor& D)
+{
+    Band.Failed = true;
+    Band.Fault = D.Err.Fault;
+    Band.Error = Reason(D.Err);
+}
 
 // Decodes the band with a decoder that starts one row group above it, from a stream spliced
 // together after walking the scan's codes to that group: the decoder needs that group's rows
@@ -360,46 +408,30 @@ enum TSpliceOutcome { soDone, soStopped, soNotHere };
 TSpliceOutcome DecodeSplicedBand(QFile& File, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
                                  const std::function<bool()>& AfterBatch)
 {
-    // The file in memory, read rather than mapped: a file cut short by another program while it is
-    // read is then an error, not a bus error.
     const qint64 FileSize = File.size();
     if (FileSize <= 0 || Band.First == 0)
         return soNotHere;
-    std::unique_ptr<std::uint8_t[]> Bytes;
-    try {
-        Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(FileSize));
-    } catch (const std::bad_alloc&) {
+    const std::unique_ptr<std::uint8_t[]> Bytes = ReadWholeFile(File, FileSize);
+    if (!Bytes)
         return soNotHere;
-    }
-    if (File.read(reinterpret_cast<char*>(Bytes.get()), FileSize) != FileSize)
-        return soNotHere;
-    const std::uint8_t* Mapped = Bytes.get();
     const std::size_t Size = std::size_t(FileSize);
-    const std::optional<TJpegFileSplice> Found = SpliceJpegFile(Mapped, Size, Band.First, [&](int Rows) {
-        Band.Skipped.store(Rows, std::memory_order_relaxed);
-        return !Stop.load(std::memory_order_relaxed) && AfterBatch();
-    });
+    // Trusted below: see TSpliceBelow.
+    const std::optional<TJpegFileSplice> Found = SpliceJpegFile(
+        Bytes.get(), Size, Band.First,
+        [&](int Rows) {
+            Band.Skipped.store(Rows, std::memory_order_relaxed);
+            return !Stop.load(std::memory_order_relaxed) && AfterBatch();
+        },
+        TSpliceBelow::Trusted);
     if (Stop.load(std::memory_order_relaxed))
         return soStopped;
     if (!Found || Found->Width != Target.Width || Found->Height != Target.Height)
         return soNotHere;
-    const TJpegSplice* Splice = &Found->Splice;
-    const std::int64_t Groups = Found->FromRow / Found->GroupRows;
-    const int GroupRows = Found->GroupRows;
 
-    TSpliceSource Src{};
-    Src.Pub.next_input_byte = Splice->Head.data();
-    Src.Pub.bytes_in_buffer = Splice->Head.size();
-    Src.Pub.init_source = InitSource;
-    Src.Pub.fill_input_buffer = FillSplice;
-    Src.Pub.skip_input_data = SkipInputData;
-    Src.Pub.resync_to_restart = jpeg_resync_to_restart;
-    Src.Pub.term_source = TermSource;
-    Src.Tail = Mapped + Splice->TailFrom;
-    Src.TailSize = Size - Splice->TailFrom;
+    TSpliceSource Src = SpliceSourceFor(Found->Splice, Bytes.get(), Size);
     TDecompressor D;
     const qsizetype Page = qsizetype(sysconf(_SC_PAGESIZE));
-    const JDIMENSION Offset = JDIMENSION(Groups * GroupRows);
+    const JDIMENSION Offset = JDIMENSION(Found->FromRow);
     TBandContext Ctx{{&D, &Src.Pub, Target.Bits, Target.Stride, Target.Prefault,
                       qsizetype(Band.First) * Target.Stride / Page * Page},
                      &Band,
@@ -410,20 +442,14 @@ TSpliceOutcome DecodeSplicedBand(QFile& File, const TJpegTarget& Target, TJpegBa
                      Offset,
                      JDIMENSION(Target.Height)};
     if (!RunStep(D.Err, ReadSplicedHeaderStep, &Ctx.Read)) {
-        Band.Failed = true;
-        Band.Fault = D.Err.Fault;
-        Band.Error = Reason(D.Err);
+        BandFailed(Band, D);
         return soDone;
     }
-    if (D.Info.output_width != JDIMENSION(Target.Width) || D.Info.output_height != JDIMENSION(Splice->Height))
+    if (D.Info.output_width != JDIMENSION(Target.Width) || D.Info.output_height != JDIMENSION(Found->Splice.Height))
         return soNotHere;
-    if (!RunStep(D.Err, BandStep, &Ctx)) {
-        Band.Failed = true;
-        Band.Fault = D.Err.Fault;
-        Band.Error = Reason(D.Err);
-        return soDone;
-    }
-    if (Ctx.Stopped)
+    if (!RunStep(D.Err, BandStep, &Ctx))
+        BandFailed(Band, D);
+    else if (Ctx.Stopped)
         Band.Failed = true;
     return soDone;
 }
@@ -578,7 +604,7 @@ QImage Upright(QImage Image, int Orientation, const QString& FileName)
 }  // namespace
 
 std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::size_t Size, int Row,
-                                              const std::function<bool(int)>& Going)
+                                              const std::function<bool(int)>& Going, TSpliceBelow Below)
 {
     TDecompressor Header;
     THeaderOnly HeaderCtx{&Header, Data, static_cast<unsigned long>(Size)};
@@ -619,7 +645,12 @@ std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::siz
                      [&](std::int64_t Rows) { return !Going || Going(int(Rows / McuRows * GroupRows)); });
     if (!At)
         return std::nullopt;
-    return Found(SpliceJpeg(*Source, Groups, GroupRows, *At));
+    std::optional<TJpegFileSplice> Spliced = Found(SpliceJpeg(*Source, Groups, GroupRows, *At));
+    // The codes added must not meet a code no table has below: the whole scan walks, or no splice.
+    if (Spliced && Spliced->Splice.CodesAdded && Below == TSpliceBelow::Walked
+        && !WalkScanRows(Data, Size, Source->ScanStart, Source->Layout, ScanMcuRows(Header.Info), nullptr))
+        return std::nullopt;
+    return Spliced;
 }
 
 void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
@@ -746,26 +777,27 @@ void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bo
     if (Image.format() != QImage::Format_RGB888)
         Fail(FileName, QStringLiteral("the picture is not a 24-bit picture"));
 
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        Fail(FileName, File.errorString());
+    TAtomicFile File(FileName);
+    if (!File.Open())
+        Fail(FileName, File.ErrorString());
 
     // A JPEG is a tenth of the picture's size or less: its bytes go to the disk a few megabytes
     // at a time.
-    TEarlyWriteback Writeback(File, qint64(2) << 20);
+    TEarlyWriteback Writeback(File.Device(), qint64(2) << 20);
     const int Bands = Progressive ? 1 : JpegWriteBandCount(Image.width(), Image.height());
     if (Bands > 1) {
-        const QString Error = WriteJpegInBands(File, Image, std::clamp(Quality, 1, 100), Bands, Service, &Writeback);
+        const QString Error =
+            WriteJpegInBands(File.Device(), Image, std::clamp(Quality, 1, 100), Bands, Service, &Writeback);
         if (!Error.isEmpty())
             Fail(FileName, Error);
-        if (!File.commit())
-            Fail(FileName, File.errorString());
+        if (!File.Commit())
+            Fail(FileName, File.ErrorString());
         return;
     }
 
     TCompressor C;
     auto Dst = std::make_unique<TDestination>();
-    Dst->Device = &File;
+    Dst->Device = &File.Device();
     Dst->Writeback = &Writeback;
     Dst->Pub.init_destination = InitDestination;
     Dst->Pub.empty_output_buffer = EmptyOutputBuffer;
@@ -779,13 +811,13 @@ void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bo
         const bool Ok = RunStep(C.Err, EncodeStep, &Ctx);
         Progress.RethrowHandlerFailure();
         if (!Ok) {
-            // QSaveFile drops its temporary file when it goes without commit().
-            const QString Detail = File.error() != QFileDevice::NoError ? File.errorString() : QString();
+            // The temporary file goes with File, uncommitted.
+            const QString Detail = File.Failed() ? File.ErrorString() : QString();
             Fail(FileName,
                  Detail.isEmpty() ? Reason(C.Err) : Reason(C.Err) + QStringLiteral(" (") + Detail + QLatin1Char(')'));
         }
         Progress.Finished();
     }
-    if (!File.commit())
-        Fail(FileName, File.errorString());
+    if (!File.Commit())
+        Fail(FileName, File.ErrorString());
 }

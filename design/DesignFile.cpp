@@ -1,13 +1,14 @@
 #include "design/DesignFile.h"
 
+#include "codecs/AtomicFile.h"
 #include "design/DesignNumbers.h"
 #include "design/DesignRules.h"
 #include "design/JsonReader.h"
+#include "scopes/ScopeKinds.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <charconv>
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr const char* KindNames[] = {"line", "ring", "switch"};
 constexpr const char* ModeNames[] = {"off", "threshold", "tolerance"};
 
 TDesignError ReadError(const QString& FileName, const QString& Key, const QString& Problem)
@@ -152,20 +152,23 @@ public:
     // The keys both versions have, under the path P ("indicators[2]." or "indicator.").
     bool Common(const TJsonValue& Object, const QString& P, TIndicatorDesign& D)
     {
+        std::vector<const char*> KindNames;
+        for (const TScopeKindRow& Row : ScopeKinds())
+            KindNames.push_back(Row.FileName);
         int Kind = 0, Mode = 0;
         long long Style = 0, Filter = 0;
-        if (!Choice(Object, P, "kind", KindNames, 3, QStringLiteral("вид индикатора"), Kind)
+        if (!Choice(Object, P, "kind", KindNames.data(), int(KindNames.size()), QStringLiteral("вид индикатора"), Kind)
             || !Int(Object, P, "left", D.Left) || !Int(Object, P, "top", D.Top) || !String(Object, P, "name", D.Name)
             || !String(Object, P, "units", D.Units) || !Integer(Object, P, "style", 0, 255, Style)
             || !Bool(Object, P, "compact", D.Compact) || !Bool(Object, P, "transparent", D.Transparent)
-            || !Bool(Object, P, "visible", D.Visible) || !Real(Object, P, "min", D.Min)
-            || !Real(Object, P, "max", D.Max) || !Real(Object, P, "begNeg", D.BegNeg)
-            || !Real(Object, P, "endNeg", D.EndNeg) || !Real(Object, P, "begPos", D.BegPos)
-            || !Real(Object, P, "endPos", D.EndPos)
+            || !Bool(Object, P, "visible", D.Visible) || !Real(Object, P, "min", D.Range.Min)
+            || !Real(Object, P, "max", D.Range.Max) || !Real(Object, P, "begNeg", D.Range.BegNeg)
+            || !Real(Object, P, "endNeg", D.Range.EndNeg) || !Real(Object, P, "begPos", D.Range.BegPos)
+            || !Real(Object, P, "endPos", D.Range.EndPos)
             || !Choice(Object, P, "mode", ModeNames, 3, QStringLiteral("режим контроля"), Mode)
             || !Integer(Object, P, "filter", 0, DesignMaxFilter, Filter))
             return false;
-        D.Kind = TScopeKind(Kind);
+        D.Kind = ScopeKinds()[std::size_t(Kind)].Kind;
         D.Style = std::uint8_t(Style);
         D.Mode = TValueControl(Mode);
         D.Filter = int(Filter);
@@ -316,7 +319,8 @@ std::optional<TIndicatorDesign> LastIndicator(const TScopeDesign& Design)
 
 QString ScopeKindName(TScopeKind Kind)
 {
-    return Kind <= skSwitch ? QString::fromLatin1(KindNames[Kind]) : QString();
+    const TScopeKindRow* Row = FindScopeKind(Kind);
+    return Row ? QString::fromLatin1(Row->FileName) : QString();
 }
 
 QString ControlModeName(TValueControl Mode)
@@ -372,11 +376,11 @@ bool SaveDesign(const TScopeDesign& Design, const QString& FileName, TDesignErro
     const std::optional<QByteArray> Bytes = DesignToBytes(Stored, FileName, Error);
     if (!Bytes)
         return false;
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(*Bytes) != Bytes->size() || !File.commit()) {
+    TAtomicFile File(FileName);
+    if (!File.Open() || !File.Write(*Bytes) || !File.Commit()) {
         Error = {{},
                  QStringLiteral("Проект «%1» не сохранён: файл не записывается (%2).")
-                     .arg(ShownFileName(FileName), File.errorString())};
+                     .arg(ShownFileName(FileName), File.ErrorString())};
         return false;
     }
     return true;

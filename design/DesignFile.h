@@ -1,6 +1,8 @@
 #pragma once
 
 #include "scopes/CustomScope01.h"
+#include "scopes/ScopeKind.h"
+#include "scopes/ScopeRange.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,8 +14,6 @@
 
 // A design kept as a file (".scope", UTF-8 JSON, one key a line in a fixed order): the base
 // picture and the indicators placed on it, in painting order, with every value a user sets.
-
-enum TScopeKind : std::uint8_t { skLine = 0, skRing = 1, skSwitch = 2 };
 
 // Where an indicator's live values come from: a message topic and, in its payload, the field.
 struct TSourceDesign {
@@ -38,12 +38,7 @@ struct TIndicatorDesign {
     bool Compact = false;
     bool Transparent = false;
     bool Visible = true;
-    long double Min = 0;
-    long double Max = 0;
-    long double BegNeg = 0;
-    long double EndNeg = 0;
-    long double BegPos = 0;
-    long double EndPos = 0;
+    TScopeRange Range;
     TValueControl Mode = vcOff;
     int Filter = 0;                       // the low-pass filter's length
     std::optional<TSourceDesign> Source;  // none: the values come from elsewhere
@@ -85,7 +80,8 @@ inline constexpr int DesignMaxFilter = 20;
 inline constexpr int IndicatorIdMaxLength = 64;
 bool IsIndicatorId(const QString& Id);
 
-// The kind's and the mode's names in the file ("line", "threshold", ...).
+// The kind's and the mode's names in the file ("line", "threshold", ...); empty for a value that
+// has none.
 QString ScopeKindName(TScopeKind Kind);
 QString ControlModeName(TValueControl Mode);
 

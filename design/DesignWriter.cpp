@@ -3,6 +3,7 @@
 
 #include "design/DesignNumbers.h"
 #include "design/DesignRules.h"
+#include "scopes/ScopeKinds.h"
 
 #include <array>
 #include <cmath>
@@ -110,12 +111,12 @@ const char* Bool(bool Value)
 // The six reals in the file's order.
 std::array<std::pair<const char*, long double>, 6> Reals(const TIndicatorDesign& D)
 {
-    return {{{"min", D.Min},
-             {"max", D.Max},
-             {"begNeg", D.BegNeg},
-             {"endNeg", D.EndNeg},
-             {"begPos", D.BegPos},
-             {"endPos", D.EndPos}}};
+    return {{{"min", D.Range.Min},
+             {"max", D.Range.Max},
+             {"begNeg", D.Range.BegNeg},
+             {"endNeg", D.Range.EndNeg},
+             {"begPos", D.Range.BegPos},
+             {"endPos", D.Range.EndPos}}};
 }
 
 // Why Design cannot be written, as the key's path and the reason; empty when it can.
@@ -139,7 +140,7 @@ std::optional<TRefusal> CheckIndicator(const TIndicatorDesign& D, const QString&
 {
     if (const QString Problem = IdProblem(D.Id); !Problem.isEmpty())
         return TRefusal{P + QStringLiteral("id"), Problem};
-    if (D.Kind > skSwitch)
+    if (!FindScopeKind(D.Kind))
         return TRefusal{P + QStringLiteral("kind"), QStringLiteral("неизвестный вид индикатора")};
     if (D.Mode > vcTolerance)
         return TRefusal{P + QStringLiteral("mode"), QStringLiteral("неизвестный режим контроля")};

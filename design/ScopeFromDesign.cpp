@@ -1,18 +1,10 @@
 #include "design/ScopeFromDesign.h"
 
-#include "scopes/LineScope03.h"
-#include "scopes/RingScope03.h"
-#include "scopes/SwitchScope03.h"
+#include "scopes/ScopeKinds.h"
 
 std::optional<TScopeKind> ScopeKindOf(const TCustomScope& Scope)
 {
-    if (dynamic_cast<const TLineScope*>(&Scope))
-        return skLine;
-    if (dynamic_cast<const TRingScope*>(&Scope))
-        return skRing;
-    if (dynamic_cast<const TSwitchScope*>(&Scope))
-        return skSwitch;
-    return std::nullopt;
+    return Scope.Kind();
 }
 
 std::optional<TIndicatorDesign> IndicatorDesignOf(const TCustomScope& Scope)
@@ -31,15 +23,9 @@ std::optional<TIndicatorDesign> IndicatorDesignOf(const TCustomScope& Scope)
     D.Transparent = Scope.Transparent();
     D.Visible = Scope.Visible();
     // Its own timer hides and shows a switch in error; the user's choice is to show it.
-    if (const auto* Switch = dynamic_cast<const TSwitchScope*>(&Scope);
-        Switch && Switch->BlinkTimer() && Switch->BlinkTimer()->isActive())
+    if (Scope.Blinking())
         D.Visible = true;
-    D.Min = Scope.MinValue();
-    D.Max = Scope.MaxValue();
-    D.BegNeg = Scope.BegNegBound();
-    D.EndNeg = Scope.EndNegBound();
-    D.BegPos = Scope.BegPosBound();
-    D.EndPos = Scope.EndPosBound();
+    D.Range = Scope.ZoneBounds();
     D.Mode = Scope.ControlMode();
     D.Filter = Scope.GetFilterLength();
     return D;
@@ -47,13 +33,10 @@ std::optional<TIndicatorDesign> IndicatorDesignOf(const TCustomScope& Scope)
 
 std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage* Image)
 {
-    std::unique_ptr<TCustomScope> Scope;
-    switch (Design.Kind) {
-    case skLine: Scope = std::make_unique<TLineScope>(Image, Design.Left, Design.Top); break;
-    case skRing: Scope = std::make_unique<TRingScope>(Image, Design.Left, Design.Top); break;
-    case skSwitch: Scope = std::make_unique<TSwitchScope>(Image, Design.Left, Design.Top); break;
-    default: return nullptr;
-    }
+    const TScopeKindRow* Row = FindScopeKind(Design.Kind);
+    if (!Row)
+        return nullptr;
+    std::unique_ptr<TCustomScope> Scope = Row->Create(Image, Design.Left, Design.Top);
     // Hidden while the values go in: one drawing at the end instead of one for each.
     Scope->SetVisible(false);
     // The units first: the line scale lays its value text out with them when its name, style or
@@ -65,13 +48,13 @@ std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage
     Scope->SetTransparent(Design.Transparent);
     // The range before the bounds, which are judged against it. The minimum goes first: no
     // indicator starts with a maximum of zero, so it cannot refuse a minimum a user could set.
-    Scope->SetMinValue(Design.Min);
-    Scope->SetMaxValue(Design.Max);
+    Scope->SetMinValue(Design.Range.Min);
+    Scope->SetMaxValue(Design.Range.Max);
     // Each end bound before its beginning: a beginning is judged against its end.
-    Scope->SetEndNegBound(Design.EndNeg);
-    Scope->SetBegNegBound(Design.BegNeg);
-    Scope->SetEndPosBound(Design.EndPos);
-    Scope->SetBegPosBound(Design.BegPos);
+    Scope->SetEndNegBound(Design.Range.EndNeg);
+    Scope->SetBegNegBound(Design.Range.BegNeg);
+    Scope->SetEndPosBound(Design.Range.EndPos);
+    Scope->SetBegPosBound(Design.Range.BegPos);
     if (Design.Mode <= vcTolerance)
         Scope->SetControlMode(Design.Mode);
     Scope->SetFilterLength(Design.Filter);

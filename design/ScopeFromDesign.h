@@ -8,7 +8,7 @@
 
 class TImage;
 
-// The kind of a live indicator; none for a class of some other program's own.
+// The kind of a live indicator (its Kind()); none for a class of some other program's own.
 std::optional<TScopeKind> ScopeKindOf(const TCustomScope& Scope);
 
 // Everything a design keeps of a live indicator: kind, place and every value a user sets.

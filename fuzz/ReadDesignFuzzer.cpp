@@ -28,8 +28,9 @@ bool SameBits(long double A, long double B)
 
 bool SameBits(const TIndicatorDesign& A, const TIndicatorDesign& B)
 {
-    return A == B && SameBits(A.Min, B.Min) && SameBits(A.Max, B.Max) && SameBits(A.BegNeg, B.BegNeg)
-        && SameBits(A.EndNeg, B.EndNeg) && SameBits(A.BegPos, B.BegPos) && SameBits(A.EndPos, B.EndPos)
+    return A == B && SameBits(A.Range.Min, B.Range.Min) && SameBits(A.Range.Max, B.Range.Max)
+        && SameBits(A.Range.BegNeg, B.Range.BegNeg) && SameBits(A.Range.EndNeg, B.Range.EndNeg)
+        && SameBits(A.Range.BegPos, B.Range.BegPos) && SameBits(A.Range.EndPos, B.Range.EndPos)
         && (!A.Source || SameBits(A.Source->StaleAfter, B.Source->StaleAfter));
 }
 

@@ -1,6 +1,8 @@
 // A file's stream from a row group on, for hostile files: walking the codes and coding the first
 // MCUs anew stay inside the file, and whenever the whole file loads, the stream loads to the same
-// rows below its first group (or is refused only for junk before the end marker).
+// rows below its first group (or is refused only for junk before the end marker). The splice walks
+// the scan below as well (TSpliceBelow::Walked) and refuses a file whose codes there it cannot
+// vouch for.
 #include "codecs/bands/JpegBands.h"
 #include "codecs/JpegFile.h"
 

@@ -2,14 +2,15 @@
 
 #include "graphics/TBitmap.h"
 #include "graphics/TImage.h"
+#include "codecs/AtomicFile.h"
 #include "codecs/BmpFile.h"
 #include "codecs/JpegFile.h"
+#include "codecs/PictureReader.h"
 #include "imaging/Prompt.h"
 #include "imaging/WidgetPrompt.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -23,38 +24,6 @@ const QString MissingText = QStringLiteral("НЕ НАЙДЕН ФАЙЛ С ИМЕ
 const QString LoadFailedText = QStringLiteral(" ОШИБКА при загрузке файла");
 const QString SaveFailedText = QStringLiteral(" ОШИБКА при сохранении файла");
 const QString CrLf = QStringLiteral("\r\n");
-
-// From the last dot after the last path separator or drive colon, the dot included.
-QString FileExt(const QString& Name)
-{
-    for (qsizetype I = Name.size() - 1; I >= 0; --I) {
-        const QChar C = Name.at(I);
-        if (C == QLatin1Char('.'))
-            return Name.mid(I);
-        if (C == QLatin1Char('/') || C == QLatin1Char('\\') || C == QLatin1Char(':'))
-            break;
-    }
-    return QString();
-}
-
-// Only a to z: a name's other letters are not the extension's business.
-QString UpperCaseAZ(QString Text)
-{
-    for (QChar& C : Text)
-        if (C >= QLatin1Char('a') && C <= QLatin1Char('z'))
-            C = QChar(C.unicode() - 'a' + 'A');
-    return Text;
-}
-
-bool IsJpegExt(const QString& Ext)
-{
-    return Ext == QLatin1String(".JPG") || Ext == QLatin1String(".JPEG");
-}
-
-bool IsBmpExt(const QString& Ext)
-{
-    return Ext == QLatin1String(".BMP");
-}
 
 bool FileExists(const QString& Name)
 {
@@ -139,11 +108,12 @@ bool TLoadSaveImage::LoadImage(const QString& FileName, TImage* Image)
         FPrompt.ErrorBox(MissingText + CrLf + Name);
         return false;
     }
-    const QString Ext = UpperCaseAZ(FileExt(Name));
-    if (IsJpegExt(Ext))
-        return LoadJPEG(Name, Image);
-    if (IsBmpExt(Ext))
-        return LoadBMP(Name, Image);
+    const QString Ext = PictureExtension(Name);
+    switch (PictureKindOf(Ext)) {
+    case TPictureKind::Jpeg: return LoadJPEG(Name, Image);
+    case TPictureKind::Bmp: return LoadBMP(Name, Image);
+    case TPictureKind::Unknown: break;
+    }
     SetStatus(LoadFailedText);
     FPrompt.ErrorBox(UnsupportedText + Ext);
     return false;
@@ -155,14 +125,14 @@ bool TLoadSaveImage::LoadJPEG(const QString& FileName, TImage* Image)
         return false;
     TJPEGService Service;
     Service.ProgressBar = ProgressBar;
-    QImage Decoded;
+    TPictureRead Read;
     try {
-        Decoded = ReadJpegFile(FileName, ProgressBar ? &Service : nullptr);
+        Read = ReadPicture(FileName, TPictureKind::Jpeg, ProgressBar ? &Service : nullptr);
     } catch (...) {
         SetStatus(LoadFailedText);
         throw;
     }
-    Image->Picture().AssignImage(std::move(Decoded));
+    Image->Picture().AssignImage(std::move(Read.Image));
     SetStatus(LoadedText);
     return true;
 }
@@ -171,23 +141,19 @@ bool TLoadSaveImage::LoadBMP(const QString& FileName, TImage* Image)
 {
     if (FileName.isEmpty() || !Image)
         return false;
-    TPixelFormat Format = pfCustom;
-    QImage Loaded = ReadBmpFile(FileName, Format);
-    if (!IsPixelFormatSupported(Format)) {
-        const QString Text = QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + PixelFormatName(Format)
+    TPictureRead Read = ReadPicture(FileName, TPictureKind::Bmp, nullptr);
+    if (Read.Outcome == TPictureRead::TOutcome::PixelFormat) {
+        const QString Text = QStringLiteral(" ОШИБКА! Недопустимый формат ( ") + PixelFormatName(Read.FileFormat)
                            + QStringLiteral(" ) пикселя в файле");
         SetStatus(Text);
         FPrompt.ErrorBox(Text.trimmed() + QStringLiteral(" : ") + CrLf + FileName);
         return false;
     }
-    // Converts in place where Qt can; a failed conversion (memory) leaves another format.
-    Loaded.convertTo(QImage::Format_RGB888);
-    if (Loaded.isNull() || Loaded.format() != QImage::Format_RGB888) {
+    if (Read.Outcome == TPictureRead::TOutcome::Conversion) {
         SetStatus(QStringLiteral(" ОШИБКА установки формата pf24bit!"));
         return false;
     }
-    WidenHighColour(Loaded, Format);
-    Image->Picture().AssignImage(std::move(Loaded));
+    Image->Picture().AssignImage(std::move(Read.Image));
     SetStatus(LoadedText);
     return true;
 }
@@ -195,8 +161,9 @@ bool TLoadSaveImage::LoadBMP(const QString& FileName, TImage* Image)
 bool TLoadSaveImage::SaveImage(const QString& FileName, TImage* Image)
 {
     const QString Name = TrimName(FileName);
-    const QString Ext = UpperCaseAZ(FileExt(Name));
-    if (!IsJpegExt(Ext) && !IsBmpExt(Ext)) {
+    const QString Ext = PictureExtension(Name);
+    const TPictureKind Kind = PictureKindOf(Ext);
+    if (Kind == TPictureKind::Unknown) {
         SetStatus(SaveFailedText);
         FPrompt.ErrorBox(UnsupportedText + Ext);
         return false;
@@ -205,7 +172,7 @@ bool TLoadSaveImage::SaveImage(const QString& FileName, TImage* Image)
         && !FPrompt.YesNoBox(QStringLiteral("Файл с именем : ") + CrLf + Name + CrLf
                              + QStringLiteral("Уже существует. Заменить его?")))
         return false;
-    if (IsJpegExt(Ext))
+    if (Kind == TPictureKind::Jpeg)
         return SaveJPEG(Name, Image);
     return SaveBMP(Name, Image);
 }
@@ -234,10 +201,10 @@ bool TLoadSaveImage::SaveBMP(const QString& FileName, TImage* Image)
     bool Written = false;
     TWriteStep Step = TWriteStep::Open;
     try {
-        QSaveFile File(FileName);
-        if (File.open(QIODevice::WriteOnly)) {
+        TAtomicFile File(FileName);
+        if (File.Open()) {
             Step = TWriteStep::Write;
-            Written = WriteBmp24(Image->Picture().Image(), File) && File.commit();
+            Written = WriteBmp24(Image->Picture().Image(), File.Device()) && File.Commit();
         }
     } catch (const std::exception&) {
         Written = false;
@@ -258,14 +225,14 @@ bool TLoadSaveImage::SaveImageWithDialog(TImage* Image)
     if (!FSaveDialog->Execute())
         return false;
     QString Name = TrimName(FSaveDialog->FileName);
-    const QString Ext = UpperCaseAZ(FileExt(Name));
+    const TPictureKind Kind = PictureKindOf(PictureExtension(Name));
     switch (FSaveDialog->FilterIndex) {
     case 1:
-        if (!IsJpegExt(Ext))
+        if (Kind != TPictureKind::Jpeg)
             Name += QStringLiteral(".jpg");
         break;
     case 2:
-        if (!IsBmpExt(Ext))
+        if (Kind != TPictureKind::Bmp)
             Name += QStringLiteral(".bmp");
         break;
     default: return false;
@@ -286,16 +253,7 @@ QString TLoadSaveImage::TrimName(const QString& Name)
 
 bool TLoadSaveImage::IsPixelFormatSupported(TPixelFormat Format)
 {
-    switch (Format) {
-    case pfDevice:
-    case pf4bit:
-    case pf8bit:
-    case pf15bit:
-    case pf16bit:
-    case pf24bit:
-    case pf32bit: return true;
-    default: return false;
-    }
+    return IsReadablePixelFormat(Format);
 }
 
 bool TLoadSaveImage::IsPixelFormatSupported(const TBitmap& Bitmap)

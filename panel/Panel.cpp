@@ -1,6 +1,7 @@
 #include "panel/Panel.h"
 
 #include "design/DesignFile.h"
+#include "design/ScopeFromDesign.h"
 #include "graphics/TCanvas.h"
 #include "panel/PanelArea.h"
 #include "scopes/SwitchScope03.h"
@@ -147,6 +148,28 @@ TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope
     return FEntries.back().Scope.get();
 }
 
+TCustomScope* TPanel::Add(const TIndicatorDesign& Design)
+{
+    TCustomScope* Scope = Add(Design.Id, CreateScope(Design, &FImage));
+    if (Scope)
+        FEntries.back().Source = Design.Source;
+    return Scope;
+}
+
+std::vector<TIndicatorDesign> TPanel::Designs() const
+{
+    std::vector<TIndicatorDesign> List;
+    for (const TEntry& Entry : FEntries) {
+        std::optional<TIndicatorDesign> D = IndicatorDesignOf(*Entry.Scope);
+        if (!D)
+            continue;  // a class of some other program's own has no design
+        D->Id = Entry.Id;
+        D->Source = Entry.Source;
+        List.push_back(std::move(*D));
+    }
+    return List;
+}
+
 bool TPanel::Remove(const QString& Id)
 {
     const int Index = IndexOf(Id);
@@ -278,9 +301,8 @@ TRect TPanel::Footprint(std::size_t Index) const
 
 bool TPanel::Blinks(std::size_t Index) const
 {
-    // A switch keeps its timer running exactly while its last drawing showed an error.
-    const TSwitchScope* Switch = FEntries[Index].Switch;
-    return Switch && Switch->Visible() && Switch->BlinkTimer() && Switch->BlinkTimer()->isActive();
+    const TCustomScope& Scope = *FEntries[Index].Scope;
+    return Scope.Visible() && Scope.Blinking();
 }
 
 void TPanel::Settle(int Index, const TRect& Before)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/TBitmap.h"
+#include "design/DesignFile.h"
 #include "graphics/TImage.h"
 #include "scopes/CustomScope01.h"
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TSwitchScope;
@@ -50,6 +52,10 @@ public:
     // Puts an indicator made on Image() on top of the others, under Id. Refused, with the indicator
     // destroyed and the picture as before, when Id is no indicator id (IsIndicatorId) or taken.
     TCustomScope* Add(const QString& Id, std::unique_ptr<TCustomScope> Scope);
+    // The indicator Design describes, made on Image() and put on top under its id, with its source.
+    TCustomScope* Add(const TIndicatorDesign& Design);
+    // Every indicator as a design keeps it, in painting order, with its id and source.
+    std::vector<TIndicatorDesign> Designs() const;
     bool Remove(const QString& Id);
     void Clear();
     // Moves the indicator to Index in the painting order (0: under all others), clamped.
@@ -92,8 +98,9 @@ private:
     struct TEntry {
         QString Id;
         std::unique_ptr<TCustomScope> Scope;
-        TSwitchScope* Switch = nullptr;  // the same indicator when it is a switch
+        TSwitchScope* Switch = nullptr;  // the same indicator when it is a switch, whose timer it quiets
         TRect Painted;                   // what it covered on the picture after the last composition
+        std::optional<TSourceDesign> Source;
     };
     // Holds the picture's change reports back while the panel works, and sends them after.
     class TQuiet;

@@ -96,10 +96,10 @@ TCustomScope::TCustomScope(TImage* Image, int Left, int Top, int Width, int Heig
     SaveBackground();
 
     FControlMode = vcOff;
-    FEndPosBound = 0;
-    FBegPosBound = 0;
-    FBegNegBound = 0;
-    FEndNegBound = 0;
+    FRange.EndPos = 0;
+    FRange.BegPos = 0;
+    FRange.BegNeg = 0;
+    FRange.EndNeg = 0;
     FOnWarning = nullptr;
     FOnAlarm = nullptr;
     SetFilterLength(0);
@@ -247,40 +247,40 @@ void TCustomScope::RestoreBackground()
 
 void TCustomScope::SetMaxValue(long double X)
 {
-    if (std::isnan(X) || X == FMaxValue)
+    if (std::isnan(X) || X == FRange.Max)
         return;
     const long double V = X < 0 ? 0 : X;
-    if (V == FMinValue)
+    if (V == FRange.Min)
         return;
     ChangeProtocol([&] {
-        FMaxValue = V;
+        FRange.Max = V;
         UpdateScale();
     });
 }
 
 void TCustomScope::SetMinValue(long double X)
 {
-    if (std::isnan(X) || X == FMinValue)
+    if (std::isnan(X) || X == FRange.Min)
         return;
     const long double V = X > 0 ? 0 : X;
-    if (V == FMaxValue)
+    if (V == FRange.Max)
         return;
     ChangeProtocol([&] {
-        FMinValue = V;
+        FRange.Min = V;
         UpdateScale();
     });
 }
 
 void TCustomScope::SetEndPosBound(long double X)
 {
-    if (std::isnan(X) || X == FEndPosBound)
+    if (std::isnan(X) || X == FRange.EndPos)
         return;
     ChangeProtocol([&] {
-        if (X > 0 && X <= FMaxValue) {
-            FEndPosBound = X;
+        if (X > 0 && X <= FRange.Max) {
+            FRange.EndPos = X;
         } else {
-            FEndPosBound = 0;
-            FBegPosBound = 0;
+            FRange.EndPos = 0;
+            FRange.BegPos = 0;
         }
         UpdateScale();
     });
@@ -288,34 +288,34 @@ void TCustomScope::SetEndPosBound(long double X)
 
 void TCustomScope::SetBegPosBound(long double X)
 {
-    if (std::isnan(X) || X == FBegPosBound)
+    if (std::isnan(X) || X == FRange.BegPos)
         return;
     ChangeProtocol([&] {
-        FBegPosBound = (FEndPosBound > 0 && X < FEndPosBound) ? X : 0;
+        FRange.BegPos = (FRange.EndPos > 0 && X < FRange.EndPos) ? X : 0;
         UpdateScale();
     });
 }
 
 void TCustomScope::SetBegNegBound(long double X)
 {
-    if (std::isnan(X) || X == FBegNegBound)
+    if (std::isnan(X) || X == FRange.BegNeg)
         return;
     ChangeProtocol([&] {
-        FBegNegBound = (FEndNegBound < X && X <= 0) ? X : 0;
+        FRange.BegNeg = (FRange.EndNeg < X && X <= 0) ? X : 0;
         UpdateScale();
     });
 }
 
 void TCustomScope::SetEndNegBound(long double X)
 {
-    if (std::isnan(X) || X == FEndNegBound)
+    if (std::isnan(X) || X == FRange.EndNeg)
         return;
     ChangeProtocol([&] {
-        if (FMinValue <= X && X < 0) {
-            FEndNegBound = X;
+        if (FRange.Min <= X && X < 0) {
+            FRange.EndNeg = X;
         } else {
-            FEndNegBound = 0;
-            FBegNegBound = 0;
+            FRange.EndNeg = 0;
+            FRange.BegNeg = 0;
         }
         UpdateScale();
     });
@@ -326,11 +326,6 @@ void TCustomScope::SetControlMode(TValueControl Mode)
     if (Mode == FControlMode)
         return;
     ChangeProtocol([&] { FControlMode = Mode; });
-}
-
-TZoneBounds TCustomScope::ZoneBounds() const
-{
-    return {FMinValue, FMaxValue, FEndPosBound, FBegPosBound, FBegNegBound, FEndNegBound};
 }
 
 TColor TCustomScope::ValueColor(TZonePalette Palette, long double X)

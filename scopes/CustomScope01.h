@@ -2,12 +2,15 @@
 
 #include "graphics/TBitmap.h"
 #include "graphics/TImage.h"
+#include "scopes/ScopeKind.h"
+#include "scopes/ScopeRange.h"
 #include "scopes/ZoneDecision.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 enum TZonePalette : std::uint8_t { zpStandard = 0, zpPale = 1, zpMedium = 2 };
@@ -41,20 +44,27 @@ public:
     std::uint8_t Style() const { return FStyle; }
     bool Compact() const { return FCompact; }
     const QString& Name() const { return FName; }
-    long double MaxValue() const { return FMaxValue; }
-    long double MinValue() const { return FMinValue; }
-    long double EndPosBound() const { return FEndPosBound; }
-    long double BegPosBound() const { return FBegPosBound; }
-    long double BegNegBound() const { return FBegNegBound; }
-    long double EndNegBound() const { return FEndNegBound; }
+    long double MaxValue() const { return FRange.Max; }
+    long double MinValue() const { return FRange.Min; }
+    long double EndPosBound() const { return FRange.EndPos; }
+    long double BegPosBound() const { return FRange.BegPos; }
+    long double BegNegBound() const { return FRange.BegNeg; }
+    long double EndNegBound() const { return FRange.EndNeg; }
     TValueControl ControlMode() const { return FControlMode; }
-    TZoneBounds ZoneBounds() const;
+    TScopeRange ZoneBounds() const { return FRange; }
     const TScopeValueEvent& OnWarning() const { return FOnWarning; }
     const TScopeValueEvent& OnAlarm() const { return FOnAlarm; }
     const std::vector<long double>& FilterBuffer() const { return FFilterBuffer; }
     int FilterCount() const { return FFilterCount; }
     const QString& Units() const { return FUnits; }
     long double Value() const { return FValue; }
+
+    // The kind this indicator is; none for a class of some other program's own.
+    virtual std::optional<TScopeKind> Kind() const { return std::nullopt; }
+    // Whether its own timer is hiding and showing it (a switch in error), and a stop to that while
+    // something else draws over it; its next drawing starts it again.
+    virtual bool Blinking() const { return false; }
+    virtual void StopBlinking() {}
 
     void SetOnWarning(TScopeValueEvent Handler) { FOnWarning = std::move(Handler); }
     void SetOnAlarm(TScopeValueEvent Handler) { FOnAlarm = std::move(Handler); }
@@ -117,12 +127,7 @@ private:
     std::uint8_t FStyle = 0;
     bool FCompact = false;
     QString FName;
-    long double FMaxValue = 0;
-    long double FMinValue = 0;
-    long double FEndPosBound = 0;
-    long double FBegPosBound = 0;
-    long double FBegNegBound = 0;
-    long double FEndNegBound = 0;
+    TScopeRange FRange;
     TValueControl FControlMode = vcOff;
     TScopeValueEvent FOnWarning;
     TScopeValueEvent FOnAlarm;

@@ -12,6 +12,8 @@ public:
     TLineScope(TImage* Image, int Left, int Top);
     ~TLineScope() override;  // taken off the picture first, then the base clean-up
 
+    std::optional<TScopeKind> Kind() const override { return skLine; }
+
     int BarWidth() const { return FBarWidth; }
     int BarHeight() const { return FBarHeight; }
     TRect LampRect() const { return FLampRect; }

@@ -15,6 +15,8 @@ public:
     TRingScope(TImage* Image, int Left, int Top);
     ~TRingScope() override;  // hides the ring, then the base releases the rest
 
+    std::optional<TScopeKind> Kind() const override { return skRing; }
+
     int RingSize() const { return FRingSize; }
     int CenterX() const { return FCenterX; }
     int CenterY() const { return FCenterY; }

@@ -52,6 +52,17 @@ TSwitchScope::~TSwitchScope()
     FBlinkTimer.reset();
 }
 
+bool TSwitchScope::Blinking() const
+{
+    return FBlinkTimer && FBlinkTimer->isActive();
+}
+
+void TSwitchScope::StopBlinking()
+{
+    if (FBlinkTimer)
+        FBlinkTimer->stop();
+}
+
 void TSwitchScope::BlinkTimerTimer()
 {
     SetVisible(!Visible());

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // A two-state lamp on a small raised panel: silver OFF at 0, green ON up to MaxValue, red ERROR
 // outside 0..MaxValue. In ERROR it blinks: its own timer flips its visibility every 500 ms.
@@ -15,6 +16,10 @@ public:
 
     TSwitchScope(TImage* Image, int Left, int Top);
     ~TSwitchScope() override;  // the timer goes first, so no tick can reach a dying switch
+
+    std::optional<TScopeKind> Kind() const override { return skSwitch; }
+    bool Blinking() const override;
+    void StopBlinking() override;
 
     QTimer* BlinkTimer() const { return FBlinkTimer.get(); }
     TRect LampRect() const { return FLampRect; }

@@ -2,7 +2,7 @@
 
 std::optional<TValueZone> DecideZone(TValueControl Mode, const TZoneBounds& Bounds, long double X)
 {
-    if (X < Bounds.MinValue || X > Bounds.MaxValue)
+    if (X < Bounds.Min || X > Bounds.Max)
         return std::nullopt;
 
     // Zero belongs to the positive side.
@@ -15,13 +15,13 @@ std::optional<TValueZone> DecideZone(TValueControl Mode, const TZoneBounds& Boun
     // (included) towards the end bound (excluded); an unset start bound leaves no band.
     bool Controlled, InBand, PastEnd;
     if (Positive) {
-        Controlled = !(Bounds.EndPosBound <= 0);
-        InBand = Bounds.BegPosBound > 0 && Bounds.BegPosBound <= X && X < Bounds.EndPosBound;
-        PastEnd = X >= Bounds.EndPosBound;
+        Controlled = !(Bounds.EndPos <= 0);
+        InBand = Bounds.BegPos > 0 && Bounds.BegPos <= X && X < Bounds.EndPos;
+        PastEnd = X >= Bounds.EndPos;
     } else {
-        Controlled = !(Bounds.EndNegBound >= 0);
-        InBand = Bounds.BegNegBound < 0 && Bounds.EndNegBound < X && X <= Bounds.BegNegBound;
-        PastEnd = X <= Bounds.EndNegBound;
+        Controlled = !(Bounds.EndNeg >= 0);
+        InBand = Bounds.BegNeg < 0 && Bounds.EndNeg < X && X <= Bounds.BegNeg;
+        PastEnd = X <= Bounds.EndNeg;
     }
     if (!Controlled)
         return Normal;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scopes/ScopeRange.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -7,14 +9,7 @@ enum TValueControl : std::uint8_t { vcOff = 0, vcThreshold = 1, vcTolerance = 2 
 enum TValueZone : std::uint8_t { vzPositive = 0, vzNegative = 1, vzWarning = 2, vzAlarm = 3 };
 
 // The range and the four control bounds a value is classified against.
-struct TZoneBounds {
-    long double MinValue = 0;
-    long double MaxValue = 0;
-    long double EndPosBound = 0;
-    long double BegPosBound = 0;
-    long double BegNegBound = 0;
-    long double EndNegBound = 0;
-};
+using TZoneBounds = TScopeRange;
 
 // The zone a value is shown in under a control mode, or none for a value off the scale.
 // Nothing but the arguments is read and nothing fires: the indicator's events are the caller's.

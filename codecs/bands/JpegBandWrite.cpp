@@ -4,6 +4,7 @@
 #include "codecs/EarlyWriteback.h"
 #include "codecs/bands/JpegBands.h"
 #include "codecs/JpegCodec.h"
+#include "codecs/bands/JpegMarkers.h"
 #include "codecs/bands/JpegSplice.h"
 
 #include <QIODevice>
@@ -148,20 +149,115 @@ int JpegWriteBandCount(int Width, int Height)
     return int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, MaxBands));
 }
 
+namespace {
+
+using TWriteBands = std::vector<std::unique_ptr<TWriteBand>>;
+
+// Bands start a multiple of eight rows of MCUs apart, so that each one's restart markers run on
+// from the band above's.
+TWriteBands MakeWriteBands(int Height, int Count)
+{
+    const std::vector<int> Starts = JpegBandStarts(Height, Count, RestartMarkerCycle * GroupRows, 0.0);
+    TWriteBands Bands;
+    for (std::size_t K = 0; K < Starts.size(); ++K) {
+        auto Band = std::make_unique<TWriteBand>();
+        Band->First = Starts[K];
+        Band->End = K + 1 < Starts.size() ? Starts[K + 1] : Height;
+        Bands.push_back(std::move(Band));
+    }
+    return Bands;
+}
+
+// Encodes every band: all but the first on threads of their own as far as threads are to be had,
+// the rest here, the first reporting through Report. Returns once every band has stopped.
+void EncodeBands(const TWriteBands& Bands, const QImage& Image, int Quality, std::atomic<bool>& Stop,
+                 const std::function<bool()>& Report)
+{
+    static const std::function<bool()> NoReport = [] { return true; };
+    // Joined on every way out.
+    std::vector<std::jthread> Threads;
+    for (std::size_t K = 1; K < Bands.size(); ++K) {
+        TWriteBand* Band = Bands[K].get();
+        try {
+            Threads.emplace_back([&Image, Quality, &Stop, Band] {
+                EncodeBand(*Band, Image, Quality, Stop, NoReport);
+                if (Band->Failed)
+                    Stop = true;
+            });
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: the band is encoded here after the first
+        }
+    }
+    for (std::size_t K = 0; K < Bands.size(); ++K) {
+        if (K > 0 && K <= Threads.size())
+            continue;
+        if (Stop)
+            break;
+        EncodeBand(*Bands[K], Image, Quality, Stop, Report);
+        if (Bands[K]->Failed)
+            Stop = true;
+    }
+    for (std::jthread& T : Threads)
+        T.join();
+}
+
+// Size bytes to Device in blocks, each one's writeback started; false when a write fails.
+bool PutBytes(QIODevice& Device, TEarlyWriteback* Writeback, const JOCTET* Data, std::size_t Size)
+{
+    constexpr std::size_t Chunk = std::size_t(1) << 20;
+    for (std::size_t At = 0; At < Size; At += Chunk) {
+        const qint64 N = qint64(std::min(Chunk, Size - At));
+        if (Device.write(reinterpret_cast<const char*>(Data + At), N) != N)
+            return false;
+        if (Writeback)
+            Writeback->Written(N);
+    }
+    return true;
+}
+
+// The first band's header with the whole picture's height, then each band's data after a
+// restart marker; only the last band's end marker stays. An empty string, or the reason.
+QString JoinBands(QIODevice& Device, TEarlyWriteback* Writeback, const TWriteBands& Bands, int Height)
+{
+    const QString Unexpected = QStringLiteral("кодировщик записал заголовок неожиданного вида");
+    std::vector<JOCTET>& Head = Bands[0]->Dst.Bytes;
+    const std::optional<TJpegHeaderPlaces> First = FindJpegHeaderPlaces(Head.data(), Bands[0]->Dst.Used);
+    if (!First)
+        return Unexpected;
+    Head[First->HeightAt] = JOCTET(Height >> 8);
+    Head[First->HeightAt + 1] = JOCTET(Height & 0xFF);
+    constexpr std::size_t MarkerSize = 2;
+    for (std::size_t K = 0; K < Bands.size(); ++K) {
+        const TMemoryDestination& Dst = Bands[K]->Dst;
+        const std::optional<TJpegHeaderPlaces> Places = FindJpegHeaderPlaces(Dst.Bytes.data(), Dst.Used);
+        const bool Last = K + 1 == Bands.size();
+        if (!Places || Dst.Used < Places->ScanData + MarkerSize)
+            return Unexpected;
+        const std::size_t From = K == 0 ? 0 : Places->ScanData;
+        const std::size_t To = Last ? Dst.Used : Dst.Used - MarkerSize;  // without the end marker
+        if (!PutBytes(Device, Writeback, Dst.Bytes.data() + From, To - From))
+            return Device.errorString();
+        if (Last)
+            break;
+        // Every band but the first starts a multiple of eight rows of MCUs in: the marker before
+        // it is the eighth of its run.
+        const int Restart = (Bands[K + 1]->First / GroupRows - 1) % RestartMarkerCycle;
+        const JOCTET Marker[MarkerSize] = {MarkerPrefix, JOCTET(MarkerRst0 + Restart)};
+        if (!PutBytes(Device, Writeback, Marker, MarkerSize))
+            return Device.errorString();
+    }
+    return {};
+}
+
+}  // namespace
+
 QString WriteJpegInBands(QIODevice& Device, const QImage& Image, int Quality, int Count, TCodecProgress* Service,
                          TEarlyWriteback* Writeback)
 {
     if (Image.width() > JPEG_MAX_DIMENSION || Image.height() > JPEG_MAX_DIMENSION)
         return QStringLiteral("изображение JPEG может быть не больше %1 точек по каждой стороне")
             .arg(JPEG_MAX_DIMENSION);
-    const std::vector<int> Starts = JpegBandStarts(Image.height(), Count, 8 * GroupRows, 0.0);
-    std::vector<std::unique_ptr<TWriteBand>> Bands;
-    for (std::size_t K = 0; K < Starts.size(); ++K) {
-        auto Band = std::make_unique<TWriteBand>();
-        Band->First = Starts[K];
-        Band->End = K + 1 < Starts.size() ? Starts[K + 1] : Image.height();
-        Bands.push_back(std::move(Band));
-    }
+    const TWriteBands Bands = MakeWriteBands(Image.height(), Count);
     TBandProgress Progress(Service);
     std::atomic<bool> Stop{false};
     // The bar reaches 100 only once every band is through.
@@ -174,34 +270,7 @@ QString WriteJpegInBands(QIODevice& Device, const QImage& Image, int Quality, in
         Stop = true;
         return false;
     };
-    const std::function<bool()> NoReport = [] { return true; };
-    {
-        // Joined on every way out.
-        std::vector<std::jthread> Threads;
-        for (std::size_t K = 1; K < Bands.size(); ++K) {
-            TWriteBand* Band = Bands[K].get();
-            try {
-                Threads.emplace_back([&, Band] {
-                    EncodeBand(*Band, Image, Quality, Stop, NoReport);
-                    if (Band->Failed)
-                        Stop = true;
-                });
-            } catch (const std::system_error&) {
-                break;  // no thread to be had: the band is encoded here after the first
-            }
-        }
-        for (std::size_t K = 0; K < Bands.size(); ++K) {
-            if (K > 0 && K <= Threads.size())
-                continue;
-            if (Stop)
-                break;
-            EncodeBand(*Bands[K], Image, Quality, Stop, Report);
-            if (Bands[K]->Failed)
-                Stop = true;
-        }
-        for (std::jthread& T : Threads)
-            T.join();
-    }
+    EncodeBands(Bands, Image, Quality, Stop, Report);
     Progress.RethrowHandlerFailure();
     for (const auto& B : Bands)
         if (B->Failed && !B->Error.isEmpty())
@@ -209,44 +278,9 @@ QString WriteJpegInBands(QIODevice& Device, const QImage& Image, int Quality, in
     for (const auto& B : Bands)
         if (B->Failed)
             return QStringLiteral("запись прервана");
-
-    // The first band's header with the whole picture's height, then each band's data after a
-    // restart marker; only the last band's end marker stays.
-    std::vector<JOCTET>& Head = Bands[0]->Dst.Bytes;
-    const std::optional<TJpegHeaderPlaces> First = FindJpegHeaderPlaces(Head.data(), Bands[0]->Dst.Used);
-    if (!First)
-        return QStringLiteral("кодировщик записал заголовок неожиданного вида");
-    Head[First->HeightAt] = JOCTET(Image.height() >> 8);
-    Head[First->HeightAt + 1] = JOCTET(Image.height() & 0xFF);
-    auto Put = [&](const JOCTET* Data, std::size_t Size) {
-        constexpr std::size_t Chunk = std::size_t(1) << 20;
-        for (std::size_t At = 0; At < Size; At += Chunk) {
-            const qint64 N = qint64(std::min(Chunk, Size - At));
-            if (Device.write(reinterpret_cast<const char*>(Data + At), N) != N)
-                return false;
-            if (Writeback)
-                Writeback->Written(N);
-        }
-        return true;
-    };
-    for (std::size_t K = 0; K < Bands.size(); ++K) {
-        const TMemoryDestination& Dst = Bands[K]->Dst;
-        const std::optional<TJpegHeaderPlaces> Places = FindJpegHeaderPlaces(Dst.Bytes.data(), Dst.Used);
-        const bool Last = K + 1 == Bands.size();
-        if (!Places || Dst.Used < Places->ScanData + 2)
-            return QStringLiteral("кодировщик записал заголовок неожиданного вида");
-        const std::size_t From = K == 0 ? 0 : Places->ScanData;
-        const std::size_t To = Last ? Dst.Used : Dst.Used - 2;  // without the end marker
-        if (!Put(Dst.Bytes.data() + From, To - From))
-            return Device.errorString();
-        if (!Last) {
-            // Every band but the first starts a multiple of eight rows of MCUs in: the marker
-            // before it is the eighth of its run.
-            const JOCTET Marker[2] = {0xFF, JOCTET(0xD0 + (Bands[K + 1]->First / GroupRows - 1) % 8)};
-            if (!Put(Marker, 2))
-                return Device.errorString();
-        }
-    }
+    const QString Error = JoinBands(Device, Writeback, Bands, Image.height());
+    if (!Error.isEmpty())
+        return Error;
     Progress.Running(100);
     Progress.RethrowHandlerFailure();
     return {};

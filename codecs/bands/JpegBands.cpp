@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -89,20 +90,100 @@ std::vector<int> JpegBandStarts(int Height, int Count, int RowAlign, double Skip
     return Starts;
 }
 
-TJpegBandsResult DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign,
-                                   double SkipCost, TCodecProgress* Service)
+namespace {
+
+using TBandList = std::vector<std::unique_ptr<TJpegBand>>;
+
+// The bands from their starts, and the work they make: a skipped row costs SkipCost of a decoded one.
+TBandList MakeBands(const std::vector<int>& Starts, int Height, double SkipCost, double& TotalWork)
 {
-    const std::vector<int> Starts = JpegBandStarts(Target.Height, Count, RowAlign, SkipCost);
-    std::vector<std::unique_ptr<TJpegBand>> Bands;
-    double TotalWork = 0;
+    TBandList Bands;
+    TotalWork = 0;
     for (std::size_t K = 0; K < Starts.size(); ++K) {
         auto Band = std::make_unique<TJpegBand>();
         Band->First = Starts[K];
-        Band->End = K + 1 < Starts.size() ? Starts[K + 1] : Target.Height;
+        Band->End = K + 1 < Starts.size() ? Starts[K + 1] : Height;
         TotalWork += SkipCost * Band->First + (Band->End - Band->First);
         Bands.push_back(std::move(Band));
     }
+    return Bands;
+}
 
+// Decodes one band on a thread of its own, which stops the others when it fails.
+void DecodeOnThread(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, std::atomic<bool>& Stop,
+                    TBandThreads& Threads)
+{
+    static const std::function<bool()> NoCheck = [] { return true; };
+    try {
+        DecodeJpegBand(FileName, Target, Band, Stop, NoCheck);
+    } catch (const std::exception& Error) {
+        Band.Failed = true;
+        Band.Error = QString::fromUtf8(Error.what());
+    } catch (...) {
+        Band.Failed = true;
+        Band.Error = QStringLiteral("unknown failure");
+    }
+    if (Band.Failed)
+        Stop = true;
+    Threads.Finished();
+}
+
+// Every band but the first on a thread of its own, as far as threads are to be had; how many.
+std::size_t StartThreads(const QString& FileName, const TJpegTarget& Target, const TBandList& Bands,
+                         std::atomic<bool>& Stop, TBandThreads& Threads)
+{
+    for (std::size_t K = 1; K < Bands.size(); ++K) {
+        TJpegBand* Band = Bands[K].get();
+        {
+            std::lock_guard<std::mutex> Guard(Threads.Lock);
+            ++Threads.Running;
+        }
+        try {
+            Threads.Threads.emplace_back([&FileName, &Target, &Stop, &Threads, Band] {
+                DecodeOnThread(FileName, Target, *Band, Stop, Threads);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this band and the rest are decoded here after the first.
+            std::lock_guard<std::mutex> Guard(Threads.Lock);
+            --Threads.Running;
+            break;
+        }
+    }
+    return Threads.Threads.size();
+}
+
+// Reports progress while the threads finish.
+void WaitForThreads(TBandThreads& Threads, const std::function<bool()>& ReportProgress)
+{
+    std::unique_lock<std::mutex> Guard(Threads.Lock);
+    while (Threads.Running > 0) {
+        Threads.Changed.wait_for(Guard, std::chrono::milliseconds(20));
+        Guard.unlock();
+        ReportProgress();
+        Guard.lock();
+    }
+}
+
+// The first failing band's reason, or one for a stop with none.
+std::optional<TJpegBandsResult> Failure(const TBandList& Bands)
+{
+    for (const auto& B : Bands)
+        if (B->Failed && !B->Error.isEmpty())
+            return TJpegBandsResult{B->Error, B->Fault};
+    for (const auto& B : Bands)
+        if (B->Failed)
+            return TJpegBandsResult{QStringLiteral("чтение прервано"), TPictureFault::Damaged};
+    return std::nullopt;
+}
+
+}  // namespace
+
+TJpegBandsResult DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign,
+                                   double SkipCost, TCodecProgress* Service)
+{
+    double TotalWork = 0;
+    const TBandList Bands =
+        MakeBands(JpegBandStarts(Target.Height, Count, RowAlign, SkipCost), Target.Height, SkipCost, TotalWork);
     TBandProgress Progress(Service);
     std::atomic<bool> Stop{false};
     auto ReportProgress = [&] {
@@ -115,39 +196,9 @@ TJpegBandsResult DecodeJpegInBands(const QString& FileName, const TJpegTarget& T
             Stop = true;
         return Ok;
     };
-    const std::function<bool()> NoCheck = [] { return true; };
     {
         TBandThreads Threads;
-        for (std::size_t K = 1; K < Bands.size(); ++K) {
-            TJpegBand* Band = Bands[K].get();
-            {
-                std::lock_guard<std::mutex> Guard(Threads.Lock);
-                ++Threads.Running;
-            }
-            try {
-                Threads.Threads.emplace_back([&, Band] {
-                    try {
-                        DecodeJpegBand(FileName, Target, *Band, Stop, NoCheck);
-                    } catch (const std::exception& Error) {
-                        Band->Failed = true;
-                        Band->Error = QString::fromUtf8(Error.what());
-                    } catch (...) {
-                        Band->Failed = true;
-                        Band->Error = QStringLiteral("unknown failure");
-                    }
-                    if (Band->Failed)
-                        Stop = true;
-                    Threads.Finished();
-                });
-            } catch (const std::system_error&) {
-                // No thread to be had: this band is decoded here after the first.
-                std::lock_guard<std::mutex> Guard(Threads.Lock);
-                --Threads.Running;
-                break;
-            }
-        }
-        const std::size_t Threaded = Threads.Threads.size();
-
+        const std::size_t Threaded = StartThreads(FileName, Target, Bands, Stop, Threads);
         DecodeJpegBand(FileName, Target, *Bands[0], Stop, ReportProgress);
         if (Bands[0]->Failed)
             Stop = true;
@@ -156,22 +207,11 @@ TJpegBandsResult DecodeJpegInBands(const QString& FileName, const TJpegTarget& T
             if (Bands[K]->Failed)
                 Stop = true;
         }
-        // The others' progress while they finish.
-        std::unique_lock<std::mutex> Guard(Threads.Lock);
-        while (Threads.Running > 0) {
-            Threads.Changed.wait_for(Guard, std::chrono::milliseconds(20));
-            Guard.unlock();
-            ReportProgress();
-            Guard.lock();
-        }
+        WaitForThreads(Threads, ReportProgress);
     }
     Progress.RethrowHandlerFailure();
-    for (const auto& B : Bands)
-        if (B->Failed && !B->Error.isEmpty())
-            return {B->Error, B->Fault};
-    for (const auto& B : Bands)
-        if (B->Failed)
-            return {QStringLiteral("чтение прервано"), TPictureFault::Damaged};
+    if (const std::optional<TJpegBandsResult> Failed = Failure(Bands))
+        return *Failed;
     Progress.Running(100);
     Progress.RethrowHandlerFailure();
     return {};

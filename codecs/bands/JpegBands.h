@@ -57,8 +57,15 @@ struct TJpegFileSplice {
     int FromRow = 0;
     int GroupRows = 0;
 };
+// What is known of the scan below the splice when codes were added to its tables. Walked: the
+// rest of the scan is walked too, and a code no table has there refuses the splice, so that a
+// stream given always decodes to the file's rows. Trusted: not walked, as the band decoder does:
+// walking a band's rows costs a third of decoding them, and only a damaged file, which the
+// decoder may take without a word, can read otherwise there.
+enum class TSpliceBelow { Walked, Trusted };
 std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::size_t Size, int Row,
-                                              const std::function<bool(int)>& Going);
+                                              const std::function<bool(int)>& Going,
+                                              TSpliceBelow Below = TSpliceBelow::Walked);
 
 // How many bands a picture is worth: 1 (no threads) for a small one or one of several scans
 // (progressive, or components in scans of their own).

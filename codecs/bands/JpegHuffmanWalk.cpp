@@ -1,19 +1,21 @@
 #include "codecs/bands/JpegHuffmanWalk.h"
 
+#include "codecs/bands/JpegMarkers.h"
+
 #include <cstring>
 #include <limits>
 #include <memory>
 
 namespace {
 
+// The largest DC symbol: the bit length of a difference.
+constexpr int MaxDcCategory = 15;
 // Codes this long or shorter are found with one look-up; longer ones are rare.
 constexpr int LookBits = 10;
 // The AC codes are walked several at a time: all the whole symbols (code and extra bits) the next
 // MultiBits bits hold, the decoding's one chain of dependent steps made that much shorter.
 constexpr int MultiBits = 13;
 
-// A table ready for walking. Fast[] (DC) holds, for the next LookBits bits, the code's length
-// (low byte) and its symbol; 0 means a longer code.
 // A table's codes by length, as the decoder finds a symbol: a code of length L is one when it is
 // at most MaxCode[L].
 struct TCanonical {
@@ -22,30 +24,67 @@ struct TCanonical {
     std::uint8_t Symbols[256];
 };
 
+// A DC look-up entry: for the next LookBits bits, the code's length (low byte) and its symbol
+// (high byte); 0 means a longer code.
+struct TFastEntry {
+    static std::uint16_t Make(int Length, std::uint8_t Symbol) { return std::uint16_t(Length | (Symbol << 8)); }
+    static int Length(std::uint16_t E) { return E & 0xFF; }
+    static std::uint8_t Symbol(std::uint16_t E) { return std::uint8_t(E >> 8); }
+};
+
+// An AC look-up entry: for the next MultiBits bits, the whole symbols they hold up to an end of
+// block, packed in one word: the bits they take, how far along the block they go, how far before
+// the last of them, and the first symbol alone (its bits and its advance). 0 when the first code
+// is longer.
+struct TMultiEntry {
+    static constexpr int BitsShift = 0, BitsWidth = 5;
+    static constexpr int AdvanceShift = 5, AdvanceWidth = 7;
+    static constexpr int BeforeLastShift = 12, BeforeLastWidth = 6;
+    static constexpr int FirstBitsShift = 18, FirstBitsWidth = 5;
+    static constexpr int FirstAdvanceShift = 23, FirstAdvanceWidth = 7;
+
+    static std::uint32_t Make(int Bits, int Advance, int BeforeLast, int FirstBits, int FirstAdvance)
+    {
+        return std::uint32_t(Bits) << BitsShift | std::uint32_t(Advance) << AdvanceShift
+             | std::uint32_t(BeforeLast) << BeforeLastShift | std::uint32_t(FirstBits) << FirstBitsShift
+             | std::uint32_t(FirstAdvance) << FirstAdvanceShift;
+    }
+    static int Field(std::uint32_t M, int Shift, int Width) { return int((M >> Shift) & ((1u << Width) - 1)); }
+    static int Bits(std::uint32_t M) { return Field(M, BitsShift, BitsWidth); }
+    static int Advance(std::uint32_t M) { return Field(M, AdvanceShift, AdvanceWidth); }
+    static int BeforeLast(std::uint32_t M) { return Field(M, BeforeLastShift, BeforeLastWidth); }
+    static int FirstBits(std::uint32_t M) { return Field(M, FirstBitsShift, FirstBitsWidth); }
+    static int FirstAdvance(std::uint32_t M) { return Field(M, FirstAdvanceShift, FirstAdvanceWidth); }
+};
+
+// A table ready for walking: the DC look-up (Fast) or the AC one (Multi).
 struct TWalkTable : TCanonical {
     std::uint16_t Fast[1 << LookBits];
     bool Ac;
-    // AC: for the next MultiBits bits, the whole symbols they hold up to an end of block: bits
-    // taken (bits 0-4), advance (5-11), advance before the last symbol (12-17), and the first
-    // symbol alone: bits (18-22), advance (23-29). 0 when the first code is longer.
     std::uint32_t Multi[1 << MultiBits];
 };
 
-std::uint32_t MultiEntry(int Bits, int Adv, int BeforeLast, int FirstBits, int FirstAdv)
+// A block's coefficients, the DC one first.
+constexpr int BlockSize = 64;
+// An AC symbol: a run of zeros (high four bits) and the size of the value after them (low four).
+int RunOf(std::uint8_t Symbol)
 {
-    return std::uint32_t(Bits) | std::uint32_t(Adv) << 5 | std::uint32_t(BeforeLast) << 12
-         | std::uint32_t(FirstBits) << 18 | std::uint32_t(FirstAdv) << 23;
+    return Symbol >> 4;
 }
+int SizeOf(std::uint8_t Symbol)
+{
+    return Symbol & 15;
+}
+// Sixteen zeros: the symbol of the longest run with no value after it.
+constexpr int ZeroRunOf16 = 15;
 
 // The advance along the block for an AC symbol, as the decoder moves: a zero-size symbol other
 // than a run of sixteen zeros ends the block.
 int Advance(std::uint8_t Symbol)
 {
-    const int Run = Symbol >> 4;
-    const int Size = Symbol & 15;
-    if (Size == 0)
-        return Run == 15 ? 16 : 64;
-    return Run + 1;
+    if (SizeOf(Symbol) == 0)
+        return RunOf(Symbol) == ZeroRunOf16 ? 16 : BlockSize;
+    return RunOf(Symbol) + 1;
 }
 
 // The symbol whose code starts the Length-bit window Bits: its code length, or 0 if none fits.
@@ -70,22 +109,22 @@ void BuildMulti(TWalkTable& T)
             T.Multi[W] = 0;
             continue;
         }
-        const int FirstBits = L1 + (Symbol & 15);
+        const int FirstBits = L1 + SizeOf(Symbol);
         const int FirstAdv = Advance(Symbol);
         int Bits = FirstBits, Adv = FirstAdv, BeforeLast = 0;
         // More symbols while the first ones stay inside the block and whole in the window.
-        while (Adv < 64 && Bits < MultiBits) {
+        while (Adv < BlockSize && Bits < MultiBits) {
             const int Left = MultiBits - Bits;
             const int L = SymbolAt(T, W & ((1u << Left) - 1), Left, Symbol);
-            if (L == 0 || L + (Symbol & 15) > Left || Adv + Advance(Symbol) > 64 + 63)
+            if (L == 0 || L + SizeOf(Symbol) > Left || Adv + Advance(Symbol) > BlockSize + 63)
                 break;
             BeforeLast = Adv;
-            Bits += L + (Symbol & 15);
+            Bits += L + SizeOf(Symbol);
             Adv += Advance(Symbol);
         }
-        if (BeforeLast >= 64)
-            BeforeLast = 63;
-        T.Multi[W] = MultiEntry(Bits, std::min(Adv, 127), BeforeLast, FirstBits, FirstAdv);
+        if (BeforeLast >= BlockSize)
+            BeforeLast = BlockSize - 1;
+        T.Multi[W] = TMultiEntry::Make(Bits, std::min(Adv, 127), BeforeLast, FirstBits, FirstAdv);
     }
 }
 
@@ -107,7 +146,7 @@ template <class TFill> bool BuildCanonical(const THuffmanTable& Huffman, bool Ac
         T.Offset[L] = Index - Code;
         for (int I = 0; I < N; ++I, ++Index, ++Code) {
             const std::uint8_t Symbol = T.Symbols[Index];
-            if ((!Ac && Symbol > 15) || Code >= (std::int32_t(1) << L))
+            if ((!Ac && Symbol > MaxDcCategory) || Code >= (std::int32_t(1) << L))
                 return false;
             Fill(L, Code, Symbol);
         }
@@ -127,7 +166,7 @@ bool Build(const THuffmanTable& Huffman, bool Ac, TWalkTable& T)
     T.Ac = Ac;
     const bool Built = BuildCanonical(Huffman, Ac, T, [&](int L, std::int32_t Code, std::uint8_t Symbol) {
         if (!Ac && L <= LookBits) {
-            const auto Entry = std::uint16_t(L | (Symbol << 8));
+            const std::uint16_t Entry = TFastEntry::Make(L, Symbol);
             const int Shift = LookBits - L;
             for (int F = 0; F < (1 << Shift); ++F)
                 T.Fast[(Code << Shift) | F] = Entry;
@@ -185,7 +224,7 @@ public:
         const std::uint8_t* P = FP;
         for (int I = 0; I < WholeBytes; ++I) {
             // A zero after 0xFF is the stuffing of that 0xFF.
-            if (P - FBase >= 2 && P[-1] == 0 && P[-2] == 0xFF)
+            if (P - FBase >= 2 && P[-1] == MarkerStuffing && P[-2] == MarkerPrefix)
                 P -= 2;
             else
                 P -= 1;
@@ -201,10 +240,10 @@ private:
         while (FBits <= 56) {
             std::uint64_t Byte = 0;
             if (!FMarker && FP < FEnd) {
-                if (*FP != 0xFF) {
+                if (*FP != MarkerPrefix) {
                     Byte = *FP++;
-                } else if (FEnd - FP >= 2 && FP[1] == 0) {
-                    Byte = 0xFF;
+                } else if (FEnd - FP >= 2 && FP[1] == MarkerStuffing) {
+                    Byte = MarkerPrefix;
                     FP += 2;
                 } else {
                     FMarker = true;
@@ -252,89 +291,132 @@ bool SlowDecode(const TWalkTable& T, const TBitReader& R, std::uint8_t& Symbol, 
 
 }  // namespace
 
+namespace {
+
+// The most blocks an MCU of a baseline scan holds.
+constexpr int MaxMcuBlocks = 10;
+
+// The walk's tables for one block of an MCU.
+struct TBlockTables {
+    const TWalkTable* Dc;
+    const TWalkTable* Ac;
+    int Component;
+};
+
+// A DC difference as its extra bits state it: Category bits, the top one clear for a negative.
+std::int32_t DcDifference(std::int32_t Raw, int Category)
+{
+    return Raw < (1 << (Category - 1)) ? Raw - (1 << Category) + 1 : Raw;
+}
+
+// A block's DC code and extra bits, its difference added to Dc; false for a code no table has
+// or a value that leaves the decoder's integers, which it refuses.
+[[gnu::always_inline]] inline bool WalkDc(TBitReader& R, const TWalkTable& T, std::int64_t& Dc)
+{
+    // A code and its extra bits, at most 31 bits.
+    if (R.Bits() < 32)
+        R.Fill();
+    const std::uint16_t E = T.Fast[R.Peek(LookBits)];
+    int Length;
+    std::uint8_t Category;
+    if (E) {
+        Length = TFastEntry::Length(E);
+        Category = TFastEntry::Symbol(E);
+    } else if (!SlowDecode(T, R, Category, Length)) {
+        return false;
+    }
+    R.Skip(Length);
+    if (Category == 0)
+        return true;
+    const std::int32_t Raw = std::int32_t(R.Peek(Category));
+    R.Skip(Category);
+    Dc += DcDifference(Raw, Category);
+    return Dc <= std::numeric_limits<int>::max() && Dc >= std::numeric_limits<int>::min();
+}
+
+// A block's AC codes: only how many bits each symbol takes and how far it goes.
+[[gnu::always_inline]] inline bool WalkAc(TBitReader& R, const TWalkTable& T)
+{
+    for (int K = 1; K < BlockSize;) {
+        if (R.Bits() < 32)
+            R.Fill();
+        const std::uint32_t M = T.Multi[R.Peek(MultiBits)];
+        if (M) [[likely]] {
+            // All of them when all but the last stay inside the block.
+            if (K + TMultiEntry::BeforeLast(M) < BlockSize) [[likely]] {
+                R.Skip(TMultiEntry::Bits(M));
+                K += TMultiEntry::Advance(M);
+            } else {
+                R.Skip(TMultiEntry::FirstBits(M));
+                K += TMultiEntry::FirstAdvance(M);
+            }
+            continue;
+        }
+        std::uint8_t Symbol;
+        int Length;
+        if (!SlowDecode(T, R, Symbol, Length))
+            return false;
+        R.Skip(Length + SizeOf(Symbol));
+        K += Advance(Symbol);
+    }
+    return true;
+}
+
+// One row of MCUs; false when a code breaks off or the walk leaves the data.
+bool WalkRow(TBitReader& R, const TBlockTables* Blocks, int BlockCount, std::int64_t McusPerRow, std::int64_t (&Dc)[4])
+{
+    for (std::int64_t Mcu = 0; Mcu < McusPerRow; ++Mcu) {
+        for (int B = 0; B < BlockCount; ++B) {
+            const TBlockTables& T = Blocks[B];
+            if (!WalkDc(R, *T.Dc, Dc[T.Component]) || !WalkAc(R, *T.Ac))
+                return false;
+        }
+        // Past the data: no use walking a made-up rest of a row.
+        if (!R.InData())
+            return false;
+    }
+    return R.InData();
+}
+
+// The walk's tables of every component and the ones of each block of an MCU; false for a layout
+// or a table the decoder would refuse.
+bool BuildBlockTables(const TScanLayout& Layout, std::unique_ptr<TWalkTable[]>& Tables,
+                      TBlockTables (&Blocks)[MaxMcuBlocks])
+{
+    const std::size_t Components = Layout.Dc.size();
+    Tables = std::make_unique<TWalkTable[]>(2 * Components);
+    for (std::size_t C = 0; C < Components; ++C)
+        if (!Build(Layout.Dc[C], false, Tables[2 * C]) || !Build(Layout.Ac[C], true, Tables[2 * C + 1]))
+            return false;
+    for (std::size_t B = 0; B < Layout.McuBlocks.size(); ++B) {
+        const int C = Layout.McuBlocks[B].Component;
+        if (C < 0 || std::size_t(C) >= Components)
+            return false;
+        Blocks[B] = {&Tables[2 * std::size_t(C)], &Tables[2 * std::size_t(C) + 1], C};
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<TScanPoint> WalkScanRows(const std::uint8_t* Data, std::size_t Size, std::size_t Start,
                                        const TScanLayout& Layout, std::int64_t Rows,
                                        const std::function<bool(std::int64_t)>& Going)
 {
     const std::size_t Components = Layout.Dc.size();
     if (Components == 0 || Components > 4 || Layout.Ac.size() != Components || Layout.McuBlocks.empty()
-        || Layout.McuBlocks.size() > 10 || Start > Size || Rows < 0)
+        || Layout.McuBlocks.size() > MaxMcuBlocks || Start > Size || Rows < 0)
         return std::nullopt;
-    auto Tables = std::make_unique<TWalkTable[]>(2 * Components);
-    for (std::size_t C = 0; C < Components; ++C)
-        if (!Build(Layout.Dc[C], false, Tables[2 * C]) || !Build(Layout.Ac[C], true, Tables[2 * C + 1]))
-            return std::nullopt;
-    struct TBlockTables {
-        const TWalkTable* Dc;
-        const TWalkTable* Ac;
-        int Component;
-    };
-    TBlockTables Blocks[10];
-    const int BlockCount = int(Layout.McuBlocks.size());
-    for (int B = 0; B < BlockCount; ++B) {
-        const int C = Layout.McuBlocks[std::size_t(B)].Component;
-        if (C < 0 || std::size_t(C) >= Components)
-            return std::nullopt;
-        Blocks[B] = {&Tables[2 * std::size_t(C)], &Tables[2 * std::size_t(C) + 1], C};
-    }
+    std::unique_ptr<TWalkTable[]> Tables;
+    TBlockTables Blocks[MaxMcuBlocks];
+    if (!BuildBlockTables(Layout, Tables, Blocks))
+        return std::nullopt;
 
     TBitReader R(Data, Size, Start);
     std::int64_t Dc[4] = {0, 0, 0, 0};
+    const int BlockCount = int(Layout.McuBlocks.size());
     for (std::int64_t Row = 0; Row < Rows; ++Row) {
-        for (std::int64_t Mcu = 0; Mcu < Layout.McusPerRow; ++Mcu) {
-            for (int B = 0; B < BlockCount; ++B) {
-                const TBlockTables& T = Blocks[B];
-                // DC: a code and its extra bits, at most 31 bits.
-                if (R.Bits() < 32)
-                    R.Fill();
-                std::uint16_t E = T.Dc->Fast[R.Peek(LookBits)];
-                int Length;
-                std::uint8_t Category;
-                if (E) {
-                    Length = E & 0xFF;
-                    Category = std::uint8_t(E >> 8);
-                } else if (!SlowDecode(*T.Dc, R, Category, Length)) {
-                    return std::nullopt;
-                }
-                R.Skip(Length);
-                if (Category) {
-                    const std::int32_t Raw = std::int32_t(R.Peek(Category));
-                    R.Skip(Category);
-                    const std::int32_t Diff = Raw < (1 << (Category - 1)) ? Raw - (1 << Category) + 1 : Raw;
-                    Dc[T.Component] += Diff;
-                    // The decoder refuses a DC value that leaves its integers.
-                    if (Dc[T.Component] > std::numeric_limits<int>::max()
-                        || Dc[T.Component] < std::numeric_limits<int>::min())
-                        return std::nullopt;
-                }
-                // AC: only how many bits each symbol takes and how far it goes.
-                for (int K = 1; K < 64;) {
-                    if (R.Bits() < 32)
-                        R.Fill();
-                    const std::uint32_t M = T.Ac->Multi[R.Peek(MultiBits)];
-                    if (M) [[likely]] {
-                        // All of them when all but the last stay inside the block.
-                        if (K + int((M >> 12) & 63) < 64) [[likely]] {
-                            R.Skip(int(M & 31));
-                            K += int((M >> 5) & 127);
-                        } else {
-                            R.Skip(int((M >> 18) & 31));
-                            K += int((M >> 23) & 127);
-                        }
-                        continue;
-                    }
-                    std::uint8_t Symbol;
-                    if (!SlowDecode(*T.Ac, R, Symbol, Length))
-                        return std::nullopt;
-                    R.Skip(Length + (Symbol & 15));
-                    K += Advance(Symbol);
-                }
-            }
-            // Past the data: no use walking a made-up rest of a row.
-            if (!R.InData())
-                return std::nullopt;
-        }
-        if (!R.InData())
+        if (!WalkRow(R, Blocks, BlockCount, Layout.McusPerRow, Dc))
             return std::nullopt;
         if (Going && !Going(Row + 1))
             return std::nullopt;
@@ -376,12 +458,12 @@ public:
         if (FByte >= FSize)
             return -1;
         const std::uint8_t B = FData[FByte];
-        if (B == 0xFF && (FByte + 1 >= FSize || FData[FByte + 1] != 0))
+        if (B == MarkerPrefix && (FByte + 1 >= FSize || FData[FByte + 1] != MarkerStuffing))
             return -1;
         const int Value = (B >> (7 - FBit)) & 1;
         if (++FBit == 8) {
             FBit = 0;
-            FByte += B == 0xFF ? 2 : 1;
+            FByte += B == MarkerPrefix ? 2 : 1;
         }
         return Value;
     }
@@ -444,7 +526,7 @@ std::optional<TMcuCodes> ReadMcuCodes(const std::uint8_t* Data, std::size_t Size
             Out.Component = Block.Component;
             Out.DcAt = Mcu.Bits.size();
             const int DcSymbol = ReadSymbol(In, Dc[C], Mcu.Bits);
-            if (DcSymbol < 0 || DcSymbol > 15)
+            if (DcSymbol < 0 || DcSymbol > MaxDcCategory)
                 return std::nullopt;
             Out.DcLength = int(Mcu.Bits.size() - Out.DcAt);
             Out.DcSize = DcSymbol;
@@ -452,10 +534,10 @@ std::optional<TMcuCodes> ReadMcuCodes(const std::uint8_t* Data, std::size_t Size
             if (!ReadBits(In, DcSymbol, Mcu.Bits, Raw))
                 return std::nullopt;
             if (DcSymbol)
-                Out.DcDiff = Raw < (1u << (DcSymbol - 1)) ? int(Raw) - (1 << DcSymbol) + 1 : int(Raw);
-            for (int K = 1; K < 64;) {
+                Out.DcDiff = int(DcDifference(std::int32_t(Raw), DcSymbol));
+            for (int K = 1; K < BlockSize;) {
                 const int Symbol = ReadSymbol(In, Ac[C], Mcu.Bits);
-                if (Symbol < 0 || !ReadBits(In, Symbol & 15, Mcu.Bits, Raw))
+                if (Symbol < 0 || !ReadBits(In, SizeOf(std::uint8_t(Symbol)), Mcu.Bits, Raw))
                     return std::nullopt;
                 K += Advance(std::uint8_t(Symbol));
             }

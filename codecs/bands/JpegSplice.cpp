@@ -1,5 +1,7 @@
 #include "codecs/bands/JpegSplice.h"
 
+#include "codecs/bands/JpegMarkers.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -127,8 +129,8 @@ public:
 void PutByte(std::vector<std::uint8_t>& Out, std::uint8_t Byte)
 {
     Out.push_back(Byte);
-    if (Byte == 0xFF)
-        Out.push_back(0);
+    if (Byte == MarkerPrefix)
+        Out.push_back(MarkerStuffing);
 }
 
 // The file's header with the picture's height and the given DC tables redefined just before the
@@ -142,8 +144,10 @@ void PutHeader(const TJpegSpliceSource& S, const TJpegHeaderPlaces& Places, int 
     H.push_back(std::uint8_t(Height & 0xFF));
     H.insert(H.end(), D + Places.HeightAt + 2, D + Places.ScanHeaderAt);
     for (const auto& [Slot, T] : DcTables) {
+        // The segment's length counts itself, the class and slot byte and the sixteen counts.
         const std::size_t Length = 2 + 1 + 16 + T->Symbols.size();
-        H.insert(H.end(), {0xFF, 0xC4, std::uint8_t(Length >> 8), std::uint8_t(Length & 0xFF), std::uint8_t(Slot)});
+        H.insert(H.end(), {MarkerPrefix, MarkerDht, std::uint8_t(Length >> 8), std::uint8_t(Length & 0xFF),
+                           std::uint8_t(Slot)});  // class 0 (DC) in the high four bits
         H.insert(H.end(), T->Counts.begin() + 1, T->Counts.end());
         H.insert(H.end(), T->Symbols.begin(), T->Symbols.end());
     }
@@ -154,36 +158,38 @@ void PutHeader(const TJpegSpliceSource& S, const TJpegHeaderPlaces& Places, int 
 
 std::optional<TJpegHeaderPlaces> FindJpegHeaderPlaces(const std::uint8_t* D, std::size_t Size)
 {
-    if (Size < 4 || D[0] != 0xFF || D[1] != 0xD8)
+    if (Size < 4 || D[0] != MarkerPrefix || D[1] != MarkerSoi)
         return std::nullopt;
     TJpegHeaderPlaces Places;
     bool Frame = false;
     std::size_t Pos = 2;
     while (Pos < Size) {
         // Bytes between segments are skipped, as the decoder skips them.
-        while (Pos < Size && D[Pos] != 0xFF)
+        while (Pos < Size && D[Pos] != MarkerPrefix)
             ++Pos;
-        while (Pos < Size && D[Pos] == 0xFF)
+        while (Pos < Size && D[Pos] == MarkerPrefix)
             ++Pos;
         if (Pos >= Size)
             return std::nullopt;
         const std::size_t MarkerAt = Pos - 1;
         const std::uint8_t Marker = D[Pos++];
-        if (Marker == 0x01 || (Marker >= 0xD0 && Marker <= 0xD7))
+        if (Marker == MarkerTem || (Marker >= MarkerRst0 && Marker <= MarkerRst7))
             continue;
-        if (Marker == 0xD8 || Marker == 0xD9 || Pos + 2 > Size)
+        if (Marker == MarkerSoi || Marker == MarkerEoi || Pos + 2 > Size)
             return std::nullopt;
         const std::size_t Length = std::size_t(Be16(D + Pos));
         if (Length < 2 || Pos + Length > Size)
             return std::nullopt;
-        if (Marker == 0xC0 || Marker == 0xC1) {
-            if (Frame || Length < 8 || D[Pos + 2] != 8)
+        if (Marker == MarkerSof0 || Marker == MarkerSof1) {
+            // Length, precision, then the height.
+            if (Frame || Length < 8 || D[Pos + 2] != BaselinePrecision)
                 return std::nullopt;
             Frame = true;
             Places.HeightAt = Pos + 3;
-        } else if (Marker >= 0xC2 && Marker <= 0xCF && Marker != 0xC4 && Marker != 0xC8 && Marker != 0xCC) {
+        } else if (Marker > MarkerSof1 && Marker <= MarkerSofLast && Marker != MarkerDht && Marker != MarkerJpg
+                   && Marker != MarkerDac) {
             return std::nullopt;  // another kind of frame
-        } else if (Marker == 0xDA) {
+        } else if (Marker == MarkerSos) {
             if (!Frame)
                 return std::nullopt;
             Places.ScanHeaderAt = MarkerAt;
@@ -202,18 +208,18 @@ std::optional<std::size_t> FindRestart(const std::uint8_t* Data, std::size_t Siz
     for (std::int64_t Found = 0; Found < Count;) {
         if (Pos >= Size)
             return std::nullopt;
-        const void* Next = std::memchr(Data + Pos, 0xFF, Size - Pos);
+        const void* Next = std::memchr(Data + Pos, MarkerPrefix, Size - Pos);
         if (!Next)
             return std::nullopt;
         Pos = std::size_t(static_cast<const std::uint8_t*>(Next) - Data) + 1;
-        while (Pos < Size && Data[Pos] == 0xFF)  // fill bytes before a marker
+        while (Pos < Size && Data[Pos] == MarkerPrefix)  // fill bytes before a marker
             ++Pos;
         if (Pos >= Size)
             return std::nullopt;
         const std::uint8_t Marker = Data[Pos++];
-        if (Marker == 0)
-            continue;  // a stuffed 0xFF
-        if (Marker != 0xD0 + Found % 8)
+        if (Marker == MarkerStuffing)
+            continue;  // a data 0xFF
+        if (Marker != MarkerRst0 + Found % RestartMarkerCycle)
             return std::nullopt;
         ++Found;
     }
@@ -236,6 +242,195 @@ std::optional<TJpegSplice> SpliceJpegAtRestart(const TJpegSpliceSource& S, std::
     return Out;
 }
 
+namespace {
+
+// The DC tables of the splice by their DHT slot: as the file has them, then with the codes the
+// new MCUs take, and each one's codes.
+struct TSpliceTables {
+    static constexpr int Slots = 4;
+    THuffmanTable Old[Slots];
+    THuffmanTable New[Slots];
+    bool Used[Slots] = {false, false, false, false};
+    bool Changed[Slots] = {false, false, false, false};
+    std::vector<std::pair<std::uint32_t, int>> Codes[Slots];  // of Old, then of New
+};
+
+// The file's DC tables by slot; false for a slot number past the four.
+bool LoadTables(const TJpegSpliceSource& Source, TSpliceTables& Tables)
+{
+    for (std::size_t Component = 0; Component < Source.DcSlots.size(); ++Component) {
+        const int Slot = Source.DcSlots[Component];
+        if (Slot < 0 || Slot >= TSpliceTables::Slots)
+            return false;
+        Tables.Old[Slot] = Source.Layout.Dc[Component];
+        Tables.Used[Slot] = true;
+    }
+    for (int Slot = 0; Slot < TSpliceTables::Slots; ++Slot)
+        Tables.Codes[Slot] = CanonicalCodes(Tables.Old[Slot]);
+    return true;
+}
+
+// Each block of the MCUs with the ways to code its DC difference: the first of each component
+// counted from zero instead of the prediction At holds. Nothing when a value leaves what a
+// baseline DC difference can state.
+std::optional<std::vector<TRecoded>> RecodedBlocks(const TJpegSpliceSource& Source, const TMcuCodes& Mcu,
+                                                   const TScanPoint& At, const TSpliceTables& Tables)
+{
+    constexpr int MaxDcCategory = 15;
+    constexpr long long MaxDcDifference = 32767;  // what 15 bits of category and sign state
+    std::vector<TRecoded> Blocks;
+    bool Predicted[4] = {false, false, false, false};
+    for (const TMcuCodes::TBlock& Block : Mcu.Blocks) {
+        const std::size_t Component = std::size_t(Block.Component);
+        TRecoded Recoded;
+        Recoded.Slot = Source.DcSlots[Component];
+        long long Value = Block.DcDiff;
+        if (!Predicted[Component]) {
+            Value += At.Dc[Component];
+            Predicted[Component] = true;
+        }
+        if (Value > MaxDcDifference || Value < -MaxDcDifference)
+            return std::nullopt;
+        Recoded.Value = int(Value);
+        Recoded.Size = Category(Recoded.Value);
+        if (Recoded.Size > MaxDcCategory)
+            return std::nullopt;
+        Recoded.OldBits = Block.DcLength + Block.DcSize;
+        const THuffmanTable& Table = Tables.Old[Recoded.Slot];
+        const auto& Codes = Tables.Codes[Recoded.Slot];
+        for (std::size_t I = 0; I < Codes.size(); ++I)
+            if (Table.Symbols[I] == Recoded.Size) {
+                Recoded.Choices.push_back({false, Codes[I].second});
+                break;
+            }
+        for (int Length = LongestCode(Table); Length <= 16; ++Length)
+            Recoded.Choices.push_back({true, Length});
+        Blocks.push_back(std::move(Recoded));
+    }
+    return Blocks;
+}
+
+// One table with the codes the picked choices add, each after the codes of its length, so that no
+// code the file uses changes; Index is told where each added symbol went. False when a length or
+// the table would hold too many.
+bool AddCodes(int Slot, const std::vector<TRecoded>& Blocks, const std::vector<int>& Picked, TSpliceTables& Tables,
+              std::vector<std::size_t>& Index)
+{
+    const THuffmanTable& Old = Tables.Old[Slot];
+    THuffmanTable& New = Tables.New[Slot];
+    std::size_t OldIndex = 0;
+    for (int Length = 1; Length <= 16; ++Length) {
+        for (int I = 0; I < Old.Counts[std::size_t(Length)]; ++I)
+            New.Symbols.push_back(Old.Symbols[OldIndex++]);
+        int Count = Old.Counts[std::size_t(Length)];
+        for (std::size_t B = 0; B < Blocks.size(); ++B) {
+            const TChoice& Choice = Blocks[B].Choices[std::size_t(Picked[B])];
+            if (Blocks[B].Slot != Slot || !Choice.Added || Choice.Length != Length)
+                continue;
+            Index[B] = New.Symbols.size();
+            New.Symbols.push_back(std::uint8_t(Blocks[B].Size));
+            ++Count;
+            Tables.Changed[Slot] = true;
+        }
+        if (Count > 255)
+            return false;
+        New.Counts[std::size_t(Length)] = std::uint8_t(Count);
+    }
+    if (SymbolCount(New) > 256)
+        return false;
+    Tables.Codes[Slot] = CanonicalCodes(New);
+    return true;
+}
+
+// The MCUs coded anew with the new tables: each block's DC code and extra bits, then its AC codes
+// as the file has them.
+std::optional<TBitWriter> CodeMcus(const TMcuCodes& Mcu, const std::vector<TRecoded>& Blocks,
+                                   const std::vector<int>& Picked, const std::vector<std::size_t>& Index,
+                                   const TSpliceTables& Tables)
+{
+    TBitWriter Writer;
+    for (std::size_t B = 0; B < Blocks.size(); ++B) {
+        const TMcuCodes::TBlock& Block = Mcu.Blocks[B];
+        const TRecoded& Recoded = Blocks[B];
+        const TChoice& Choice = Recoded.Choices[std::size_t(Picked[B])];
+        const THuffmanTable& Table = Tables.New[Recoded.Slot];
+        const auto& Codes = Tables.Codes[Recoded.Slot];
+        std::size_t I = Index[B];
+        if (!Choice.Added)
+            I = std::size_t(std::find(Table.Symbols.begin(), Table.Symbols.end(), std::uint8_t(Recoded.Size))
+                            - Table.Symbols.begin());
+        if (I >= Codes.size())
+            return std::nullopt;
+        Writer.Put(Codes[I].first, Codes[I].second);
+        // A negative difference is stored as its ones' complement in Size bits.
+        if (Recoded.Size)
+            Writer.Put(std::uint32_t(Recoded.Value >= 0 ? Recoded.Value : Recoded.Value + (1 << Recoded.Size) - 1),
+                       Recoded.Size);
+        Writer.Copy(Mcu.Bits, Block.DcAt + std::size_t(Block.DcLength + Block.DcSize), Block.End);
+    }
+    return Writer;
+}
+
+// The byte of the file holding the bit Bits after At.Byte's first, data 0xFF bytes counted with
+// their stuffing; nothing past the data.
+std::optional<std::size_t> ByteAfter(const TJpegSpliceSource& Source, const TScanPoint& At, std::size_t Bits)
+{
+    std::size_t Byte = At.Byte;
+    for (std::size_t N = Bits / 8; N > 0; --N) {
+        if (Byte >= Source.Size)
+            return std::nullopt;
+        Byte += Source.Data[Byte] == MarkerPrefix ? 2 : 1;
+    }
+    if (Byte >= Source.Size)
+        return std::nullopt;
+    return Byte;
+}
+
+// The new MCUs' bits into Out's head; the last of them share a byte with the file's next bits,
+// at Data[NextByte], after which Out's tail starts. False when a marker stands where data should.
+bool PutMcus(const TJpegSpliceSource& Source, const std::vector<bool>& Bits, std::size_t NextByte, TJpegSplice& Out)
+{
+    const std::size_t Whole = Bits.size() / 8;
+    for (std::size_t I = 0; I < Whole; ++I) {
+        std::uint8_t Byte = 0;
+        for (int K = 0; K < 8; ++K)
+            Byte = std::uint8_t((Byte << 1) | (Bits[I * 8 + std::size_t(K)] ? 1 : 0));
+        PutByte(Out.Head, Byte);
+    }
+    const int Left = int(Bits.size() % 8);
+    Out.TailFrom = NextByte;
+    if (Left == 0)
+        return true;
+    const std::uint8_t* Data = Source.Data;
+    if (Data[NextByte] == MarkerPrefix && (NextByte + 1 >= Source.Size || Data[NextByte + 1] != MarkerStuffing))
+        return false;
+    std::uint8_t Byte = 0;
+    for (int K = 0; K < Left; ++K)
+        Byte = std::uint8_t((Byte << 1) | (Bits[Whole * 8 + std::size_t(K)] ? 1 : 0));
+    Byte = std::uint8_t((Byte << (8 - Left)) | (Data[NextByte] & (0xFF >> Left)));
+    PutByte(Out.Head, Byte);
+    Out.TailFrom = NextByte + (Data[NextByte] == MarkerPrefix ? 2 : 1);
+    return true;
+}
+
+// The choices Pick makes for the blocks, and the tables with the codes they add.
+bool PickCodes(const TScanPoint& At, const std::vector<TRecoded>& Blocks, TSpliceTables& Tables,
+               std::vector<int>& Picked, std::vector<std::size_t>& Index)
+{
+    int Room[TSpliceTables::Slots];
+    for (int Slot = 0; Slot < TSpliceTables::Slots; ++Slot)
+        Room[Slot] = Tables.Used[Slot] ? FreeRoom(Tables.Old[Slot]) : 0;
+    if (!Pick(Blocks, 0, At.Bit, Room, Picked))
+        return false;
+    Index.assign(Blocks.size(), 0);
+    for (int Slot = 0; Slot < TSpliceTables::Slots; ++Slot)
+        if (Tables.Used[Slot] && !AddCodes(Slot, Blocks, Picked, Tables, Index))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& S, std::int64_t Groups, int GroupRows,
                                       const TScanPoint& At)
 {
@@ -247,153 +442,34 @@ std::optional<TJpegSplice> SpliceJpeg(const TJpegSpliceSource& S, std::int64_t G
         return std::nullopt;
     // Two MCUs: the second's codes give more ways to come out even.
     const std::optional<TMcuCodes> Mcu = ReadMcuCodes(S.Data, S.Size, At, S.Layout, 2);
-    if (!Mcu)
+    TSpliceTables Tables;
+    if (!Mcu || !LoadTables(S, Tables))
         return std::nullopt;
-
-    // The tables as they are, by slot.
-    THuffmanTable Tables[4];
-    bool Used[4] = {false, false, false, false};
-    for (std::size_t C = 0; C < S.DcSlots.size(); ++C) {
-        const int Slot = S.DcSlots[C];
-        if (Slot < 0 || Slot > 3)
-            return std::nullopt;
-        Tables[Slot] = S.Layout.Dc[C];
-        Used[Slot] = true;
-    }
-    std::vector<std::pair<std::uint32_t, int>> Codes[4];
-    for (int Slot = 0; Slot < 4; ++Slot)
-        Codes[Slot] = CanonicalCodes(Tables[Slot]);
-
-    std::vector<TRecoded> Blocks;
-    bool Predicted[4] = {false, false, false, false};
-    for (const TMcuCodes::TBlock& Block : Mcu->Blocks) {
-        const std::size_t Component = std::size_t(Block.Component);
-        TRecoded R;
-        R.Slot = S.DcSlots[Component];
-        long long Value = Block.DcDiff;
-        if (!Predicted[Component]) {
-            Value += At.Dc[Component];
-            Predicted[Component] = true;
-        }
-        if (Value > 32767 || Value < -32767)
-            return std::nullopt;
-        R.Value = int(Value);
-        R.Size = Category(R.Value);
-        if (R.Size > 15)
-            return std::nullopt;
-        R.OldBits = Block.DcLength + Block.DcSize;
-        const THuffmanTable& Table = Tables[R.Slot];
-        for (std::size_t I = 0; I < Codes[R.Slot].size(); ++I)
-            if (Table.Symbols[I] == R.Size) {
-                R.Choices.push_back({false, Codes[R.Slot][I].second});
-                break;
-            }
-        for (int L = LongestCode(Table); L <= 16; ++L)
-            R.Choices.push_back({true, L});
-        Blocks.push_back(std::move(R));
-    }
-
-    int Room[4];
-    for (int Slot = 0; Slot < 4; ++Slot)
-        Room[Slot] = Used[Slot] ? FreeRoom(Tables[Slot]) : 0;
+    const std::optional<std::vector<TRecoded>> Blocks = RecodedBlocks(S, *Mcu, At, Tables);
     std::vector<int> Picked;
-    if (!Pick(Blocks, 0, At.Bit, Room, Picked))
+    std::vector<std::size_t> Index;
+    if (!Blocks || !PickCodes(At, *Blocks, Tables, Picked, Index))
         return std::nullopt;
-
-    // The tables with their new codes: each after the codes of its length, so that no code the
-    // file uses changes.
-    THuffmanTable NewTables[4];
-    bool Changed[4] = {false, false, false, false};
-    std::vector<std::size_t> Index(Blocks.size(), 0);
-    for (int Slot = 0; Slot < 4; ++Slot) {
-        if (!Used[Slot])
-            continue;
-        const THuffmanTable& Old = Tables[Slot];
-        THuffmanTable& New = NewTables[Slot];
-        std::size_t OldIndex = 0;
-        for (int L = 1; L <= 16; ++L) {
-            for (int I = 0; I < Old.Counts[std::size_t(L)]; ++I)
-                New.Symbols.push_back(Old.Symbols[OldIndex++]);
-            int Count = Old.Counts[std::size_t(L)];
-            for (std::size_t B = 0; B < Blocks.size(); ++B) {
-                const TChoice& C = Blocks[B].Choices[std::size_t(Picked[B])];
-                if (Blocks[B].Slot == Slot && C.Added && C.Length == L) {
-                    Index[B] = New.Symbols.size();
-                    New.Symbols.push_back(std::uint8_t(Blocks[B].Size));
-                    ++Count;
-                    Changed[Slot] = true;
-                }
-            }
-            if (Count > 255)
-                return std::nullopt;
-            New.Counts[std::size_t(L)] = std::uint8_t(Count);
-        }
-        if (SymbolCount(New) > 256)
-            return std::nullopt;
-        Codes[Slot] = CanonicalCodes(New);
-    }
-
-    // The MCUs coded anew.
-    TBitWriter W;
-    for (std::size_t B = 0; B < Blocks.size(); ++B) {
-        const TMcuCodes::TBlock& Block = Mcu->Blocks[B];
-        const TRecoded& R = Blocks[B];
-        const TChoice& C = R.Choices[std::size_t(Picked[B])];
-        const THuffmanTable& Table = NewTables[R.Slot];
-        std::size_t I = Index[B];
-        if (!C.Added)
-            I = std::size_t(std::find(Table.Symbols.begin(), Table.Symbols.end(), std::uint8_t(R.Size))
-                            - Table.Symbols.begin());
-        if (I >= Codes[R.Slot].size())
-            return std::nullopt;
-        W.Put(Codes[R.Slot][I].first, Codes[R.Slot][I].second);
-        if (R.Size)
-            W.Put(std::uint32_t(R.Value >= 0 ? R.Value : R.Value + (1 << R.Size) - 1), R.Size);
-        W.Copy(Mcu->Bits, Block.DcAt + std::size_t(Block.DcLength + Block.DcSize), Block.End);
-    }
+    const std::optional<TBitWriter> Writer = CodeMcus(*Mcu, *Blocks, Picked, Index, Tables);
+    if (!Writer)
+        return std::nullopt;
+    // The new bits must end where the old ones did within a byte.
     const std::size_t OldEnd = std::size_t(At.Bit) + Mcu->Bits.size();  // bits from At.Byte
-    if (W.Bits.size() % 8 != OldEnd % 8)
+    if (Writer->Bits.size() % 8 != OldEnd % 8)
         return std::nullopt;
-
-    // The byte of the file holding the first bit after the MCUs.
-    std::size_t Y = At.Byte;
-    for (std::size_t N = OldEnd / 8; N > 0; --N) {
-        if (Y >= S.Size)
-            return std::nullopt;
-        Y += S.Data[Y] == 0xFF ? 2 : 1;
-    }
-    if (Y >= S.Size)
+    const std::optional<std::size_t> NextByte = ByteAfter(S, At, OldEnd);
+    if (!NextByte)
         return std::nullopt;
 
     TJpegSplice Out;
     Out.Height = int(S.Height - Cut);
-    std::vector<std::uint8_t>& H = Out.Head;
-    const std::uint8_t* D = S.Data;
     std::vector<std::pair<int, const THuffmanTable*>> Redefined;
-    for (int Slot = 0; Slot < 4; ++Slot)
-        if (Changed[Slot])
-            Redefined.emplace_back(Slot, &NewTables[Slot]);
-    PutHeader(S, *Places, Out.Height, Redefined, H);
-    const std::vector<bool>& Bits = W.Bits;
-    const std::size_t Whole = Bits.size() / 8;
-    for (std::size_t I = 0; I < Whole; ++I) {
-        std::uint8_t Byte = 0;
-        for (int K = 0; K < 8; ++K)
-            Byte = std::uint8_t((Byte << 1) | (Bits[I * 8 + std::size_t(K)] ? 1 : 0));
-        PutByte(H, Byte);
-    }
-    const int Left = int(Bits.size() % 8);
-    Out.TailFrom = Y;
-    if (Left) {
-        // The last bits of the new MCU share a byte with the file's next ones.
-        std::uint8_t Byte = 0;
-        for (int K = 0; K < Left; ++K)
-            Byte = std::uint8_t((Byte << 1) | (Bits[Whole * 8 + std::size_t(K)] ? 1 : 0));
-        if (D[Y] == 0xFF && (Y + 1 >= S.Size || D[Y + 1] != 0))
-            return std::nullopt;  // a marker where data should be
-        Byte = std::uint8_t((Byte << (8 - Left)) | (D[Y] & (0xFF >> Left)));
-        PutByte(H, Byte);
-        Out.TailFrom = Y + (D[Y] == 0xFF ? 2 : 1);
-    }
+    for (int Slot = 0; Slot < TSpliceTables::Slots; ++Slot)
+        if (Tables.Changed[Slot])
+            Redefined.emplace_back(Slot, &Tables.New[Slot]);
+    Out.CodesAdded = !Redefined.empty();
+    PutHeader(S, *Places, Out.Height, Redefined, Out.Head);
+    if (!PutMcus(S, Writer->Bits, *NextByte, Out))
+        return std::nullopt;
     return Out;
 }

@@ -14,6 +14,11 @@
 // then the file's own bytes to its end. To keep those bytes as they stand, the new MCUs must end
 // at the same place within a byte as the old ones did; extra codes for DC difference symbols, of
 // lengths the tables leave free, make that so.
+//
+// Those codes take room the file's tables left free, where the file itself has no code. A file
+// whose scan below the splice holds such a code (a damaged one, which the decoder may pass over
+// without a word) would have it read as one of the added codes: the stream then gives other rows
+// than the file. The stream is exact for a scan of codes its tables define.
 
 // Where a baseline 8-bit JPEG's header holds what a splice changes: the frame's height (then its
 // width), the scan's header and the scan's data. Nothing for another kind of frame or a header
@@ -41,6 +46,7 @@ struct TJpegSplice {
     std::vector<std::uint8_t> Head;  // the header and the new first MCU
     std::size_t TailFrom = 0;        // then Data[TailFrom..Size)
     int Height = 0;                  // of the picture it holds
+    bool CodesAdded = false;         // Head redefines DC tables with codes of its own
 };
 
 // A file with restart markers needs none of that at a marker: the predictions start from zero

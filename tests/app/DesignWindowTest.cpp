@@ -33,9 +33,9 @@ bool SameBits(long double A, long double B)
 {
     if (!(A == B))
         return ::testing::AssertionFailure() << "the designs differ";
-    const std::pair<long double, long double> Reals[] = {{A.Min, B.Min},       {A.Max, B.Max},
-                                                         {A.BegNeg, B.BegNeg}, {A.EndNeg, B.EndNeg},
-                                                         {A.BegPos, B.BegPos}, {A.EndPos, B.EndPos}};
+    const std::pair<long double, long double> Reals[] = {
+        {A.Range.Min, B.Range.Min},       {A.Range.Max, B.Range.Max},       {A.Range.BegNeg, B.Range.BegNeg},
+        {A.Range.EndNeg, B.Range.EndNeg}, {A.Range.BegPos, B.Range.BegPos}, {A.Range.EndPos, B.Range.EndPos}};
     for (const auto& [X, Y] : Reals)
         if (!SameBits(X, Y))
             return ::testing::AssertionFailure() << "a real differs in its bits";

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -149,7 +151,7 @@ TEST(CheckRun, FilterSettlesInItsLength)
         SCOPED_TRACE(R.Filter);
         Picture P;
         TIndicatorDesign D = LineDesign(vcOff);
-        D.Min = 0;
+        D.Range.Min = 0;
         D.Filter = R.Filter;
         const std::unique_ptr<TCustomScope> Scope = CreateScope(D, &P.Image);
         QString Error;
@@ -285,6 +287,34 @@ TEST(CheckRun, TimelineReplacesTheOldFileOnlyWhenClosed)
     TTimelineWriter Nowhere;
     EXPECT_FALSE(Nowhere.Open(Dir.filePath(QStringLiteral("no/such/t.csv")), Error));
     EXPECT_TRUE(Error.contains(QStringLiteral("no/such/t.csv"))) << Error.toStdString();
+}
+
+// A row repeats the one before only when its reals are the same bits: zero and minus zero are
+// equal to == but print differently.
+TEST(CheckRun, TimelineRowsRepeatOnlyForTheSameBits)
+{
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("t.csv"));
+    QString Error;
+    TTimelineWriter W;
+    ASSERT_TRUE(W.Open(File, Error));
+    const long double Inputs[] = {0.0L, -0.0L, -0.0L, 1.0L, std::nextafter(1.0L, 2.0L)};
+    for (std::size_t I = 0; I < std::size(Inputs); ++I) {
+        TTickRecord R;
+        R.Tick = I;
+        R.Input = R.Shown = Inputs[I];
+        W.Add(R);
+    }
+    ASSERT_TRUE(W.Close(Error)) << Error.toStdString();
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QStringList Lines = QString::fromUtf8(F.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(Lines.size(), qsizetype(std::size(Inputs) + 1));
+    for (std::size_t I = 0; I < std::size(Inputs); ++I) {
+        const QString Input = Lines[qsizetype(I + 1)].section(QLatin1Char(','), 2, 2);
+        EXPECT_EQ(Input, QString::fromStdString(FormatReal(Inputs[I]))) << I;
+    }
+    EXPECT_TRUE(Lines[2].section(QLatin1Char(','), 2, 2).startsWith(QLatin1Char('-')));
 }
 
 TEST(CheckRun, SummaryCountsZonesAndFirstTicks)

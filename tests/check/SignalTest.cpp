@@ -88,11 +88,11 @@ TEST(CheckSignal, EachKindGivesItsValuesTickByTick)
 TEST(CheckSignal, SweepHitsEveryEdgeFromBothSides)
 {
     TZoneBounds B;
-    B.MinValue = -100;
-    B.MaxValue = 100;
-    B.EndPosBound = 80;
-    B.BegPosBound = 50;
-    B.EndNegBound = -80;
+    B.Min = -100;
+    B.Max = 100;
+    B.EndPos = 80;
+    B.BegPos = 50;
+    B.EndNeg = -80;
     const long double E = 200 * 1e-6L;
     // BegNeg unset (0): not a point of its own.
     const std::vector<long double> Want{-100 - E, -100,   -100 + E, -80 - E, -80,     -80 + E, 50 - E, 50,

@@ -206,12 +206,12 @@ TIndicatorDesign RandomIndicator(std::mt19937_64& Gen, TScopeKind Kind)
     D.Compact = Gen() % 2;
     D.Transparent = Gen() % 2;
     D.Visible = Gen() % 2;
-    D.Min = RandomReal(Gen);
-    D.Max = RandomReal(Gen);
-    D.BegNeg = RandomReal(Gen);
-    D.EndNeg = RandomReal(Gen);
-    D.BegPos = RandomReal(Gen);
-    D.EndPos = RandomReal(Gen);
+    D.Range.Min = RandomReal(Gen);
+    D.Range.Max = RandomReal(Gen);
+    D.Range.BegNeg = RandomReal(Gen);
+    D.Range.EndNeg = RandomReal(Gen);
+    D.Range.BegPos = RandomReal(Gen);
+    D.Range.EndPos = RandomReal(Gen);
     D.Mode = TValueControl(Gen() % 3);
     D.Filter = int(Gen() % (DesignMaxFilter + 1));
     D.Source = RandomSource(Gen);
@@ -241,12 +241,12 @@ TEST(DesignFormat, AVersionOneFileReadsAsOneIndicatorAndIsWrittenAsVersionTwo)
     EXPECT_FALSE(D.Compact);
     EXPECT_TRUE(D.Transparent);
     EXPECT_TRUE(D.Visible);
-    EXPECT_EQ(D.Min, -50);
-    EXPECT_EQ(D.Max, 50);
-    EXPECT_EQ(D.BegNeg, -35);
-    EXPECT_EQ(D.EndNeg, -45);
-    EXPECT_EQ(D.BegPos, 35);
-    EXPECT_EQ(D.EndPos, 45);
+    EXPECT_EQ(D.Range.Min, -50);
+    EXPECT_EQ(D.Range.Max, 50);
+    EXPECT_EQ(D.Range.BegNeg, -35);
+    EXPECT_EQ(D.Range.EndNeg, -45);
+    EXPECT_EQ(D.Range.BegPos, 35);
+    EXPECT_EQ(D.Range.EndPos, 45);
     EXPECT_EQ(D.Mode, vcThreshold);
     EXPECT_EQ(D.Filter, 5);
 
@@ -390,8 +390,8 @@ TEST(DesignNumbers, ATypedTenthComesBackAsTheExtendedTenth)
     TDesignError Error;
     const auto Design = Read(Bytes, Error);
     ASSERT_TRUE(Design) << Error.Message.toStdString();
-    EXPECT_EQ(Bits(Design->Indicators.at(0).BegPos), Bits(0.1L));
-    EXPECT_NE(Bits(Design->Indicators.at(0).BegPos), Bits((long double)0.1));
+    EXPECT_EQ(Bits(Design->Indicators.at(0).Range.BegPos), Bits(0.1L));
+    EXPECT_NE(Bits(Design->Indicators.at(0).Range.BegPos), Bits((long double)0.1));
     EXPECT_TRUE(Write(*Design).contains("\"begPos\": 0.1,\n"));
     // The double nearest to a tenth is another number and is written as one.
     EXPECT_NE(ExtendedToJson((long double)0.1), "0.1");
@@ -410,7 +410,7 @@ TEST(DesignNumbers, AnyJsonSpellingOfANumberIsRead)
         TDesignError Error;
         const auto Design = Read(Bytes, Error);
         ASSERT_TRUE(Design) << Text << ": " << Error.Message.toStdString();
-        EXPECT_EQ(Bits(Design->Indicators.at(0).Max), Bits(Value)) << Text;
+        EXPECT_EQ(Bits(Design->Indicators.at(0).Range.Max), Bits(Value)) << Text;
     }
 }
 
@@ -419,7 +419,7 @@ TEST(DesignNumbers, ANonFiniteValueIsRefusedAndNamed)
     TScopeDesign Design;
     Design.Indicators.resize(2);
     Design.Indicators[1].Id = QStringLiteral("second");
-    Design.Indicators[1].EndNeg = -std::numeric_limits<long double>::infinity();
+    Design.Indicators[1].Range.EndNeg = -std::numeric_limits<long double>::infinity();
     TDesignError Error;
     EXPECT_FALSE(DesignToBytes(Design, QStringLiteral("x.scope"), Error));
     EXPECT_EQ(Error.Key, QStringLiteral("indicators[1].endNeg"));
@@ -726,7 +726,7 @@ TEST_F(DesignFiles, ARefusedSaveLeavesTheOldFileAsItWas)
     const QByteArray Before = Contents("a.scope");
 
     TScopeDesign Bad = Sample(Path("other.jpg"));
-    Bad.Indicators.at(0).Max = std::numeric_limits<long double>::quiet_NaN();
+    Bad.Indicators.at(0).Range.Max = std::numeric_limits<long double>::quiet_NaN();
     EXPECT_FALSE(SaveDesign(Bad, Path("a.scope"), Error));
     EXPECT_EQ(Error.Key, QStringLiteral("indicators[0].max"));
     EXPECT_EQ(Contents("a.scope"), Before);

@@ -45,12 +45,12 @@ inline void ExpectSameBits(const TIndicatorDesign& A, const TIndicatorDesign& B)
     EXPECT_EQ(A.Compact, B.Compact);
     EXPECT_EQ(A.Transparent, B.Transparent);
     EXPECT_EQ(A.Visible, B.Visible);
-    EXPECT_EQ(Bits(A.Min), Bits(B.Min)) << "min";
-    EXPECT_EQ(Bits(A.Max), Bits(B.Max)) << "max";
-    EXPECT_EQ(Bits(A.BegNeg), Bits(B.BegNeg)) << "begNeg";
-    EXPECT_EQ(Bits(A.EndNeg), Bits(B.EndNeg)) << "endNeg";
-    EXPECT_EQ(Bits(A.BegPos), Bits(B.BegPos)) << "begPos";
-    EXPECT_EQ(Bits(A.EndPos), Bits(B.EndPos)) << "endPos";
+    EXPECT_EQ(Bits(A.Range.Min), Bits(B.Range.Min)) << "min";
+    EXPECT_EQ(Bits(A.Range.Max), Bits(B.Range.Max)) << "max";
+    EXPECT_EQ(Bits(A.Range.BegNeg), Bits(B.Range.BegNeg)) << "begNeg";
+    EXPECT_EQ(Bits(A.Range.EndNeg), Bits(B.Range.EndNeg)) << "endNeg";
+    EXPECT_EQ(Bits(A.Range.BegPos), Bits(B.Range.BegPos)) << "begPos";
+    EXPECT_EQ(Bits(A.Range.EndPos), Bits(B.Range.EndPos)) << "endPos";
     EXPECT_EQ(A.Mode, B.Mode);
     EXPECT_EQ(A.Filter, B.Filter);
     ASSERT_EQ(A.Source.has_value(), B.Source.has_value());

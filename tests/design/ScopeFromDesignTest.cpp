@@ -3,6 +3,7 @@
 #include "design/ScopeFromDesign.h"
 #include "scopes/LineScope03.h"
 #include "scopes/RingScope03.h"
+#include "scopes/ScopeKinds.h"
 #include "scopes/SwitchScope03.h"
 
 #include <gtest/gtest.h>
@@ -46,15 +47,15 @@ TIndicatorDesign RandomReachable(std::mt19937_64& Gen, TScopeKind Kind)
     D.Compact = Gen() % 2;
     D.Transparent = Gen() % 2;
     D.Visible = Gen() % 2;
-    D.Min = -Extended(1000);
-    D.Max = Extended(1000);
+    D.Range.Min = -Extended(1000);
+    D.Range.Max = Extended(1000);
     if (Gen() % 4) {
-        D.EndNeg = D.Min * Extended(1);
-        D.BegNeg = D.EndNeg * Extended(1);
+        D.Range.EndNeg = D.Range.Min * Extended(1);
+        D.Range.BegNeg = D.Range.EndNeg * Extended(1);
     }
     if (Gen() % 4) {
-        D.EndPos = D.Max * Extended(1);
-        D.BegPos = Gen() % 5 ? D.EndPos * Extended(1) : -Extended(10);  // a beginning may be below zero
+        D.Range.EndPos = D.Range.Max * Extended(1);
+        D.Range.BegPos = Gen() % 5 ? D.Range.EndPos * Extended(1) : -Extended(10);  // a beginning may be below zero
     }
     D.Mode = TValueControl(Gen() % 3);
     D.Filter = int(Gen() % (DesignMaxFilter + 1));
@@ -135,8 +136,8 @@ TEST_F(PictureFixture, AHiddenDesignLeavesThePictureAlone)
     Design.Kind = skLine;
     Design.Left = 10;
     Design.Top = 10;
-    Design.Min = -5;
-    Design.Max = 5;
+    Design.Range.Min = -5;
+    Design.Range.Max = 5;
     Design.Visible = false;
     const std::unique_ptr<TCustomScope> Scope = CreateScope(Design, &Img);
     EXPECT_FALSE(Scope->Visible());
@@ -151,8 +152,8 @@ TEST_F(PictureFixture, PlacesOffThePictureAreKeptAndHarmless)
         Design.Kind = skRing;
         Design.Left = Left;
         Design.Top = Left;
-        Design.Min = -1;
-        Design.Max = 1;
+        Design.Range.Min = -1;
+        Design.Range.Max = 1;
         {
             const std::unique_ptr<TCustomScope> Scope = CreateScope(Design, &Img);
             EXPECT_EQ(Scope->Left(), Left);
@@ -166,8 +167,8 @@ TEST_F(PictureFixture, ABlinkingSwitchIsSavedAsShown)
 {
     TIndicatorDesign Design;
     Design.Kind = skSwitch;
-    Design.Min = 0;
-    Design.Max = 1;
+    Design.Range.Min = 0;
+    Design.Range.Max = 1;
     const std::unique_ptr<TCustomScope> Scope = CreateScope(Design, &Img);
     auto& Switch = static_cast<TSwitchScope&>(*Scope);
     Switch.SetValue(5);  // an error: it blinks
@@ -194,12 +195,12 @@ TEST_P(OutOfPlaceTest, GetWhatTheSettersMakeOfThem)
     for (const TScopeKind Kind : {skLine, skRing, skSwitch}) {
         TIndicatorDesign Design;
         Design.Kind = Kind;
-        Design.Min = R.Min;
-        Design.Max = R.Max;
-        Design.EndNeg = R.EndNeg;
-        Design.BegNeg = R.BegNeg;
-        Design.EndPos = R.EndPos;
-        Design.BegPos = R.BegPos;
+        Design.Range.Min = R.Min;
+        Design.Range.Max = R.Max;
+        Design.Range.EndNeg = R.EndNeg;
+        Design.Range.BegNeg = R.BegNeg;
+        Design.Range.EndPos = R.EndPos;
+        Design.Range.BegPos = R.BegPos;
         const std::unique_ptr<TCustomScope> Scope = CreateScope(Design, &Img);
         SCOPED_TRACE(int(Kind));
         EXPECT_EQ(Scope->MinValue(), R.WantMin);
@@ -234,9 +235,43 @@ TEST_F(PictureFixture, LongUnitsAreCutAsTheSetterCutsThem)
 {
     TIndicatorDesign Design;
     Design.Kind = skLine;
-    Design.Min = -1;
-    Design.Max = 1;
+    Design.Range.Min = -1;
+    Design.Range.Max = 1;
     Design.Units = QStringLiteral("миллиампер");
     const std::unique_ptr<TCustomScope> Scope = CreateScope(Design, &Img);
     EXPECT_EQ(Scope->Units(), QStringLiteral("миллиамп"));
+}
+
+// Each kind from its name in a file to a live indicator and back; a kind no row has, and another
+// program's own class, are neither written, made nor designed.
+TEST_F(PictureFixture, EveryKindGoesFromItsNameInAFileToAnIndicatorAndBack)
+{
+    const QString File = QStringLiteral("a.scope");
+    TDesignError Error;
+    for (const TScopeKindRow& Row : ScopeKinds()) {
+        SCOPED_TRACE(Row.FileName);
+        TScopeDesign Design;
+        Design.Indicators.emplace_back().Kind = Row.Kind;
+        const std::optional<QByteArray> Bytes = DesignToBytes(Design, File, Error);
+        ASSERT_TRUE(Bytes) << Error.Message.toStdString();
+        EXPECT_TRUE(Bytes->contains(QByteArray("\"kind\": \"") + Row.FileName + '"'));
+        const std::optional<TScopeDesign> Back = DesignFromBytes(*Bytes, File, Error);
+        ASSERT_TRUE(Back && Back->Indicators.size() == 1) << Error.Message.toStdString();
+        EXPECT_EQ(Back->Indicators[0].Kind, Row.Kind);
+        const std::unique_ptr<TCustomScope> Scope = CreateScope(Back->Indicators[0], &Img);
+        ASSERT_TRUE(Scope);
+        EXPECT_EQ(ScopeKindOf(*Scope), Row.Kind);
+        EXPECT_EQ(IndicatorDesignOf(*Scope).value().Kind, Row.Kind);
+    }
+
+    TScopeDesign Unknown;
+    Unknown.Indicators.emplace_back().Kind = TScopeKind(255);
+    EXPECT_TRUE(ScopeKindName(Unknown.Indicators[0].Kind).isEmpty());
+    EXPECT_FALSE(DesignToBytes(Unknown, File, Error));
+    EXPECT_EQ(Error.Key, QStringLiteral("indicators[0].kind"));
+    EXPECT_EQ(CreateScope(Unknown.Indicators[0], &Img), nullptr);
+
+    const TProbeScope Probe(&Img, 5, 5, 20, 10);
+    EXPECT_EQ(ScopeKindOf(Probe), std::nullopt);
+    EXPECT_EQ(IndicatorDesignOf(Probe), std::nullopt);
 }

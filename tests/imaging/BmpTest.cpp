@@ -188,6 +188,67 @@ TEST_F(BmpTest, UnreadableFilesRaiseAndLeaveThePicture)
     }
 }
 
+// A file that another program cuts to half its size once its first block has been read: the
+// header and the size are known by then, as they would be when the file shrinks under a load.
+class TShrinkingFile : public QFile {
+public:
+    using QFile::QFile;
+    bool Shrunk = false;
+
+protected:
+    qint64 readData(char* Data, qint64 MaxSize) override
+    {
+        if (!Shrunk && Reads++ > 0)
+            Shrunk = QFile::resize(fileName(), size() / 2);
+        return QFile::readData(Data, MaxSize);
+    }
+
+private:
+    int Reads = 0;
+};
+
+TEST_F(BmpTest, AFileCutShortWhileItIsReadIsRefused)
+{
+    // Larger than a device's read buffer, so that the pixels come in a read of their own.
+    const TBmpLayout Layouts[] = {TBmpLayout::Bits8, TBmpLayout::Rle8, TBmpLayout::Bits4, TBmpLayout::Bits24};
+    for (const TBmpLayout Layout : Layouts) {
+        SCOPED_TRACE(int(Layout));
+        const QString Name = Path("shrinking.bmp");
+        const QByteArray Bytes = MakeBmp(Layout, 640, 480);
+        ASSERT_GT(Bytes.size(), 64 * 1024);
+        ASSERT_TRUE(WriteBytes(Name, Bytes));
+        TShrinkingFile File(Name);
+        ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+        TPixelFormat Format = pfCustom;
+        const auto Error = ErrorOf([&] { ReadBmpFile(File, Format); });
+        ASSERT_TRUE(File.Shrunk);
+        ASSERT_TRUE(Error.has_value());
+        EXPECT_TRUE(Error->startsWith(Name + QStringLiteral(": "))) << Error->toStdString();
+    }
+}
+
+// Run-length data is read no further than a stream for the picture's size can reach; only moves
+// that go nowhere lead past that.
+TEST_F(BmpTest, RunLengthDataIsReadAsFarAsThePictureCanNeed)
+{
+    const auto MovesToNowhere = [](int Count) {
+        QByteArray File = BmpHeaderOnly(2, 2, 8, 1).left(54);
+        qToLittleEndian<std::uint32_t>(54 + 8, File.data() + 10);  // the pixels after two colours
+        qToLittleEndian<std::uint32_t>(2, File.data() + 46);
+        File.append(QByteArray(8, '\x7f'));
+        for (int I = 0; I < Count; ++I)
+            File.append("\0\2\0\0", 4);
+        File.append("\0\1", 2);
+        return File;
+    };
+    ASSERT_TRUE(WriteBytes(Path("few.bmp"), MovesToNowhere(5)));
+    EXPECT_EQ(LoadError(Path("few.bmp")), std::nullopt);
+    ASSERT_TRUE(WriteBytes(Path("many.bmp"), MovesToNowhere(100)));
+    const auto Error = LoadError(Path("many.bmp"));
+    ASSERT_TRUE(Error.has_value());
+    EXPECT_TRUE(Error->contains(QStringLiteral("2 x 2 can need"))) << Error->toStdString();
+}
+
 TEST_F(BmpTest, HugeHeaderNamesTheSizeAndTheLimit)
 {
     ASSERT_TRUE(WriteBytes(Path("huge.bmp"), BmpHeaderOnly(65000, 65000)));

@@ -106,4 +106,41 @@ TEST_F(JpegSpliceTest, DamageAboveTheGroupOrNoRoomToWalkGivesNothing)
     EXPECT_TRUE(SpliceAt(Good, 160).has_value());
 }
 
+// The splice fuzzer's finds, each with its property: whenever the whole file loads, a stream
+// spliced from it loads to the same rows. One holds a DC code its table lacks in the rows of
+// MCUs below 64, which the decoder passes over without a word; from row 64 the splice had to add
+// a code in that place, so the stream read it as a category-9 difference.
+TEST_F(JpegSpliceTest, TheFuzzersFindsKeepItsProperty)
+{
+    const QDir Seeds(QStringLiteral(SCOPEBENCH_SPLICE_SEEDS));
+    const QStringList Files = Seeds.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    ASSERT_TRUE(Files.contains(QStringLiteral("found-dc-code-no-table-has-below-the-splice.jpg")));
+    for (const QString& Name : Files) {
+        SCOPED_TRACE(Name.toStdString());
+        const QByteArray File = ReadBytes(Seeds.filePath(Name));
+        ASSERT_TRUE(WriteBytes(Path("whole.jpg"), File));
+        const auto WholeError = ErrorOf([&] { ReadJpegFile(Path("whole.jpg"), nullptr); });
+        if (WholeError)
+            continue;
+        const QImage Whole = ReadJpegFile(Path("whole.jpg"), nullptr);
+        for (int Row : {32, 64, 96, 160, 288}) {
+            SCOPED_TRACE(Row);
+            const std::optional<TJpegFileSplice> S = SpliceAt(File, Row);
+            if (!S)
+                continue;
+            ASSERT_TRUE(WriteBytes(Path("part.jpg"), Spliced(File, *S)));
+            QImage Part;
+            const auto PartError = ErrorOf([&] { Part = ReadJpegFile(Path("part.jpg"), nullptr); });
+            // Junk just before the end marker is seen or not depending on how far each decoder
+            // had read ahead.
+            if (PartError && PartError->contains(QStringLiteral("extraneous bytes before marker 0xd9")))
+                continue;
+            ASSERT_FALSE(PartError.has_value()) << PartError->toStdString();
+            const int Skip = Row - S->FromRow;
+            EXPECT_TRUE(SamePixels(Part.copy(0, Skip, Part.width(), Part.height() - Skip),
+                                   Whole.copy(0, Row, Whole.width(), Whole.height() - Row)));
+        }
+    }
+}
+
 }  // namespace

@@ -276,3 +276,26 @@ TEST_F(PanelTest, RenamingKeepsTheIndicatorItsPlaceAndTheCurrentAndRefusesBadOrT
     EXPECT_EQ(Edits, EditsBefore + 1);
     EXPECT_TRUE(Picture() == Before);
 }
+
+TEST_F(PanelTest, DesignsComeBackWithTheirIdsAndSourcesInPaintingOrder)
+{
+    TIndicatorDesign Line;
+    Line.Id = QStringLiteral("pressure");
+    Line.Kind = skLine;
+    Line.Left = 30;
+    Line.Top = 20;
+    Line.Name = QStringLiteral("Давление");
+    Line.Range = {-100, 100, -50, -80, 50, 80};
+    Line.Source = TSourceDesign{QStringLiteral("plant/boiler/pressure"), QStringLiteral("/value"), 10};
+    TIndicatorDesign Ring = Line;
+    Ring.Id = QStringLiteral("dial");
+    Ring.Kind = skRing;
+    Ring.Source.reset();
+    ASSERT_TRUE(Panel->Add(Line));
+    ASSERT_TRUE(Panel->Add(Ring));
+    EXPECT_FALSE(Panel->Add(Ring));  // the id is taken
+    const std::vector<TIndicatorDesign> Back = Panel->Designs();
+    ASSERT_EQ(Back.size(), 2u);
+    EXPECT_EQ(Back[0], Line);
+    EXPECT_EQ(Back[1], Ring);
+}

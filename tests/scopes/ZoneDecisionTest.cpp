@@ -27,8 +27,15 @@ namespace {
 constexpr std::optional<TValueZone> Off = std::nullopt;  // off the scale
 constexpr TValueZone Pos = vzPositive, Neg = vzNegative, Warn = vzWarning, Alarm = vzAlarm;
 
+// Bounds as the rows write them: the range, then E+ B+ B- E-.
+constexpr TZoneBounds ZoneBoundsOf(long double Min, long double Max, long double EndPos, long double BegPos,
+                                   long double BegNeg, long double EndNeg)
+{
+    return {.Min = Min, .Max = Max, .BegNeg = BegNeg, .EndNeg = EndNeg, .BegPos = BegPos, .EndPos = EndPos};
+}
+
 // Range -50..50 with every bound set: E+ 45, B+ 35, B- -35, E- -45.
-constexpr TZoneBounds AllSet{-50, 50, 45, 35, -35, -45};
+constexpr TZoneBounds AllSet = ZoneBoundsOf(-50, 50, 45, 35, -35, -45);
 
 long double Below(long double X)
 {
@@ -91,20 +98,20 @@ struct PartialRow {
 TEST(ZoneDecisionTest, UnsetAndInvertedBounds)
 {
     const PartialRow Rows[] = {
-        {"no bounds", {-50, 50, 0, 0, 0, 0}, 49, Pos, Pos},
-        {"no bounds, negative", {-50, 50, 0, 0, 0, 0}, -49, Neg, Neg},
-        {"no positive end", {-50, 50, 0, 0, -35, -45}, 49, Pos, Pos},
-        {"no negative end", {-50, 50, 45, 35, 0, 0}, -49, Neg, Neg},
-        {"end without start", {-50, 50, 45, 0, 0, 0}, 40, Pos, Alarm},
-        {"end without start, at end", {-50, 50, 45, 0, 0, 0}, 45, Alarm, Alarm},
-        {"negative end without start", {-50, 50, 0, 0, 0, -45}, -40, Neg, Alarm},
-        {"negative start below zero", {-50, 50, 45, -10, 0, 0}, 5, Pos, Alarm},
-        {"start above end, under end", {-50, 50, 30, 35, 0, 0}, 29, Pos, Alarm},
-        {"start above end, at end", {-50, 50, 30, 35, 0, 0}, 30, Alarm, Alarm},
-        {"start above end, at start", {-50, 50, 30, 35, 0, 0}, 36, Alarm, Alarm},
-        {"end beyond a lowered maximum", {-50, 40, 45, 35, 0, 0}, 42, Off, Off},
-        {"warning under a lowered maximum", {-50, 40, 45, 35, 0, 0}, 38, Warn, Pos},
-        {"empty range", {0, 0, 0, 0, 0, 0}, 0, Pos, Pos},
+        {"no bounds", ZoneBoundsOf(-50, 50, 0, 0, 0, 0), 49, Pos, Pos},
+        {"no bounds, negative", ZoneBoundsOf(-50, 50, 0, 0, 0, 0), -49, Neg, Neg},
+        {"no positive end", ZoneBoundsOf(-50, 50, 0, 0, -35, -45), 49, Pos, Pos},
+        {"no negative end", ZoneBoundsOf(-50, 50, 45, 35, 0, 0), -49, Neg, Neg},
+        {"end without start", ZoneBoundsOf(-50, 50, 45, 0, 0, 0), 40, Pos, Alarm},
+        {"end without start, at end", ZoneBoundsOf(-50, 50, 45, 0, 0, 0), 45, Alarm, Alarm},
+        {"negative end without start", ZoneBoundsOf(-50, 50, 0, 0, 0, -45), -40, Neg, Alarm},
+        {"negative start below zero", ZoneBoundsOf(-50, 50, 45, -10, 0, 0), 5, Pos, Alarm},
+        {"start above end, under end", ZoneBoundsOf(-50, 50, 30, 35, 0, 0), 29, Pos, Alarm},
+        {"start above end, at end", ZoneBoundsOf(-50, 50, 30, 35, 0, 0), 30, Alarm, Alarm},
+        {"start above end, at start", ZoneBoundsOf(-50, 50, 30, 35, 0, 0), 36, Alarm, Alarm},
+        {"end beyond a lowered maximum", ZoneBoundsOf(-50, 40, 45, 35, 0, 0), 42, Off, Off},
+        {"warning under a lowered maximum", ZoneBoundsOf(-50, 40, 45, 35, 0, 0), 38, Warn, Pos},
+        {"empty range", ZoneBoundsOf(0, 0, 0, 0, 0, 0), 0, Pos, Pos},
     };
     for (const PartialRow& R : Rows) {
         SCOPED_TRACE(R.Name);
@@ -126,8 +133,8 @@ TEST(ZoneDecisionTest, ValueColorFollowsTheDecision)
     Scope.SetBegPosBound(35);
     Scope.SetEndNegBound(-45);
     Scope.SetBegNegBound(-35);
-    ASSERT_EQ(Scope.ZoneBounds().EndNegBound, -45);
-    ASSERT_EQ(Scope.ZoneBounds().BegNegBound, -35);
+    ASSERT_EQ(Scope.ZoneBounds().EndNeg, -45);
+    ASSERT_EQ(Scope.ZoneBounds().BegNeg, -35);
 
     int Warnings = 0, Alarms = 0;
     Scope.SetOnWarning([&](TCustomScope*, long double) { ++Warnings; });

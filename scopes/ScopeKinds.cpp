@@ -1,0 +1,34 @@
+#include "scopes/ScopeKinds.h"
+
+#include "scopes/LineScope03.h"
+#include "scopes/RingScope03.h"
+#include "scopes/SwitchScope03.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class TScope> std::unique_ptr<TCustomScope> Make(TImage* Image, int Left, int Top)
+{
+    return std::make_unique<TScope>(Image, Left, Top);
+}
+
+constexpr TScopeKindRow Rows[] = {
+    {skLine, "line", " LineScope", &Make<TLineScope>},
+    {skRing, "ring", " RingScope", &Make<TRingScope>},
+    {skSwitch, "switch", " SwitchScope", &Make<TSwitchScope>},
+};
+
+}  // namespace
+
+std::span<const TScopeKindRow> ScopeKinds()
+{
+    return Rows;
+}
+
+const TScopeKindRow* FindScopeKind(TScopeKind Kind)
+{
+    const auto* Row =
+        std::find_if(std::begin(Rows), std::end(Rows), [&](const TScopeKindRow& R) { return R.Kind == Kind; });
+    return Row == std::end(Rows) ? nullptr : Row;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "scopes/CustomScope01.h"
+#include "scopes/ScopeKind.h"
+
+#include <memory>
+#include <span>
+
+class TImage;
+
+// One indicator kind: what a design file calls it, how the window lists it, and how to make one.
+struct TScopeKindRow {
+    TScopeKind Kind;
+    const char* FileName;  // "line", ...
+    const char* ItemText;  // as the window's list shows it, leading space included
+    std::unique_ptr<TCustomScope> (*Create)(TImage* Image, int Left, int Top);
+};
+
+// Every kind, in the order the window lists them and a design file's reader names them. Adding a
+// kind is one indicator class and one row here.
+std::span<const TScopeKindRow> ScopeKinds();
+
+// The row of Kind; none for a value no row has.
+const TScopeKindRow* FindScopeKind(TScopeKind Kind);

@@ -1,0 +1,46 @@
+#include "ScopeTestSupport.h"
+
+#include "scopes/ScopeKinds.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+using namespace scopetest;
+
+// Each row is found by its kind, its names are its own, and its factory makes an indicator at the
+// place asked for that answers the row's kind.
+TEST(ScopeKinds, EachRowMakesAnIndicatorAnsweringItsKind)
+{
+    TImage Img{400, 300};
+    Img.Picture().SetSize(400, 300);
+    std::set<int> Kinds;
+    std::set<std::string> FileNames, ItemTexts;
+    for (const TScopeKindRow& Row : ScopeKinds()) {
+        SCOPED_TRACE(Row.FileName);
+        EXPECT_EQ(FindScopeKind(Row.Kind), &Row);
+        EXPECT_TRUE(Kinds.insert(Row.Kind).second) << "kind repeated";
+        EXPECT_TRUE(FileNames.insert(Row.FileName).second) << "name repeated";
+        EXPECT_TRUE(ItemTexts.insert(Row.ItemText).second) << "item text repeated";
+        const std::unique_ptr<TCustomScope> Scope = Row.Create(&Img, 17, 9);
+        ASSERT_TRUE(Scope);
+        EXPECT_EQ(Scope->Kind(), Row.Kind);
+        EXPECT_EQ(Scope->Left(), 17);
+        EXPECT_EQ(Scope->Top(), 9);
+    }
+    EXPECT_EQ(FindScopeKind(TScopeKind(ScopeKinds().size())), nullptr);
+    EXPECT_EQ(FindScopeKind(TScopeKind(255)), nullptr);
+}
+
+// Another program's own indicator class compiles without a kind and answers none.
+TEST(ScopeKinds, AnIndicatorOfAnotherProgramHasNoKind)
+{
+    TImage Img{60, 40};
+    Img.Picture().SetSize(60, 40);
+    const TProbeScope Probe(&Img, 5, 5, 20, 10);
+    EXPECT_EQ(Probe.Kind(), std::nullopt);
+    EXPECT_FALSE(Probe.Blinking());
+}
