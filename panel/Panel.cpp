@@ -117,8 +117,14 @@ void TPanel::SetBase(const QImage& Picture)
     FBase.AssignImage(Picture);
     FImage.Picture().AssignImage(Picture);
     // Every indicator saves the new picture under it and paints again.
-    Recompose(std::vector<bool>(FEntries.size(), true), {Rect(0, 0, FBase.Width(), FBase.Height())});
+    Redraw();
     SyncBlinkClock();
+}
+
+void TPanel::Redraw()
+{
+    TQuiet Quiet(*this);
+    Recompose(std::vector<bool>(FEntries.size(), true), {Rect(0, 0, FBase.Width(), FBase.Height())});
 }
 
 TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope)

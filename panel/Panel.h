@@ -75,6 +75,9 @@ public:
     // X shown as it is, past the filter: for a caller that filters or paces the values itself.
     bool Show(const QString& Id, long double X);
 
+    // The whole picture composed again from the base: after anything drew on it behind the panel.
+    void Redraw();
+
     // The indicator the commands act on, or none.
     TCustomScope* Current() const { return FCurrent; }
     QString CurrentId() const;

@@ -299,3 +299,15 @@ TEST_F(PanelTest, DesignsComeBackWithTheirIdsAndSourcesInPaintingOrder)
     EXPECT_EQ(Back[0], Line);
     EXPECT_EQ(Back[1], Ring);
 }
+
+TEST_F(PanelTest, ARedrawWipesWhatWasDrawnBehindThePanelsBack)
+{
+    Add(QStringLiteral("line"), kLine, 20, 20);
+    Add(QStringLiteral("ring"), kRing, 60, 30);
+    const QImage Composed = Picture();
+    Image.Canvas().Pen().SetColor(clBlack);
+    Image.Canvas().Rectangle(0, 0, 200, 150);
+    ASSERT_FALSE(Picture() == Composed);
+    Panel->Redraw();
+    EXPECT_TRUE(Picture() == Composed);
+}
