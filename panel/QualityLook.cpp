@@ -58,7 +58,8 @@ void Mark(TCanvas& Canvas, const TRect& Badge, TValueQuality Quality)
 
 void Badge(TCanvas& Canvas, const TRect& Area, TValueQuality Quality)
 {
-    const int Side = std::min({Area.Width() - 2, Area.Height() - 2, std::clamp(std::min(Area.Width(), Area.Height()) / 3, 9, 13)});
+    const int Side =
+        std::min({Area.Width() - 2, Area.Height() - 2, std::clamp(std::min(Area.Width(), Area.Height()) / 3, 9, 13)});
     if (Side < 7)
         return;  // too small to read: the grey alone says it
     const TRect Box = Rect(Area.Right - 1 - Side, Area.Top + 1, Area.Right - 1, Area.Top + 1 + Side);
