@@ -73,7 +73,8 @@ public:
     // X shown as it is, past the filter: for a caller that filters or paces the values itself.
     bool Show(const QString& Id, long double X);
 
-    // How far the indicator's value can be trusted; Good for one with no source. A value that is
+    // How far the indicator's value can be trusted; Good until told otherwise, and an indicator
+    // with no source is never told otherwise by the live values. A value that is
     // not good is drawn in the panel's look for it (QualityLook.h) over the indicator as it stands,
     // at the value it shows; while not good, its warning and alarm events stay silent. Good is the
     // indicator's own look, pixel for pixel.

@@ -100,16 +100,15 @@ TEST_P(QualityLookTest, ChangesTheIndicatorIntoNoZoneColourAndGoodGivesItsOwnPix
     EXPECT_TRUE(Picture() == Good);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KindsAndQualities, QualityLookTest,
-    ::testing::Values(TLookCase{kLine, false, false, TValueQuality::Stale},
-                      TLookCase{kLine, true, false, TValueQuality::Bad},
-                      TLookCase{kLine, false, true, TValueQuality::Offline},
-                      TLookCase{kRing, false, false, TValueQuality::Bad},
-                      TLookCase{kRing, true, true, TValueQuality::Stale},
-                      TLookCase{kSwitch, false, false, TValueQuality::Offline},
-                      TLookCase{kSwitch, true, false, TValueQuality::Stale},
-                      TLookCase{kSwitch, false, true, TValueQuality::Bad}));
+INSTANTIATE_TEST_SUITE_P(KindsAndQualities, QualityLookTest,
+                         ::testing::Values(TLookCase{kLine, false, false, TValueQuality::Stale},
+                                           TLookCase{kLine, true, false, TValueQuality::Bad},
+                                           TLookCase{kLine, false, true, TValueQuality::Offline},
+                                           TLookCase{kRing, false, false, TValueQuality::Bad},
+                                           TLookCase{kRing, true, true, TValueQuality::Stale},
+                                           TLookCase{kSwitch, false, false, TValueQuality::Offline},
+                                           TLookCase{kSwitch, true, false, TValueQuality::Stale},
+                                           TLookCase{kSwitch, false, true, TValueQuality::Bad}));
 
 TEST_F(QualityTest, EachQualityHasAMarkOfItsOwn)
 {
