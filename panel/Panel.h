@@ -73,11 +73,11 @@ public:
     // X shown as it is, past the filter: for a caller that filters or paces the values itself.
     bool Show(const QString& Id, long double X);
 
-    // How far the indicator's value can be trusted; Good until told otherwise, and an indicator
-    // with no source is never told otherwise by the live values. A value that is
-    // not good is drawn in the panel's look for it (QualityLook.h) over the indicator as it stands,
-    // at the value it shows; while not good, its warning and alarm events stay silent. Good is the
-    // indicator's own look, pixel for pixel.
+    // How far the indicator's value can be trusted: Good until told otherwise, as an indicator with
+    // no source stays. One that is not good is drawn in the panel's look for it (QualityLook.h)
+    // over the indicator as it stands, at the value it shows, and its warning and alarm events stay
+    // silent in whatever the panel does (a change made directly on the indicator is its own). Good
+    // is the indicator's own look, pixel for pixel.
     bool SetQuality(const QString& Id, TValueQuality Quality);
     TValueQuality Quality(const QString& Id) const;  // Good for an id not on the panel
     TValueQuality QualityAt(int Index) const { return FEntries[std::size_t(Index)].Quality; }
