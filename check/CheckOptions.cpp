@@ -1,10 +1,12 @@
 #include "check/CheckOptions.h"
 
 #include "check/CheckNumbers.h"
+#include "design/DesignFile.h"
 
 #include <QCommandLineParser>
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -26,9 +28,22 @@ bool Count(const QString& Name, const QString& Text, unsigned long long Min, uns
 // Each reader takes one value of its option, "--name" as written, and names it in a fault.
 using TValueReader = bool (*)(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error);
 
-bool ReadSignal(const QString&, const QString& Value, TCheckOptions& O, QString&)
+bool ReadSignal(const QString&, const QString& Value, TCheckOptions& O, QString& Error)
 {
-    O.Signal = Value;
+    // "ID=SPEC" when the '=' comes before the kind's ':' (a csv file's name may hold an '=').
+    const qsizetype Eq = Value.indexOf(QLatin1Char('='));
+    const qsizetype Colon = Value.indexOf(QLatin1Char(':'));
+    if (Eq < 0 || (Colon >= 0 && Colon < Eq)) {
+        O.Signal = Value;
+        return true;
+    }
+    const QString Id = Value.left(Eq);
+    if (!IsIndicatorId(Id)) {
+        Error = QStringLiteral("Параметр --signal: «%1» — «%2» не годится в id индикатора; нужно SPEC или ID=SPEC.")
+                    .arg(Value, Id);
+        return false;
+    }
+    O.IndicatorSignals.push_back({Id, Value.mid(Eq + 1)});
     return true;
 }
 
@@ -94,11 +109,21 @@ bool ReadSheet(const QString& Name, const QString& Value, TCheckOptions& O, QStr
 
 bool ReadExpect(const QString&, const QString& Value, TCheckOptions& O, QString& Error)
 {
-    // The last '=' splits, so a value may carry its own sign but not an '='.
+    // The last '=' splits, so a value may carry its own sign but not an '='; a ':' before the
+    // value ends the indicator's id.
     const qsizetype Eq = Value.lastIndexOf(QLatin1Char('='));
+    const qsizetype Colon = Value.indexOf(QLatin1Char(':'));
+    const qsizetype Start = Colon >= 0 && (Eq < 0 || Colon < Eq) ? Colon + 1 : 0;
     TExpectation E;
     E.Text = Value;
-    const std::optional<long double> X = Eq > 0 ? ParseReal(QStringView(Value).left(Eq)) : std::nullopt;
+    E.Id = Value.left(std::max<qsizetype>(Start - 1, 0));
+    if (Start > 0 && !IsIndicatorId(E.Id)) {
+        Error = QStringLiteral("Параметр --expect: «%1» — «%2» не годится в id индикатора; нужно ID:ЗНАЧЕНИЕ=ЗОНА.")
+                    .arg(Value, E.Id);
+        return false;
+    }
+    const std::optional<long double> X =
+        Eq > Start ? ParseReal(QStringView(Value).mid(Start, Eq - Start)) : std::nullopt;
     if (!X || !ParseZoneToken(QStringView(Value).mid(Eq + 1), E.Zone)) {
         Error = QStringLiteral("Параметр --expect: «%1» — нужно ЗНАЧЕНИЕ=ЗОНА, зона одна из "
                                "positive, negative, warning, alarm, off.")
