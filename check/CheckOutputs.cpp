@@ -14,8 +14,7 @@ bool OpenCheckOutputs(const TCheckOptions& O, TTimelineWriter& Timeline, bool Wi
     return true;
 }
 
-std::size_t CheckExpectations(const TCheckOptions& O, const TExpectedScope& ScopeOf, QTextStream& Out,
-                              QTextStream& Err)
+std::size_t CheckExpectations(const TCheckOptions& O, const TExpectedScope& ScopeOf, QTextStream& Out, QTextStream& Err)
 {
     std::size_t Failed = 0;
     for (const TExpectation& E : O.Expectations) {

@@ -226,7 +226,10 @@ int CheckPanelRun(const TCheckOptions& O, TPanelInputs& In, QTextStream& Out, QT
     PrintPanelRun(O, In, Summaries, Out);
     const TPanel& Panel = *In.Panel;
     const std::size_t Failed = CheckExpectations(
-        O, [&](const TExpectation& E) -> const TCustomScope& { return Panel.At(E.Id.isEmpty() ? 0 : Panel.IndexOf(E.Id)); },
+        O,
+        [&](const TExpectation& E) -> const TCustomScope& {
+            return Panel.At(E.Id.isEmpty() ? 0 : Panel.IndexOf(E.Id));
+        },
         Out, Err);
     if (!O.Sheet.isEmpty() && !WritePanelSheet(O, In, Summaries, Out, Error))
         return ceUsage;
@@ -235,8 +238,8 @@ int CheckPanelRun(const TCheckOptions& O, TPanelInputs& In, QTextStream& Out, QT
 
 }  // namespace
 
-int CheckPanel(const TCheckOptions& O, const TScopeDesign& Design, const std::vector<QString>& Texts,
-               QTextStream& Out, QTextStream& Err, QString& Error)
+int CheckPanel(const TCheckOptions& O, const TScopeDesign& Design, const std::vector<QString>& Texts, QTextStream& Out,
+               QTextStream& Err, QString& Error)
 {
     if (Design.Indicators.empty()) {
         Error = QStringLiteral("В проекте «%1» нет индикатора: проверять нечего.").arg(O.Design);

@@ -12,5 +12,5 @@
 // played from a recording (--signal replay:FILE). Texts: each indicator's signal, in painting
 // order (ResolveCheckTargets). Returns the program's exit status; with ceUsage the reason is in
 // Error.
-int CheckPanel(const TCheckOptions& O, const TScopeDesign& Design, const std::vector<QString>& Texts,
-               QTextStream& Out, QTextStream& Err, QString& Error);
+int CheckPanel(const TCheckOptions& O, const TScopeDesign& Design, const std::vector<QString>& Texts, QTextStream& Out,
+               QTextStream& Err, QString& Error);

@@ -11,8 +11,7 @@ namespace {
 // Counts each indicator's events into its record while it lives, then puts the old handlers back.
 class TPanelEvents {
 public:
-    TPanelEvents(TPanel& Panel, TPanelTick& Tick)
-        : FPanel(Panel)
+    TPanelEvents(TPanel& Panel, TPanelTick& Tick) : FPanel(Panel)
     {
         Tick.Records.assign(std::size_t(Panel.Count()), TTickRecord());
         for (int I = 0; I < Panel.Count(); ++I) {
@@ -84,8 +83,7 @@ void RunPanelSignals(TPanel& Panel, const std::vector<TSignal>& Signals, const T
     }
 }
 
-void RunPanelReplay(TPanel& Panel, const std::vector<TRecordingRow>& Rows, std::uint64_t Count,
-                    const TPanelSink& Sink)
+void RunPanelReplay(TPanel& Panel, const std::vector<TRecordingRow>& Rows, std::uint64_t Count, const TPanelSink& Sink)
 {
     TPanelTick T;
     const TPanelEvents Events(Panel, T);

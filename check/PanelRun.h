@@ -29,8 +29,7 @@ void RunPanelSignals(TPanel& Panel, const std::vector<TSignal>& Signals, const T
 // Plays a recording's rows on Panel, one row a tick (at most Count of them): a value row feeds its
 // indicator's filter, a quality row changes no value. Indicators not fed hold what they show. The
 // tick's time is the row's. Every row's id must be on the panel (see UnknownRecordingId).
-void RunPanelReplay(TPanel& Panel, const std::vector<TRecordingRow>& Rows, std::uint64_t Count,
-                    const TPanelSink& Sink);
+void RunPanelReplay(TPanel& Panel, const std::vector<TRecordingRow>& Rows, std::uint64_t Count, const TPanelSink& Sink);
 
 // The index of the first row whose id is not on Panel, or none.
 std::optional<std::size_t> UnknownRecordingId(const TPanel& Panel, const std::vector<TRecordingRow>& Rows);
