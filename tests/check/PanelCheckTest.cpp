@@ -99,14 +99,14 @@ TEST_F(PanelCheck, EachIndicatorItsSignalAndARowPerIndicatorPerTick)
     }
     const QString Timeline = Path("t.csv");
     const Outcome O = RunCheck({Design, "--signal", "a=steps:0,60,90", "--signal", "steps:-90,10", "--signal",
-                           "b=ramp:0:100:25", "--timeline", Timeline});
+                                "b=ramp:0:100:25", "--timeline", Timeline});
     ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
     EXPECT_TRUE(ReadBytes(Timeline).startsWith(TTimelineWriter::PanelHeader));
     const std::vector<QStringList> Rows = TimelineRows(Timeline);
     // The longest signal (b's five values) sets the run; shorter ones hold their last value.
     ASSERT_EQ(Rows.size(), 15u);
-    const char* Inputs[3][5] = {{"0", "60", "90", "90", "90"}, {"0", "25", "50", "75", "100"},
-                                {"-90", "10", "10", "10", "10"}};
+    const char* Inputs[3][5] = {
+        {"0", "60", "90", "90", "90"}, {"0", "25", "50", "75", "100"}, {"-90", "10", "10", "10", "10"}};
     const char* Zones[3][5] = {{"positive", "warning", "alarm", "alarm", "alarm"},
                                {},
                                {"alarm", "positive", "positive", "positive", "positive"}};
@@ -132,6 +132,8 @@ TEST_F(PanelCheck, EachIndicatorItsSignalAndARowPerIndicatorPerTick)
         EXPECT_NE(O.Out.indexOf(QString::fromUtf8(Head)), -1) << O.Out.toStdString();
     EXPECT_NE(O.Out.indexOf(QStringLiteral("Сигнал: ramp:0:100:25\nТактов: 5\n")), -1) << O.Out.toStdString();
     EXPECT_NE(O.Out.indexOf(QStringLiteral("Сигнал: steps:-90,10\nТактов: 5\n")), -1) << O.Out.toStdString();
+    // A held signal has no steps past its own: a's three and c's two.
+    EXPECT_EQ(O.Out.count(QStringLiteral("  ступень ")), 5) << O.Out.toStdString();
 }
 
 TEST_F(PanelCheck, ExpectationsAndSignalsNameTheirIndicator)
@@ -169,7 +171,7 @@ TEST_F(PanelCheck, EachSheetFrameIsThePanelsComposition)
 {
     const QString SheetFile = Path("sheet.png");
     const Outcome O = RunCheck({Design, "--signal", "steps:0,60,90,-60,-95", "--hold", "2", "--signal", "b=steps:50",
-                           "--sheet", SheetFile, "--frames", "6", "--timeline", Path("t.csv")});
+                                "--sheet", SheetFile, "--frames", "6", "--timeline", Path("t.csv")});
     ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
     ASSERT_NE(O.Out.indexOf(QStringLiteral("кадров 6")), -1) << O.Out.toStdString();
 
@@ -268,9 +270,9 @@ TEST_F(PanelCheck, OneIndicatorByItsIdRunsAsBefore)
     D.Id = QStringLiteral("p");
     const QString One = WriteDesign(QStringLiteral("one"), D);
     const Outcome Plain = RunCheck({One, "--signal", "steps:0,60,90", "--hold", "3", "--expect", "60=warning",
-                               "--timeline", Path("plain.csv"), "--sheet", Path("plain.png")});
+                                    "--timeline", Path("plain.csv"), "--sheet", Path("plain.png")});
     const Outcome ById = RunCheck({One, "--signal", "p=steps:0,60,90", "--hold", "3", "--expect", "p:60=warning",
-                              "--timeline", Path("id.csv"), "--sheet", Path("id.png")});
+                                   "--timeline", Path("id.csv"), "--sheet", Path("id.png")});
     ASSERT_EQ(Plain.Status, 0) << Plain.Err.toStdString();
     ASSERT_EQ(ById.Status, 0) << ById.Err.toStdString();
     EXPECT_EQ(ById.Out, QString(Plain.Out).replace(QStringLiteral("plain."), QStringLiteral("id.")));
