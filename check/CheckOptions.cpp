@@ -1,10 +1,12 @@
 #include "check/CheckOptions.h"
 
 #include "check/CheckNumbers.h"
+#include "design/DesignFile.h"
 
 #include <QCommandLineParser>
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -26,9 +28,22 @@ bool Count(const QString& Name, const QString& Text, unsigned long long Min, uns
 // Each reader takes one value of its option, "--name" as written, and names it in a fault.
 using TValueReader = bool (*)(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error);
 
-bool ReadSignal(const QString&, const QString& Value, TCheckOptions& O, QString&)
+bool ReadSignal(const QString&, const QString& Value, TCheckOptions& O, QString& Error)
 {
-    O.Signal = Value;
+    // "ID=SPEC" when the '=' comes before the kind's ':' (a csv file's name may hold an '=').
+    const qsizetype Eq = Value.indexOf(QLatin1Char('='));
+    const qsizetype Colon = Value.indexOf(QLatin1Char(':'));
+    if (Eq < 0 || (Colon >= 0 && Colon < Eq)) {
+        O.Signal = Value;
+        return true;
+    }
+    const QString Id = Value.left(Eq);
+    if (!IsIndicatorId(Id)) {
+        Error = QStringLiteral("Параметр --signal: «%1» — «%2» не годится в id индикатора; нужно SPEC или ID=SPEC.")
+                    .arg(Value, Id);
+        return false;
+    }
+    O.IndicatorSignals.push_back({Id, Value.mid(Eq + 1)});
     return true;
 }
 
@@ -94,11 +109,21 @@ bool ReadSheet(const QString& Name, const QString& Value, TCheckOptions& O, QStr
 
 bool ReadExpect(const QString&, const QString& Value, TCheckOptions& O, QString& Error)
 {
-    // The last '=' splits, so a value may carry its own sign but not an '='.
+    // The last '=' splits, so a value may carry its own sign but not an '='; a ':' before the
+    // value ends the indicator's id.
     const qsizetype Eq = Value.lastIndexOf(QLatin1Char('='));
+    const qsizetype Colon = Value.indexOf(QLatin1Char(':'));
+    const qsizetype Start = Colon >= 0 && (Eq < 0 || Colon < Eq) ? Colon + 1 : 0;
     TExpectation E;
     E.Text = Value;
-    const std::optional<long double> X = Eq > 0 ? ParseReal(QStringView(Value).left(Eq)) : std::nullopt;
+    E.Id = Value.left(std::max<qsizetype>(Start - 1, 0));
+    if (Start > 0 && !IsIndicatorId(E.Id)) {
+        Error = QStringLiteral("Параметр --expect: «%1» — «%2» не годится в id индикатора; нужно ID:ЗНАЧЕНИЕ=ЗОНА.")
+                    .arg(Value, E.Id);
+        return false;
+    }
+    const std::optional<long double> X =
+        Eq > Start ? ParseReal(QStringView(Value).mid(Start, Eq - Start)) : std::nullopt;
     if (!X || !ParseZoneToken(QStringView(Value).mid(Eq + 1), E.Zone)) {
         Error = QStringLiteral("Параметр --expect: «%1» — нужно ЗНАЧЕНИЕ=ЗОНА, зона одна из "
                                "positive, negative, warning, alarm, off.")
@@ -208,9 +233,10 @@ QString CheckHelpText()
         "Использование: scopebench-check DESIGN.scope [параметры]\n"
         "\n"
         "Прогоняет индикатор проекта через заданный сигнал без окна и экрана, такт за тактом,\n"
-        "как таймер верстака (200 мс), и сообщает, что показал индикатор.\n"
+        "как таймер верстака (200 мс), и сообщает, что показал индикатор. Индикаторы проекта\n"
+        "с несколькими идут вместе на одной картинке, каждый такт в порядке рисования.\n"
         "\n"
-        "  --signal SPEC        сигнал (по умолчанию sweep):\n"
+        "  --signal SPEC        сигнал (по умолчанию sweep) всех индикаторов без своего:\n"
         "      steps:V1,V2,…      каждое значение держится --hold тактов (при десятичной\n"
         "                         запятой значения разделяются «;»)\n"
         "      ramp:FROM:TO:STEP  от FROM до TO включительно\n"
@@ -219,17 +245,26 @@ QString CheckHelpText()
         "                         столбцов (значение — последний)\n"
         "      sweep              min, max, каждая заданная граница и каждое из них\n"
         "                         ± (max − min) × 1e-6, по возрастанию, каждое --hold тактов\n"
+        "      replay:FILE        запись (time_ms,indicator,value,quality): строка за такт,\n"
+        "                         значение — в фильтр своего индикатора; только без шума\n"
+        "                         и без сигналов отдельных индикаторов\n"
         "      Числа пишутся с «.» или «,».\n"
+        "  --signal ID=SPEC     сигнал одного индикатора; прогон идёт до конца самого\n"
+        "                       длинного, кончившийся держит последнее значение\n"
         "  --noise PERCENT      шум, как у флажка шума верстака (у него 10)\n"
         "  --seed N             зерно шума, для повторяемого прогона\n"
         "  --ticks N            не больше N тактов\n"
         "  --hold N             тактов на значение steps и sweep (по умолчанию 1)\n"
-        "  --timeline FILE.csv  строка на такт: tick,time_ms,input,shown,zone,warning,alarm\n"
-        "  --sheet FILE.png     контактный лист: прямоугольник индикатора в выбранные такты\n"
+        "  --timeline FILE.csv  строка на такт: tick,time_ms,input,shown,zone,warning,alarm;\n"
+        "                       с несколькими индикаторами и для replay — строка на индикатор\n"
+        "                       за такт: tick,time_ms,indicator,input,shown,zone,warning,alarm\n"
+        "  --sheet FILE.png     контактный лист: прямоугольник индикатора (всех индикаторов\n"
+        "                       вместе) в выбранные такты\n"
         "  --frames K           кадров на листе (по умолчанию 24): сначала смены зоны, затем\n"
         "                       равномерно\n"
         "  --expect VALUE=ZONE  проверить, что контроль значения проекта относит VALUE к зоне\n"
-        "                       ZONE (можно повторять)\n"
+        "                       ZONE (можно повторять); в проекте с несколькими индикаторами\n"
+        "                       только с id: --expect ID:VALUE=ZONE\n"
         "  --help               эта справка\n"
         "\n"
         "Зоны: positive, negative, warning, alarm; off — значение вне шкалы (красный цвет,\n"

@@ -9,16 +9,24 @@
 #include <optional>
 #include <vector>
 
-// --expect VALUE=ZONE
+// --expect [ID:]VALUE=ZONE
 struct TExpectation {
     QString Text;
+    QString Id;  // empty: the design's one indicator
     long double Value = 0;
     std::optional<TValueZone> Zone;  // none: off the scale
 };
 
+// --signal ID=SPEC: one indicator's own signal.
+struct TIndicatorSignal {
+    QString Id;
+    QString Spec;
+};
+
 struct TCheckOptions {
     QString Design;
-    QString Signal = QStringLiteral("sweep");
+    QString Signal = QStringLiteral("sweep");  // every indicator without a signal of its own
+    std::vector<TIndicatorSignal> IndicatorSignals;
     bool Noise = false;
     long double NoisePercent = 10;
     std::optional<std::uint32_t> Seed;

@@ -2,6 +2,9 @@
 
 #include "check/CheckNumbers.h"
 #include "check/CheckOptions.h"
+#include "check/CheckOutputs.h"
+#include "check/CheckTargets.h"
+#include "check/PanelCheck.h"
 #include "check/ContactSheet.h"
 #include "check/FrameSelection.h"
 #include "codecs/PictureLoad.h"
@@ -76,23 +79,17 @@ struct TCheckInputs {
     TNoise Noise;
 };
 
-// The design, its picture, the indicator on it and the signal; false with the reason in Error.
-bool LoadInputs(const TCheckOptions& O, TCheckInputs& In, QString& Error)
+// The design's indicator, its picture and the signal; false with the reason in Error.
+bool LoadInputs(const TCheckOptions& O, const TScopeDesign& Design, TCheckInputs& In, QString& Error)
 {
-    TDesignError DesignError;
-    const std::optional<TScopeDesign> Design = LoadDesign(O.Design, DesignError);
-    if (!Design) {
-        Error = DesignError.Message;
-        return false;
-    }
     // One indicator is checked: the design's last, the one painted on top.
-    const std::optional<TIndicatorDesign> Indicator = LastIndicator(*Design);
+    const std::optional<TIndicatorDesign> Indicator = LastIndicator(Design);
     if (!Indicator) {
         Error = QStringLiteral("В проекте «%1» нет индикатора: проверять нечего.").arg(O.Design);
         return false;
     }
     In.Indicator = *Indicator;
-    if (!LoadPicture(Design->Picture, In.Image, Error))
+    if (!LoadPicture(Design.Picture, In.Image, Error))
         return false;
     In.Scope = CreateScope(In.Indicator, &In.Image);
     In.Signal = MakeSignal({O.Signal, O.Hold, O.Ticks, In.Scope->ZoneBounds()}, Error);
@@ -101,18 +98,6 @@ bool LoadInputs(const TCheckOptions& O, TCheckInputs& In, QString& Error)
     In.Noise.On = O.Noise;
     In.Noise.Percent = O.NoisePercent;
     In.Noise.Seed = O.Seed ? *O.Seed : std::random_device()();
-    return true;
-}
-
-// The output files are checked before the run, so a long run does not end in a refusal.
-bool OpenOutputs(const TCheckOptions& O, TTimelineWriter& Timeline, QString& Error)
-{
-    if (!O.Timeline.isEmpty() && !Timeline.Open(O.Timeline, Error))
-        return false;
-    if (QString Why; !O.Sheet.isEmpty() && !CanSaveContactSheet(O.Sheet, Why)) {
-        Error = QStringLiteral("Не удалось создать файл листа «%1»: %2.").arg(O.Sheet, Why);
-        return false;
-    }
     return true;
 }
 
@@ -130,27 +115,6 @@ void PrintRun(const TCheckOptions& O, const TCheckInputs& In, const TCheckSummar
     Out << FormatSummary(Summary, In.Signal->Kind == TSignalKind::Steps);
 }
 
-// Each --expect against the indicator's value control; the number that failed, each named in Err.
-std::size_t CheckExpectations(const TCheckOptions& O, const TCustomScope& Scope, QTextStream& Out, QTextStream& Err)
-{
-    std::size_t Failed = 0;
-    for (const TExpectation& E : O.Expectations) {
-        const std::optional<TValueZone> Got = DecideZone(Scope.ControlMode(), Scope.ZoneBounds(), E.Value);
-        if (Got == E.Zone)
-            continue;
-        ++Failed;
-        Err << QStringLiteral("Ожидание не выполнено: --expect %1 — значение %2 в зоне %3, а не %4.")
-                   .arg(E.Text, Real(E.Value), QString::fromLatin1(ZoneToken(Got)),
-                        QString::fromLatin1(ZoneToken(E.Zone)))
-            << "\n";
-    }
-    if (!O.Expectations.empty())
-        Out << QStringLiteral("Ожидания: выполнено %1 из %2\n")
-                   .arg(O.Expectations.size() - Failed)
-                   .arg(O.Expectations.size());
-    return Failed;
-}
-
 // The run again on a fresh indicator, the same noise, up to the last frame, cutting the frames.
 std::vector<TSheetFrame> CutFrames(TCheckInputs& In, const std::vector<std::uint64_t>& Ticks)
 {
@@ -164,7 +128,7 @@ std::vector<TSheetFrame> CutFrames(TCheckInputs& In, const std::vector<std::uint
     const QRect Cut = QRect(B.Left, B.Top, B.Width(), B.Height()).intersected(In.Image.Picture().Image().rect());
     RunSignal(*In.Scope, Again, In.Noise, [&](const TTickRecord& R) {
         if (Next < Ticks.size() && R.Tick == Ticks[Next]) {
-            Frames.push_back({R, In.Image.Picture().Image().copy(Cut)});
+            Frames.push_back({R, In.Image.Picture().Image().copy(Cut), {}});
             ++Next;
         }
     });
@@ -189,7 +153,7 @@ bool WriteSheet(const TCheckOptions& O, TCheckInputs& In, const TCheckSummary& S
 int CheckDesign(const TCheckOptions& O, TCheckInputs& In, QTextStream& Out, QTextStream& Err, QString& Error)
 {
     TTimelineWriter Timeline;
-    if (!OpenOutputs(O, Timeline, Error))
+    if (!OpenCheckOutputs(O, Timeline, false, Error))
         return ceUsage;
     TCheckSummary Summary(*In.Signal, In.Scope->MaxValue() - In.Scope->MinValue());
     Summary.KeepChanges = std::size_t(O.Frames);
@@ -203,10 +167,32 @@ int CheckDesign(const TCheckOptions& O, TCheckInputs& In, QTextStream& Out, QTex
         return ceUsage;
 
     PrintRun(O, In, Summary, Out);
-    const std::size_t Failed = CheckExpectations(O, *In.Scope, Out, Err);
+    const std::size_t Failed = CheckExpectations(
+        O, [&](const TExpectation&) -> const TCustomScope& { return *In.Scope; }, Out, Err);
     if (!O.Sheet.isEmpty() && !WriteSheet(O, In, Summary, Out, Error))
         return ceUsage;
     return Failed ? ceExpectationFailed : ceOk;
+}
+
+// One indicator checked on its own as ever; several, or a recording, on a panel.
+int CheckDesignFile(const TCheckOptions& O, QTextStream& Out, QTextStream& Err, QString& Error)
+{
+    TDesignError DesignError;
+    const std::optional<TScopeDesign> Design = LoadDesign(O.Design, DesignError);
+    if (!Design) {
+        Error = DesignError.Message;
+        return ceUsage;
+    }
+    std::vector<QString> Texts;
+    if (!ResolveCheckTargets(O, *Design, Texts, Error))
+        return ceUsage;
+    if (Design->Indicators.size() > 1 || IsReplaySignal(O.Signal))
+        return CheckPanel(O, *Design, Texts, Out, Err, Error);
+    TCheckOptions One = O;
+    if (!Texts.empty())
+        One.Signal = Texts.front();
+    TCheckInputs In;
+    return LoadInputs(One, *Design, In, Error) ? CheckDesign(One, In, Out, Err, Error) : ceUsage;
 }
 
 }  // namespace
@@ -223,8 +209,7 @@ int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
         Out << CheckHelpText();
         return ceOk;
     }
-    TCheckInputs In;
-    const int Status = LoadInputs(O, In, Error) ? CheckDesign(O, In, Out, Err, Error) : ceUsage;
+    const int Status = CheckDesignFile(O, Out, Err, Error);
     if (Status == ceUsage)
         Err << Error << "\n";
     return Status;

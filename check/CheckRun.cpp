@@ -3,6 +3,7 @@
 #include "check/CheckNumbers.h"
 #include "scopes/ValueNoise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -73,7 +74,8 @@ void TCheckSummary::Add(const TTickRecord& R)
 
     if (FSignal.Kind != TSignalKind::Steps)
         return;
-    const std::uint64_t Level = FSignal.LevelIndex(R.Tick);
+    // On a panel a signal that ended holds its last level while a longer one runs on.
+    const std::uint64_t Level = std::min<std::uint64_t>(FSignal.LevelIndex(R.Tick), FSignal.Levels.size() - 1);
     if (Steps.size() <= Level)
         Steps.push_back({R.Tick, FSignal.Levels[std::size_t(Level)], std::nullopt});
     TStepSettling& S = Steps.back();

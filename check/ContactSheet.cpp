@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int Margin = 6;
-constexpr int CaptionLines = 4;
 constexpr int LineHeight = 14;
 constexpr int MinCellWidth = 130;
 
@@ -41,7 +40,7 @@ QStringList FrameCaption(const TTickRecord& R)
             QStringLiteral("показ %1").arg(Short(R.Shown)), QString::fromLatin1(ZoneToken(R.Zone))};
 }
 
-TSheetGrid SheetGrid(int FrameCount, int FrameWidth, int FrameHeight)
+TSheetGrid SheetGrid(int FrameCount, int FrameWidth, int FrameHeight, int CaptionLines)
 {
     TSheetGrid G;
     if (FrameCount <= 0)
@@ -61,11 +60,13 @@ QImage MakeContactSheet(const std::vector<TSheetFrame>& Frames)
     if (Frames.empty())
         return QImage();
     int W = 0, H = 0;
+    int Lines = 4;
     for (const TSheetFrame& F : Frames) {
         W = std::max(W, F.Picture.width());
         H = std::max(H, F.Picture.height());
+        Lines = std::max(Lines, int(F.Lines.size()));
     }
-    const TSheetGrid G = SheetGrid(int(Frames.size()), W, H);
+    const TSheetGrid G = SheetGrid(int(Frames.size()), W, H, Lines);
     QImage Sheet(G.Columns * G.CellWidth, G.Rows * G.CellHeight, QImage::Format_RGB888);
     Sheet.fill(QColor(255, 255, 255));
 
@@ -81,18 +82,19 @@ QImage MakeContactSheet(const std::vector<TSheetFrame>& Frames)
         P.setPen(QColor(160, 160, 160));
         P.drawRect(X + Margin - 1, Y + Margin - 1, F.Picture.width() + 1, F.Picture.height() + 1);
 
-        const QStringList Lines = FrameCaption(F.Record);
-        for (int L = 0; L < Lines.size(); ++L) {
+        const bool Own = !F.Lines.isEmpty();
+        const QStringList Caption = Own ? F.Lines : FrameCaption(F.Record);
+        for (int L = 0; L < Caption.size(); ++L) {
             const int Top = Y + G.CaptionTop + L * LineHeight;
             int TextX = X + Margin;
-            if (L == Lines.size() - 1) {
+            if (!Own && L == Caption.size() - 1) {
                 // The zone's colour beside its name.
                 P.fillRect(TextX, Top + 2, 10, 10, ZoneSwatch(F.Record.Zone));
                 TextX += 14;
             }
             P.setPen(Qt::black);
             P.drawText(QRect(TextX, Top, G.CellWidth - 2 * Margin, LineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                       Lines[L]);
+                       Caption[L]);
         }
     }
     P.end();

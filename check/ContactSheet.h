@@ -8,9 +8,11 @@
 #include <vector>
 
 // One frame of a contact sheet: the indicator's rectangle cut from the picture at a tick.
+// A panel's frame shows its indicators together and has a caption of its own (Lines).
 struct TSheetFrame {
     TTickRecord Record;
     QImage Picture;
+    QStringList Lines;  // empty: FrameCaption(Record) with the zone's colour
 };
 
 // The caption under a frame: its tick, input, shown value and zone, one a line.
@@ -34,4 +36,4 @@ struct TSheetGrid {
     int CellHeight = 0;
     int CaptionTop = 0;  // in a cell, where the caption starts
 };
-TSheetGrid SheetGrid(int FrameCount, int FrameWidth, int FrameHeight);
+TSheetGrid SheetGrid(int FrameCount, int FrameWidth, int FrameHeight, int CaptionLines = 4);

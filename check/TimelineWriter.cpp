@@ -25,7 +25,7 @@ TTimelineWriter::TTimelineWriter() = default;
 // Never closed: the run failed, and the timeline's temporary file goes with FFile.
 TTimelineWriter::~TTimelineWriter() = default;
 
-bool TTimelineWriter::Open(const QString& FileName, QString& Error)
+bool TTimelineWriter::Open(const QString& FileName, QString& Error, bool WithIndicator)
 {
     FName = FileName;
     FFile = std::make_unique<TAtomicFile>(FileName);
@@ -37,7 +37,7 @@ bool TTimelineWriter::Open(const QString& FileName, QString& Error)
     // A long run's rows are on their way to the disk before Close waits for them.
     FWriteback = std::make_unique<TEarlyWriteback>(FFile->Device());
     FBuffer.reserve(FlushAt + 256);
-    FBuffer = Header;
+    FBuffer = WithIndicator ? PanelHeader : Header;
     return true;
 }
 
@@ -47,6 +47,22 @@ void TTimelineWriter::Add(const TTickRecord& R)
     AppendInt(Out, R.Tick);
     Out += ',';
     AppendInt(Out, R.Tick * TickMs);
+    AddTail(R);
+}
+
+void TTimelineWriter::AddRow(const TTickRecord& R, const std::string& Id, std::uint64_t TimeMs)
+{
+    AppendInt(FBuffer, R.Tick);
+    FBuffer += ',';
+    AppendInt(FBuffer, TimeMs);
+    FBuffer += ',';
+    FBuffer += Id;
+    AddTail(R);
+}
+
+void TTimelineWriter::AddTail(const TTickRecord& R)
+{
+    std::string& Out = FBuffer;
     // A held value's row differs from the one before only in its tick and time.
     if (!FTail.Valid || !SameBits(R.Input, FTail.Input) || !SameBits(R.Shown, FTail.Shown) || R.Zone != FTail.Zone
         || R.Warnings != FTail.Warnings || R.Alarms != FTail.Alarms) {
