@@ -5,7 +5,9 @@
 #include "codecs/CodecError.h"
 #include "codecs/JpegFile.h"
 #include "codecs/PictureReader.h"
+#include "design/DesignFile.h"
 #include "graphics/TImage.h"
+#include "panel/Panel.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -44,6 +46,16 @@ bool ReadBasePicture(const QString& FileName, TImage& Image, QString& Error)
     Image.SetWidth(Read.Image.width());
     Image.SetHeight(Read.Image.height());
     Image.Picture().AssignImage(std::move(Read.Image));
+    return true;
+}
+
+bool AddDesignIndicators(const TScopeDesign& Design, const QString& DesignFile, TPanel& Panel, QString& Error)
+{
+    for (const TIndicatorDesign& D : Design.Indicators)
+        if (!Panel.Add(D)) {
+            Error = QStringLiteral("Проект «%1»: индикатор «%2» не создан.").arg(DesignFile, D.Id);
+            return false;
+        }
     return true;
 }
 
