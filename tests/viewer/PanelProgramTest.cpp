@@ -71,7 +71,7 @@ TIndicatorDesign Indicator(const char* Id, int Left, int Filter, std::optional<T
 {
     TIndicatorDesign D;
     D.Id = QString::fromLatin1(Id);
-    D.Kind = skRing;
+    D.Kind = skLine;
     D.Left = Left;
     D.Top = 20;
     D.Name = QStringLiteral("Давление");
@@ -102,12 +102,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        ASSERT_TRUE(WriteBytes(Path("panel.jpg"), EncodeJpeg(SmoothPicture(480, 200), 90, false)));
+        ASSERT_TRUE(WriteBytes(Path("panel.jpg"), EncodeJpeg(SmoothPicture(700, 200), 90, false)));
         TScopeDesign D;
         D.Picture = Path("panel.jpg");
         D.Indicators = {Indicator("p1", 10, 2, TSourceDesign{QStringLiteral("plant/p1"), QString(), 0}),
-                        Indicator("p2", 170, 0, TSourceDesign{QStringLiteral("plant/p2"), QStringLiteral("/value"), 0}),
-                        Indicator("s1", 330, 0, std::nullopt)};
+                        Indicator("p2", 240, 0, TSourceDesign{QStringLiteral("plant/p2"), QStringLiteral("/value"), 0}),
+                        Indicator("s1", 470, 0, std::nullopt)};
         TDesignError Error;
         ASSERT_TRUE(SaveDesign(D, Path("panel.scope"), Error)) << Error.Message.toStdString();
     }
@@ -286,7 +286,7 @@ TEST_F(PanelProgram, BrowserViewServesStateAndSnapshot)
     EXPECT_TRUE(Items[2].toObject().value(QStringLiteral("value")).isDouble());
     ASSERT_EQ(Snapshot.Status, 200);
     const QImage Picture = QImage::fromData(Snapshot.Body, "PNG");
-    EXPECT_EQ(Picture.size(), QSize(480, 200));
+    EXPECT_EQ(Picture.size(), QSize(700, 200));
 }
 
 }  // namespace
