@@ -5,18 +5,6 @@
 
 #include <cmath>
 
-namespace {
-
-// The non-good look lives in the panel; until the panel has it, an indicator keeps its look.
-void ShowQualityLook(TPanel& Panel, const QString& Id, TValueQuality Quality)
-{
-    (void)Panel;
-    (void)Id;
-    (void)Quality;
-}
-
-}  // namespace
-
 TPanelDriver::TPanelDriver(TPanel& Panel, int IntervalMs) : FPanel(Panel), FThrottle(IntervalMs)
 {
     FThrottle.OnPaint = [this](const QString& Id) { Paint(Id); };
@@ -75,7 +63,7 @@ void TPanelDriver::PaintPending()
 void TPanelDriver::SetQuality(const QString& Id, TValueQuality Quality)
 {
     FQuality.insert(Id, Quality);
-    ShowQualityLook(FPanel, Id, Quality);
+    FPanel.SetQuality(Id, Quality);
 }
 
 std::optional<TValueQuality> TPanelDriver::Quality(const QString& Id) const
