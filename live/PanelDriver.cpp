@@ -8,8 +8,17 @@
 TPanelDriver::TPanelDriver(TPanel& Panel, int IntervalMs) : FPanel(Panel), FThrottle(IntervalMs)
 {
     FThrottle.OnPaint = [this](const QString& Id) { Paint(Id); };
+    // Drawn as designed until a source speaks of them.
     for (const TLiveBinding& B : Bindings())
-        SetQuality(B.Id, TValueQuality::Offline);
+        FQuality.insert(B.Id, TValueQuality::Good);
+}
+
+void TPanelDriver::SetOffline()
+{
+    for (auto It = FQuality.begin(); It != FQuality.end(); ++It) {
+        It.value() = TValueQuality::Offline;
+        FPanel.SetQuality(It.key(), TValueQuality::Offline);
+    }
 }
 
 std::vector<TLiveBinding> TPanelDriver::Bindings() const

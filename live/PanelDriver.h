@@ -24,8 +24,11 @@ public:
     TPanelDriver(const TPanelDriver&) = delete;
     TPanelDriver& operator=(const TPanelDriver&) = delete;
 
-    // The panel's indicators that have a source, in painting order; they start offline.
+    // The panel's indicators that have a source, in painting order.
     std::vector<TLiveBinding> Bindings() const;
+    // Every bound indicator offline: how they stand before a link or a recording first speaks.
+    // Until then they are drawn as designed.
+    void SetOffline();
 
     void Apply(const TLiveEvent& Event);
     // Shows every value still waiting for its paint: before a snapshot or the end.

@@ -28,7 +28,8 @@ bool CheckNumbers(const QCommandLineParser& Parser, TPanelOptions& O, QString& E
     }
     if (Parser.isSet(QStringLiteral("speed"))
         && (!ParseNumber(Parser.value(QStringLiteral("speed")), O.Speed) || O.Speed < 1)) {
-        Error = QStringLiteral("Параметр --speed «%1»: нужно число не меньше 1.").arg(Parser.value(QStringLiteral("speed")));
+        Error = QStringLiteral("Параметр --speed «%1»: нужно число не меньше 1.")
+                    .arg(Parser.value(QStringLiteral("speed")));
         return false;
     }
     if (Parser.isSet(QStringLiteral("qos"))) {
@@ -89,10 +90,13 @@ QString PanelUsage()
 bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& Error)
 {
     QCommandLineParser Parser;
-    const auto Valued = [](const char* Name) { return QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V")); };
-    Parser.addOptions({Valued("mqtt"), Valued("replay"), Valued("speed"), QCommandLineOption(QStringLiteral("headless")),
-                       Valued("duration"), Valued("record"), Valued("snapshot"), Valued("cafile"), Valued("qos"),
-                       Valued("http"), Valued("token"), QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
+    const auto Valued = [](const char* Name) {
+        return QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V"));
+    };
+    Parser.addOptions({Valued("mqtt"), Valued("replay"), Valued("speed"),
+                       QCommandLineOption(QStringLiteral("headless")), Valued("duration"), Valued("record"),
+                       Valued("snapshot"), Valued("cafile"), Valued("qos"), Valued("http"), Valued("token"),
+                       QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);
         return false;

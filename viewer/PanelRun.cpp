@@ -16,9 +16,10 @@ constexpr int Unreachable = 3;
 }  // namespace
 
 TPanelRun::TPanelRun(const TPanelOptions& Options, QTextStream& Out, QTextStream& Err)
-    : FOptions(Options), FOut(Out), FErr(Err)
-{
-}
+    : FOptions(Options),
+      FOut(Out),
+      FErr(Err)
+{}
 
 TPanelRun::~TPanelRun()
 {
@@ -100,6 +101,7 @@ bool TPanelRun::StartLive(QString& Error)
     FBroker = Mqtt.Endpoint.Text();
     if (!FSession.SetBindings(FDriver->Bindings(), Error))
         return false;
+    FDriver->SetOffline();
     FSession.OnEvent = [this](const TLiveEvent& E) { FDriver->Apply(E); };
     FSession.OnStatus = [this](const TLinkStatus& S) { Status(S); };
     FSession.OnNotice = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
@@ -111,6 +113,7 @@ bool TPanelRun::StartReplay(QString& Error)
     std::optional<std::vector<TRecordingRow>> Rows = ReadRecording(FOptions.Replay, Error);
     if (!Rows)
         return false;
+    FDriver->SetOffline();
     FReplay.OnEvent = [this](const TLiveEvent& E) { FDriver->Apply(E); };
     FReplay.OnFinished = [this] {
         if (OnFinished)

@@ -36,8 +36,7 @@ TQuitSignals::TQuitSignals()
     FNotifier = std::make_unique<QSocketNotifier>(FPipe[0], QSocketNotifier::Read);
     QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] {
         char Bytes[16];
-        while (::read(FPipe[0], Bytes, sizeof Bytes) > 0) {
-        }
+        while (::read(FPipe[0], Bytes, sizeof Bytes) > 0) {}
         if (OnQuit)
             OnQuit();
     });

@@ -132,7 +132,9 @@ TEST_F(PanelProgram, UsageErrorsAndUnreadableDesignsExitTwoWithAReason)
     } Rows[] = {
         {"NoDesign", {H}, "один аргумент"},
         {"UnknownOption", {Design(), H, QStringLiteral("--fast")}, "«fast»"},
-        {"BothSources", {Design(), H, QStringLiteral("--mqtt=mqtt://127.0.0.1"), QStringLiteral("--replay=a.csv")}, "--replay"},
+        {"BothSources",
+         {Design(), H, QStringLiteral("--mqtt=mqtt://127.0.0.1"), QStringLiteral("--replay=a.csv")},
+         "--replay"},
         {"QosTwo", {Design(), H, QStringLiteral("--mqtt=mqtt://127.0.0.1"), QStringLiteral("--qos=2")}, "--qos"},
         {"DurationNegative", {Design(), H, QStringLiteral("--duration=-1")}, "--duration"},
         {"DurationNotANumber", {Design(), H, QStringLiteral("--duration=три")}, "--duration"},
@@ -174,9 +176,9 @@ TEST_F(PanelProgram, UnreachableOrRefusingBrokerExitsThree)
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
         const TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM),
-                               {Design(), QStringLiteral("--headless"), QStringLiteral("--mqtt"), Row.Url,
-                                QStringLiteral("--duration"), QStringLiteral("2")},
-                               Environment(Row.Password));
+                                      {Design(), QStringLiteral("--headless"), QStringLiteral("--mqtt"), Row.Url,
+                                       QStringLiteral("--duration"), QStringLiteral("2")},
+                                      Environment(Row.Password));
         EXPECT_EQ(O.Status, Row.Status) << O.Err.toStdString();
         EXPECT_FALSE(O.Err.contains(QStringLiteral("secret")));
         if (Row.Status == 3) {
@@ -206,7 +208,8 @@ TEST_F(PanelProgram, LiveValuesAreRecordedAndTheSnapshotIsThePanelAtThem)
     P.setProcessEnvironment(Environment());
     P.start(QStringLiteral(PANEL_PROGRAM),
             {Design(), QStringLiteral("--headless"), QStringLiteral("--mqtt"), Broker.Url(), QStringLiteral("--record"),
-             Path("rec.csv"), QStringLiteral("--snapshot"), Path("snap.png"), QStringLiteral("--qos"), QStringLiteral("1")});
+             Path("rec.csv"), QStringLiteral("--snapshot"), Path("snap.png"), QStringLiteral("--qos"),
+             QStringLiteral("1")});
     // The subscription is in place once a value comes back through the recording (flushed each second).
     const auto Recorded = [&](const QByteArray& Text) {
         QFile F(Path("rec.csv"));
@@ -216,7 +219,7 @@ TEST_F(PanelProgram, LiveValuesAreRecordedAndTheSnapshotIsThePanelAtThem)
     for (const char* V : {"10", "20", "30"})
         ASSERT_TRUE(Publisher.Publish("plant/p1", V));
     ASSERT_TRUE(Publisher.Publish("plant/p2", "{\"value\": -60.5}"));
-    ASSERT_TRUE(Publisher.Publish("plant/p2", "{\"other\": 1}"));   // bad: no number at the field
+    ASSERT_TRUE(Publisher.Publish("plant/p2", "{\"other\": 1}"));  // bad: no number at the field
     ASSERT_TRUE(Publisher.Publish("plant/p2", "{\"value\": 42.25}"));
     ASSERT_TRUE(WaitFor([&] { return Recorded(",p2,42.25,good"); }));
     P.terminate();  // SIGTERM: a clean end, as at the end of the duration
@@ -240,8 +243,8 @@ TEST_F(PanelProgram, LiveValuesAreRecordedAndTheSnapshotIsThePanelAtThem)
 
     // p1's filter of two averages the last two values it was fed; p2 shows its last; s1 as designed.
     const TOutcome R = RunProgram(QStringLiteral(RENDER_PROGRAM),
-                           {Design(), Path("expected.png"), QStringLiteral("--value"), QStringLiteral("p1=25"),
-                            QStringLiteral("--value"), QStringLiteral("p2=42.25")});
+                                  {Design(), Path("expected.png"), QStringLiteral("--value"), QStringLiteral("p1=25"),
+                                   QStringLiteral("--value"), QStringLiteral("p2=42.25")});
     ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
     const QImage Snapshot(Path("snap.png"));
     ASSERT_FALSE(Snapshot.isNull());
@@ -251,9 +254,9 @@ TEST_F(PanelProgram, LiveValuesAreRecordedAndTheSnapshotIsThePanelAtThem)
 
 TEST_F(PanelProgram, DurationEndsTheRunWithTheSnapshot)
 {
-    const TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM), {Design(), QStringLiteral("--headless"),
-                                                           QStringLiteral("--duration=0.5"), QStringLiteral("--snapshot"),
-                                                           Path("snap.png")});
+    const TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM),
+                                  {Design(), QStringLiteral("--headless"), QStringLiteral("--duration=0.5"),
+                                   QStringLiteral("--snapshot"), Path("snap.png")});
     ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
     const TOutcome R = RunProgram(QStringLiteral(RENDER_PROGRAM), {Design(), Path("expected.png")});
     ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
@@ -261,13 +264,14 @@ TEST_F(PanelProgram, DurationEndsTheRunWithTheSnapshot)
               QImage(Path("expected.png")).convertToFormat(QImage::Format_RGB888));
 }
 
-TEST_F(PanelProgram, BrowserViewServesStateAndSnapshot)
+TEST_F(PanelProgram, BrowserViewServesStateAndSnapshotWhileOffline)
 {
     const quint16 Port = ClosedPort();
     QProcess P;
     P.setProcessEnvironment(Environment());
     P.start(QStringLiteral(PANEL_PROGRAM),
-            {Design(), QStringLiteral("--headless"), QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(Port)});
+            {Design(), QStringLiteral("--headless"), QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(Port),
+             QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:%1").arg(ClosedPort())});
     THttpAnswer State;
     ASSERT_TRUE(WaitFor([&] {
         State = Exchange(Port, RequestHead("/state.json"), 2000);
@@ -276,7 +280,7 @@ TEST_F(PanelProgram, BrowserViewServesStateAndSnapshot)
     const THttpAnswer Snapshot = Exchange(Port, RequestHead("/snapshot.png"));
     P.terminate();
     const TOutcome O = Finish(P);
-    EXPECT_EQ(O.Status, 0) << O.Err.toStdString();
+    EXPECT_EQ(O.Status, 3) << O.Err.toStdString();  // the broker was never there
 
     const QJsonArray Items = QJsonDocument::fromJson(State.Body).object().value(QStringLiteral("indicators")).toArray();
     ASSERT_EQ(Items.size(), 3) << State.Body.toStdString();
