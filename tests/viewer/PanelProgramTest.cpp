@@ -252,10 +252,10 @@ TEST_F(PanelProgram, LiveValuesAreRecordedAndTheSnapshotIsThePanelAtThem)
               QImage(Path("expected.png")).convertToFormat(QImage::Format_RGB888));
 
     // The recording played back drives the same path to the same picture, and ends the run.
-    const TOutcome Replayed = RunProgram(QStringLiteral(PANEL_PROGRAM),
-                                         {Design(), QStringLiteral("--headless"), QStringLiteral("--replay"),
-                                          Path("rec.csv"), QStringLiteral("--speed"), QStringLiteral("50"),
-                                          QStringLiteral("--snapshot"), Path("replayed.png")});
+    const TOutcome Replayed =
+        RunProgram(QStringLiteral(PANEL_PROGRAM), {Design(), QStringLiteral("--headless"), QStringLiteral("--replay"),
+                                                   Path("rec.csv"), QStringLiteral("--speed"), QStringLiteral("50"),
+                                                   QStringLiteral("--snapshot"), Path("replayed.png")});
     ASSERT_EQ(Replayed.Status, 0) << Replayed.Err.toStdString();
     EXPECT_EQ(QImage(Path("replayed.png")).convertToFormat(QImage::Format_RGB888),
               QImage(Path("expected.png")).convertToFormat(QImage::Format_RGB888));
