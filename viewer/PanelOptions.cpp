@@ -61,7 +61,8 @@ QString ParserError(const QCommandLineParser& Parser)
     // The parser's own reasons are English: say it in the user's words.
     if (!Parser.unknownOptionNames().isEmpty())
         return QStringLiteral("Неизвестный параметр «%1».").arg(Parser.unknownOptionNames().first());
-    return QStringLiteral("У параметра не задано значение: %1").arg(Parser.errorText().section(u':', -1).trimmed());
+    // "Missing value after '--mqtt'.": the option's name is between the quotes.
+    return QStringLiteral("Параметр %1 задан без значения.").arg(Parser.errorText().section(u'\'', 1, 1));
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ TEST_F(PanelProgram, UsageErrorsAndUnreadableDesignsExitTwoWithAReason)
         const char* Says;
     } Rows[] = {
         {"NoDesign", {H}, "один аргумент"},
+        {"OptionWithoutValue", {Design(), H, QStringLiteral("--mqtt")}, "--mqtt задан без значения"},
         {"UnknownOption", {Design(), H, QStringLiteral("--fast")}, "«fast»"},
         {"BothSources",
          {Design(), H, QStringLiteral("--mqtt=mqtt://127.0.0.1"), QStringLiteral("--replay=a.csv")},
