@@ -6,7 +6,9 @@
 #include "codecs/JpegFile.h"
 #include "codecs/PictureLoad.h"
 #include "codecs/PictureReader.h"
+#include "design/DesignFile.h"
 #include "graphics/TImage.h"
+#include "panel/Panel.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -14,6 +16,16 @@
 bool ReadBasePicture(const QString& FileName, TImage& Image, QString& Error)
 {
     return LoadPicture(FileName, Image, Error);
+}
+
+bool AddDesignIndicators(const TScopeDesign& Design, const QString& DesignFile, TPanel& Panel, QString& Error)
+{
+    for (const TIndicatorDesign& D : Design.Indicators)
+        if (!Panel.Add(D)) {
+            Error = QStringLiteral("Проект «%1»: индикатор «%2» не создан.").arg(DesignFile, D.Id);
+            return false;
+        }
+    return true;
 }
 
 bool WriteRenderedPicture(const QString& FileName, TRenderFormat Format, const QImage& Picture, QString& Error)

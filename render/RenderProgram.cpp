@@ -58,11 +58,8 @@ std::optional<QImage> Render(const TScopeDesign& Design, const TRenderOptions& O
     if (!ReadBasePicture(Design.Picture, Image, Error))
         return std::nullopt;
     TPanel Panel(Image);
-    for (const TIndicatorDesign& D : Design.Indicators)
-        if (!Panel.Add(D)) {
-            Error = QStringLiteral("Проект «%1»: индикатор «%2» не создан.").arg(O.Design, D.Id);
-            return std::nullopt;
-        }
+    if (!AddDesignIndicators(Design, O.Design, Panel, Error))
+        return std::nullopt;
     for (const auto& [Id, Value] : O.Values)
         Panel.Show(Id, Value);
     for (const auto& [Id, Quality] : O.Qualities)

@@ -1,0 +1,92 @@
+#include "live/PanelDriver.h"
+
+#include "live/RecordingWriter.h"
+#include "panel/Panel.h"
+
+#include <cmath>
+
+TPanelDriver::TPanelDriver(TPanel& Panel, int IntervalMs) : FPanel(Panel), FThrottle(IntervalMs)
+{
+    FThrottle.OnPaint = [this](const QString& Id) { Paint(Id); };
+    // Drawn as designed until a source speaks of them.
+    for (const TLiveBinding& B : Bindings())
+        FQuality.insert(B.Id, TValueQuality::Good);
+}
+
+void TPanelDriver::SetOffline()
+{
+    for (auto It = FQuality.begin(); It != FQuality.end(); ++It) {
+        It.value() = TValueQuality::Offline;
+        FPanel.SetQuality(It.key(), TValueQuality::Offline);
+    }
+}
+
+std::vector<TLiveBinding> TPanelDriver::Bindings() const
+{
+    std::vector<TLiveBinding> Result;
+    for (const TIndicatorDesign& D : FPanel.Designs())
+        if (D.Source)
+            Result.push_back({D.Id, D.Source->Topic, D.Source->Field, double(D.Source->StaleAfter)});
+    return Result;
+}
+
+void TPanelDriver::Apply(const TLiveEvent& Event)
+{
+    TCustomScope* Scope = FPanel.Find(Event.Id);
+    if (!Scope || !FQuality.contains(Event.Id))
+        return;  // not an indicator with a source: nothing live may change it
+    if (FRecording)
+        FRecording->Add(Event);
+    if (Event.QualityChanged)
+        SetQuality(Event.Id, Event.Quality);
+    if (!Event.Value || std::isnan(*Event.Value))
+        return;
+    // The same filter SetValue applies, fed now; only the paint waits.
+    const long double X = *Event.Value;
+    const long double Filtered = Scope->GetFilterLength() >= 2 ? Scope->FilterAverage(X) : X;
+    if (std::isnan(Filtered))
+        return;  // opposite infinities in the window: keep what is shown
+    FWaiting.insert(Event.Id, Filtered);
+    FThrottle.Request(Event.Id);
+}
+
+void TPanelDriver::Paint(const QString& Id)
+{
+    const auto It = FWaiting.constFind(Id);
+    if (It == FWaiting.constEnd())
+        return;
+    const long double X = It.value();
+    FWaiting.erase(It);
+    FPanel.Show(Id, X);
+}
+
+void TPanelDriver::PaintPending()
+{
+    const QList<QString> Ids = FWaiting.keys();
+    for (const QString& Id : Ids) {
+        FThrottle.Forget(Id);
+        Paint(Id);
+    }
+}
+
+void TPanelDriver::SetQuality(const QString& Id, TValueQuality Quality)
+{
+    FQuality.insert(Id, Quality);
+    FPanel.SetQuality(Id, Quality);
+}
+
+std::optional<TValueQuality> TPanelDriver::Quality(const QString& Id) const
+{
+    const auto It = FQuality.constFind(Id);
+    if (It == FQuality.constEnd())
+        return std::nullopt;
+    return It.value();
+}
+
+int TPanelDriver::NotGood() const
+{
+    int N = 0;
+    for (const TValueQuality Q : FQuality)
+        N += Q != TValueQuality::Good ? 1 : 0;
+    return N;
+}

@@ -1,0 +1,144 @@
+#include "LiveWait.h"
+#include "design/DesignFile.h"
+#include "graphics/TImage.h"
+#include "live/LiveClock.h"
+#include "live/PanelDriver.h"
+#include "live/RecordingReader.h"
+#include "live/RecordingWriter.h"
+#include "panel/Panel.h"
+#include "support/TestPictures.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TIndicatorDesign Line(const char* Id, int Top, int Filter, bool Sourced)
+{
+    TIndicatorDesign D;
+    D.Id = QString::fromLatin1(Id);
+    D.Kind = skLine;
+    D.Left = 10;
+    D.Top = Top;
+    D.Range = {-100, 100, -50, -80, 50, 80};
+    D.Filter = Filter;
+    if (Sourced)
+        D.Source = TSourceDesign{QStringLiteral("t/") + D.Id, QString(), 0};
+    return D;
+}
+
+TLiveEvent Value(const char* Id, double V, bool Turned = false)
+{
+    TLiveEvent E;
+    E.Id = QString::fromLatin1(Id);
+    E.Value = V;
+    E.Quality = TValueQuality::Good;
+    E.QualityChanged = Turned;
+    E.TimeMs = LiveNowMs();
+    return E;
+}
+
+TLiveEvent Quality(const char* Id, TValueQuality Q)
+{
+    TLiveEvent E;
+    E.Id = QString::fromLatin1(Id);
+    E.Quality = Q;
+    E.QualityChanged = true;
+    E.TimeMs = LiveNowMs();
+    return E;
+}
+
+// A panel of a filtered indicator f (filter 3), a plain one p, and s with no source.
+class PanelDriver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Image.Picture().AssignImage(SmoothPicture(260, 240));
+        Image.SetWidth(260);
+        Image.SetHeight(240);
+        Panel = std::make_unique<TPanel>(Image);
+        for (const TIndicatorDesign& D : {Line("f", 10, 3, true), Line("p", 90, 0, true), Line("s", 170, 0, false)})
+            ASSERT_TRUE(Panel->Add(D));
+        Panel->OnPictureChange = [this](const TRect&) { ++Changes; };
+        Driver = std::make_unique<TPanelDriver>(*Panel);
+    }
+
+    TImage Image;
+    std::unique_ptr<TPanel> Panel;
+    std::unique_ptr<TPanelDriver> Driver;
+    int Changes = 0;
+};
+
+TEST_F(PanelDriver, BindsOnlyIndicatorsWithASourceAndLeavesTheOthersAlone)
+{
+    const std::vector<TLiveBinding> B = Driver->Bindings();
+    ASSERT_EQ(B.size(), 2u);
+    EXPECT_EQ(B[0].Id, QStringLiteral("f"));
+    EXPECT_EQ(B[1].Topic, QStringLiteral("t/p"));
+    EXPECT_FALSE(Driver->Quality(QStringLiteral("s")));
+    Driver->SetOffline();
+    EXPECT_EQ(Driver->NotGood(), 2);
+    EXPECT_EQ(Panel->Quality(QStringLiteral("f")), TValueQuality::Offline);
+    EXPECT_EQ(Panel->Quality(QStringLiteral("s")), TValueQuality::Good);
+    const long double Before = Panel->Find(QStringLiteral("s"))->Value();
+    Driver->Apply(Value("s", 42));
+    Driver->Apply(Quality("s", TValueQuality::Bad));
+    RunEvents(50);
+    EXPECT_EQ(Panel->Find(QStringLiteral("s"))->Value(), Before);
+    EXPECT_EQ(Panel->Quality(QStringLiteral("s")), TValueQuality::Good);
+}
+
+TEST_F(PanelDriver, AFloodFeedsTheFilterEveryValueAndPaintsOnlyTheLatest)
+{
+    TCustomScope& F = *Panel->Find(QStringLiteral("f"));
+    for (int I = 1; I <= 10000; ++I) {
+        Driver->Apply(Value("f", I));
+        Driver->Apply(Value("p", -I));
+    }
+    // Nothing was painted inside Apply, and one value per indicator waits, however many came.
+    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Driver->Waiting(), 2);
+    EXPECT_EQ(F.FilterCount(), 3);  // the window is full: every value went through it
+    ASSERT_TRUE(WaitFor([&] { return Driver->Waiting() == 0; }));
+    EXPECT_EQ(F.Value(), (9998 + 9999 + 10000) / 3.0L);
+    EXPECT_EQ(Panel->Find(QStringLiteral("p"))->Value(), -10000);
+    EXPECT_GT(Changes, 0);
+}
+
+TEST_F(PanelDriver, PaintPendingShowsWhatWaitsAtOnce)
+{
+    Driver->Apply(Value("p", 12.5));
+    ASSERT_EQ(Driver->Waiting(), 1);
+    Driver->PaintPending();
+    EXPECT_EQ(Driver->Waiting(), 0);
+    EXPECT_EQ(Panel->Find(QStringLiteral("p"))->Value(), 12.5);
+    RunEvents(40);  // the throttle's paint, if it still fires, finds nothing to show
+    EXPECT_EQ(Panel->Find(QStringLiteral("p"))->Value(), 12.5);
+}
+
+TEST_F(PanelDriver, QualitiesReachThePanelAndEveryRowTheRecording)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    TRecordingWriter Writer;
+    QString Error;
+    ASSERT_TRUE(Writer.Open(Dir.filePath(QStringLiteral("r.csv")), Error)) << Error.toStdString();
+    Driver->SetRecording(&Writer);
+    Driver->SetOffline();
+    Driver->Apply(Value("p", 1, true));
+    Driver->Apply(Quality("p", TValueQuality::Stale));
+    EXPECT_EQ(Panel->Quality(QStringLiteral("p")), TValueQuality::Stale);
+    Driver->Apply(Value("p", 2, true));
+    Driver->Apply(Value("s", 3));  // no source: no row
+    EXPECT_EQ(Panel->Quality(QStringLiteral("p")), TValueQuality::Good);
+    EXPECT_EQ(Driver->NotGood(), 1);
+    ASSERT_TRUE(Writer.Close(Error)) << Error.toStdString();
+    const auto Rows = ReadRecording(Dir.filePath(QStringLiteral("r.csv")), Error);
+    ASSERT_TRUE(Rows) << Error.toStdString();
+    ASSERT_EQ(Rows->size(), 3u);
+    EXPECT_EQ((*Rows)[0].Value, 1);
+    EXPECT_EQ((*Rows)[1].Quality, TValueQuality::Stale);
+    EXPECT_EQ((*Rows)[2].Value, 2);
+}
+
+}  // namespace

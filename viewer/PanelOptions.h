@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What scopebench-panel is asked to do.
+struct TPanelOptions {
+    QString Design;
+    QString Mqtt;    // the broker's address; empty: none
+    QString Replay;  // a recording to play instead; empty: none
+    double Speed = 1;
+    bool Headless = false;
+    double Duration = 0;  // seconds; 0: until SIGINT or SIGTERM
+    QString Record;
+    QString Snapshot;
+    QString CaFile;
+    int Qos = 0;
+    QString Http;                  // --http ADDR:PORT; empty: no browser view
+    std::optional<QString> Token;  // --token
+    bool Help = false;
+};
+
+// Reads the arguments (the program's name first). False with a Russian reason on a usage error.
+bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& Options, QString& Error);
+
+QString PanelUsage();

@@ -1,0 +1,52 @@
+#include "viewer/PanelProgram.h"
+
+#include "viewer/PanelOptions.h"
+#include "viewer/PanelRun.h"
+#include "viewer/QuitSignals.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int Usage = 2;
+
+}  // namespace
+
+int RunPanelProgram(const QStringList& Arguments, QTextStream& Out, QTextStream& Err)
+{
+    TPanelOptions O;
+    QString Error;
+    if (!ParsePanelOptions(Arguments, O, Error)) {
+        Err << Error << "\n" << PanelUsage();
+        return Usage;
+    }
+    if (O.Help) {
+        Out << PanelUsage();
+        return 0;
+    }
+    if (!O.Headless) {
+        Err << QStringLiteral("Окно панели пока не готово: запустите программу с параметром --headless.") << "\n";
+        return Usage;
+    }
+    TPanelRun Run(O, Out, Err);
+    if (!Run.Start(Error)) {
+        Err << Error << "\n";
+        return Usage;
+    }
+    // Every way to the end leaves the loop; the run then finishes in order, outside any handler.
+    const auto Quit = [] { QCoreApplication::exit(0); };
+    TQuitSignals Signals;
+    Signals.OnQuit = Quit;
+    if (O.Duration == 0 && !O.Replay.isEmpty())
+        Run.OnFinished = Quit;
+    QTimer Timer;
+    Timer.setSingleShot(true);
+    QObject::connect(&Timer, &QTimer::timeout, Quit);
+    if (O.Duration > 0)
+        Timer.start(int(std::min(std::llround(O.Duration * 1000), qint64(INT32_MAX))));
+    QCoreApplication::exec();
+    return Run.Finish();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "graphics/TImage.h"
+#include "live/LiveSession.h"
+#include "live/RecordingWriter.h"
+#include "live/Replay.h"
+#include "viewer/PanelOptions.h"
+
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+
+class TPanel;
+class TPanelDriver;
+class TPanelFrameSource;
+class TWebViewServer;
+
+// One run of scopebench-panel: the design's panel, the values that drive it (a broker or a
+// recording), the recording being written and the browser view.
+class TPanelRun {
+public:
+    TPanelRun(const TPanelOptions& Options, QTextStream& Out, QTextStream& Err);
+    ~TPanelRun();
+    TPanelRun(const TPanelRun&) = delete;
+    TPanelRun& operator=(const TPanelRun&) = delete;
+
+    // Reads the design and its picture, opens the recording and the browser view, and connects or
+    // starts the replay. False with a Russian reason: the program exits 2.
+    bool Start(QString& Error);
+    // Shows what waits, writes the snapshot and closes the recording, then disconnects (which the
+    // recording no longer sees). The program's exit status.
+    int Finish();
+
+    // A replay came to its end.
+    std::function<void()> OnFinished;
+
+private:
+    bool OpenPanel(QString& Error);
+    bool StartHttp(QString& Error);
+    bool StartLive(QString& Error);
+    bool StartReplay(QString& Error);
+    void Status(const TLinkStatus& S);
+
+    TPanelOptions FOptions;
+    QTextStream& FOut;
+    QTextStream& FErr;
+    TImage FImage;
+    std::unique_ptr<TPanel> FPanel;
+    std::unique_ptr<TPanelDriver> FDriver;
+    TLiveSession FSession;
+    TReplay FReplay;
+    TRecordingWriter FRecording;
+    std::unique_ptr<TPanelFrameSource> FSource;
+    std::unique_ptr<TWebViewServer> FServer;
+    bool FReached = false;  // the broker accepted us at least once
+    bool FRefused = false;  // the broker refused the login
+    QString FBroker;
+};
