@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/Controls.h"
-#include "app/ImageView.h"
 #include "app/OpenPictureDialog.h"
 #include "imaging/Prompt.h"
 #include "scopes/CustomScope01.h"
+#include "view/ImageView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,6 +115,10 @@ public:
     QAction* actSaveDesign = nullptr;
     QAction* actExit = nullptr;
     QAction* actAbout = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actZoomFit = nullptr;
+    QAction* actZoom100 = nullptr;
 
     // The controls of the layout in creation order (the window's components).
     const QList<QWidget*>& Components() const { return FComponents; }
@@ -190,6 +194,7 @@ private:
 
     // MainMenu.cpp: the menu bar, the client area and the status bar, and the window's size.
     void CreateBars();
+    void CreateViewMenu();
     // MainDesign.cpp
     void PictureLoaded(const QString& FileName);
     void ShowDesignOnPanel(const TIndicatorDesign& Design);
