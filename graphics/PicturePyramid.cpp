@@ -60,6 +60,8 @@ void TPicturePyramid::Rebuild(const QImage& Source)
 {
     Clear();
     FSourceSize = Source.size();
+    // Each level reads the one before it in place.
+    FLevels.reserve(MaxLevels);
     const QImage* Above = &Source;
     while (Levels() < MaxLevels && !Above->isNull() && (Above->width() > 1 || Above->height() > 1)) {
         FLevels.push_back(NewLevel(Half(Above->width()), Half(Above->height())));
