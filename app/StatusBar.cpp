@@ -13,6 +13,9 @@ TStatusBar::TStatusBar(QWidget* Parent)
     addWidget(FResult, 1);
     addPermanentWidget(FPicture);
     FZoom->setObjectName(QStringLiteral("StatusZoom"));
+    // Apart from the picture's text, and wide enough that changing the zoom moves nothing.
+    FZoom->setContentsMargins(12, 0, 0, 0);
+    FZoom->setMinimumWidth(12 + FZoom->fontMetrics().horizontalAdvance(QStringLiteral("Масштаб 100,0 %")));
     addPermanentWidget(FZoom);
 }
 

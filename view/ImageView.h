@@ -54,6 +54,7 @@ public:
     // A rectangle of the picture outlined on the screen only, while the zoom is below 100 %: a
     // frame of single pixels drawn into the picture fades away when the picture is reduced.
     void SetOutline(const TRect& R);
+    TRect Outline() const { return FOutline; }
 
     QSize sizeHint() const override;
 
