@@ -5,7 +5,10 @@
 #include <cmath>
 
 TStatusBar::TStatusBar(QWidget* Parent)
-    : QStatusBar(Parent), FResult(new QLabel(this)), FPicture(new QLabel(this)), FZoom(new QLabel(this))
+    : QStatusBar(Parent),
+      FResult(new QLabel(this)),
+      FPicture(new QLabel(this)),
+      FZoom(new QLabel(this))
 {
     setObjectName(QStringLiteral("StatusBar1"));
     FResult->setObjectName(QStringLiteral("StatusResult"));

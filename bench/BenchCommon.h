@@ -81,3 +81,4 @@ void RegisterRedrawBenchmarks();
 void RegisterCodecBenchmarks();
 void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();
+void RegisterZoomBenchmarks();

@@ -131,6 +131,7 @@ int main(int argc, char** argv)
         RegisterCodecBenchmarks();
         RegisterCheckBenchmarks();
         RegisterStartupBenchmarks();
+        RegisterZoomBenchmarks();
         RegisterFigureRuns();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {

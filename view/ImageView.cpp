@@ -49,7 +49,12 @@ void TImageView::PictureChanged(const TRect& R)
             FPyramid.Update(Picture.Image(), R);
         }
     }
-    update(ScreenRectOfChange(R));
+    const QRect Reach = ScreenRectOfChange(R);
+    if (FPyramidStale)
+        FScreen.Clear();
+    else
+        FScreen.Invalidate(Reach);
+    update(Reach);
 }
 
 QRect TImageView::ScreenRectOfChange(const TRect& R) const
@@ -68,8 +73,8 @@ void TImageView::paintEvent(QPaintEvent* Event)
     QPainter Painter(this);
     const QRect Area = Event->rect();
     const QImage& Picture = FImage.Picture().Image();
-    const QRect Shown = Area.intersected(
-        QRect(0, 0, ScaledExtent(Picture.width(), FZoom), ScaledExtent(Picture.height(), FZoom)));
+    const QRect Shown =
+        Area.intersected(QRect(0, 0, ScaledExtent(Picture.width(), FZoom), ScaledExtent(Picture.height(), FZoom)));
     if (!Shown.isEmpty())
         PaintPicture(Painter, Shown);
     // Whatever the picture does not cover shows the window's colour.
@@ -106,11 +111,23 @@ void TImageView::PaintReducedPicture(QPainter& Painter, const QRect& Shown)
     const QImage& Source = Level == 0 ? Picture : FPyramid.Level(Level);
     const double Ratio = FZoom * double(1 << Level);
     if (Ratio > 1.0 - 1e-9 && Ratio < 1.0 + 1e-9) {
+        // A copy at this very zoom: shown as the picture is at 100 %.
         const QRect Part = Shown.intersected(Source.rect());
         if (!Part.isEmpty())
             Painter.drawImage(Part.topLeft(), ScreenPart(Source, Part));
-    } else
-        PaintReduced(Painter, Source, Ratio, Shown);
+        return;
+    }
+    const auto Make = [&](QImage& Target, const QRect& Area) {
+        ReduceInto(Target, Area.topLeft(), Source, Ratio, Area);
+    };
+    const QSize Whole(ScaledExtent(Picture.width(), FZoom), ScaledExtent(Picture.height(), FZoom));
+    if (FScreen.Prepare(FZoom, Whole)) {
+        Painter.drawImage(Shown.topLeft(), FScreen.Current(Shown, Make), Shown);
+        return;
+    }
+    QImage Frame(Shown.size(), QImage::Format_RGB32);
+    ReduceInto(Frame, QPoint(0, 0), Source, Ratio, Shown);
+    Painter.drawImage(Shown.topLeft(), Frame);
 }
 
 const TPicturePyramid& TImageView::CurrentPyramid()

@@ -2,6 +2,7 @@
 
 #include "graphics/PicturePyramid.h"
 #include "graphics/TImage.h"
+#include "view/ScreenCache.h"
 
 #include <QWidget>
 #include <functional>
@@ -94,10 +95,11 @@ private:
     double FZoom = 1.0;
     TPicturePyramid FPyramid;
     bool FPyramidStale = true;  // the copies are not made, or behind the picture
+    TScreenCache FScreen;       // reduced frames between the copies' zooms
     TRect FOutline;
     bool FSpaceHeld = false;
     bool FPanning = false;
-    QPointF FPanFrom;                          // global position of the last pan step
+    QPointF FPanFrom;                            // global position of the last pan step
     Qt::MouseButtons FForwarded = Qt::NoButton;  // held buttons whose press went to OnMouseDown
-    int FWheelRest = 0;                        // Ctrl+wheel turns short of a zoom step
+    int FWheelRest = 0;                          // Ctrl+wheel turns short of a zoom step
 };

@@ -9,7 +9,7 @@ namespace {
 // Steps that land on whole pixels every two or three picture pixels, so the picture keeps an
 // even look; 100 % is one of them.
 const double ZoomSteps[] = {1.0 / 32, 1.0 / 24, 1.0 / 16, 1.0 / 12, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 1.0 / 2,
-                            2.0 / 3,  1.0,      1.5,      2.0,      3.0,      4.0,     6.0,     8.0};
+                            2.0 / 3,  1.0,      1.5,      2.0,      3.0,     4.0,     6.0,     8.0};
 // Zooms this close count as one, so a fitted zoom a hair below a step steps past it.
 constexpr double Tolerance = 1e-9;
 

@@ -192,6 +192,10 @@ TEST_F(ImageViewTest, AChangeRepaintsEveryViewPixelItReachesAtEveryZoom)
                     ASSERT_TRUE(Painted.contains(Origin + QPoint(X, Y))) << X << "," << Y;
                 }
         EXPECT_GT(Changed, 0);
+        // Nothing kept from before the change shows: the frame is the one a fresh view makes.
+        View->SetZoomAt(Zoom == 1.0 ? 2.0 : 1.0, QPointF(0, 0));
+        View->SetZoomAt(Zoom, QPointF(0, 0));
+        EXPECT_EQ(Shown(), After);
         // And only around the change: a frame never repaints the whole view for it.
         EXPECT_LT(Painted.boundingRect().width(), 30 * std::max(Zoom, 1.0) + 8);
     }
@@ -204,7 +208,7 @@ TEST_F(ImageViewTest, EveryButtonArrivesInPicturePixelsAtEveryZoom)
         QPointF At;
         int X, Y;
     } Cases[] = {
-        {1, {10.7, 20}, 10, 20}, {4, {41, 83}, 10, 20}, {4, {43.9, 80}, 10, 20},
+        {1, {10.7, 20}, 10, 20}, {4, {41, 83}, 10, 20},   {4, {43.9, 80}, 10, 20},
         {0.25, {10, 5}, 40, 20}, {1.5, {15, 30}, 10, 20}, {1.0 / 3, {10, 5}, 30, 15},
     };
     for (const auto& C : Cases) {
@@ -309,7 +313,8 @@ TEST_F(ImageViewTest, AnOutlineShowsOnlyWhileThePictureIsReduced)
     // Its four sides at a quarter: 5..29 across, 5..19 down; nothing inside or outside changes.
     for (int Y = 0; Y < 40; ++Y)
         for (int X = 0; X < 40; ++X) {
-            const bool OnLine = ((X == 5 || X == 29) && Y >= 5 && Y <= 19) || ((Y == 5 || Y == 19) && X >= 5 && X <= 29);
+            const bool OnLine =
+                ((X == 5 || X == 29) && Y >= 5 && Y <= 19) || ((Y == 5 || Y == 19) && X >= 5 && X <= 29);
             if (!OnLine) {
                 EXPECT_EQ(Outlined.pixel(X, Y), Reduced.pixel(X, Y)) << X << "," << Y;
             }

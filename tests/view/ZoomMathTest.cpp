@@ -10,8 +10,12 @@ TEST(ZoomMathTest, StepsClimbTheLadderAndStopAtTheLimits)
     const struct {
         double From, In, Out;
     } Cases[] = {
-        {1.0, 1.5, 2.0 / 3},          {MaxZoom, MaxZoom, 6.0},     {MinZoom, 1.0 / 24, MinZoom},
-        {0.0357, 1.0 / 24, MinZoom},  {2.7, 3.0, 2.0},             {1.0 / 3, 0.5, 0.25},
+        {1.0, 1.5, 2.0 / 3},
+        {MaxZoom, MaxZoom, 6.0},
+        {MinZoom, 1.0 / 24, MinZoom},
+        {0.0357, 1.0 / 24, MinZoom},
+        {2.7, 3.0, 2.0},
+        {1.0 / 3, 0.5, 0.25},
         // A fitted zoom a rounding error off a step is that step.
         {0.25 * (1 + 1e-12), 1.0 / 3, 1.0 / 6},
     };
@@ -36,9 +40,8 @@ TEST(ZoomMathTest, FitTakesTheTighterSideWithinTheLimits)
         QSize Picture, Room;
         double Zoom;
     } Cases[] = {
-        {{12000, 9000}, {835, 321}, 321.0 / 9000}, {{800, 100}, {400, 400}, 0.5},
-        {{100, 50}, {1000, 1000}, MaxZoom},        {{100000, 10}, {100, 100}, MinZoom},
-        {{0, 0}, {100, 100}, 1.0},                 {{100, 100}, {0, 0}, 1.0},
+        {{12000, 9000}, {835, 321}, 321.0 / 9000}, {{800, 100}, {400, 400}, 0.5}, {{100, 50}, {1000, 1000}, MaxZoom},
+        {{100000, 10}, {100, 100}, MinZoom},       {{0, 0}, {100, 100}, 1.0},     {{100, 100}, {0, 0}, 1.0},
     };
     for (const auto& C : Cases)
         EXPECT_DOUBLE_EQ(FitZoom(C.Picture, C.Room), C.Zoom) << C.Picture.width() << "x" << C.Picture.height();
@@ -55,7 +58,7 @@ TEST(ZoomMathTest, ViewAndPicturePixelsMapBothWays)
         double View;
         int Picture;
     } Points[] = {
-        {1.0, 10.7, 10}, {1.0, -0.5, -1}, {4.0, 7.0, 1},    {4.0, 8.0, 2},      {0.25, 10.0, 40},
+        {1.0, 10.7, 10},  {1.0, -0.5, -1},    {4.0, 7.0, 1},     {4.0, 8.0, 2},   {0.25, 10.0, 40},
         {0.25, 10.9, 43}, {1.0 / 3, 7.0, 21}, {2.0 / 3, 2.0, 3}, {8.0, -1.0, -1},
     };
     for (const auto& P : Points)
@@ -84,7 +87,7 @@ TEST(ZoomMathTest, ReducedZoomsDrawFromTheSmallestCopyAtOrAboveThem)
         double Zoom;
         int Levels, Level;
     } Cases[] = {
-        {1.0, 5, 0},    {2.0 / 3, 5, 0}, {0.5, 5, 1}, {1.0 / 3, 5, 1}, {0.25, 5, 2},
+        {1.0, 5, 0},    {2.0 / 3, 5, 0}, {0.5, 5, 1},     {1.0 / 3, 5, 1}, {0.25, 5, 2},
         {0.0357, 5, 4}, {MinZoom, 5, 5}, {MinZoom, 2, 2}, {0.25, 0, 0},
     };
     for (const auto& C : Cases)
