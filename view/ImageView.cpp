@@ -39,21 +39,18 @@ QSize TImageView::ScaledSize() const
 
 void TImageView::PictureChanged(const TRect& R)
 {
-    if (!FPyramidStale) {
-        const TBitmap& Picture = FImage.Picture();
-        // A whole new picture (a load, a new size) waits until a reduced frame needs it.
-        if (R == Rect(0, 0, Picture.Width(), Picture.Height())) {
-            FPyramid.Clear();
-            FPyramidStale = true;
-        } else {
-            FPyramid.Update(Picture.Image(), R);
-        }
-    }
+    const TBitmap& Picture = FImage.Picture();
     const QRect Reach = ScreenRectOfChange(R);
-    if (FPyramidStale)
+    // A whole new picture (a load, a new size) waits until a reduced frame needs it.
+    if (R == Rect(0, 0, Picture.Width(), Picture.Height())) {
+        FPyramid.Clear();
+        FPyramidStale = true;
         FScreen.Clear();
-    else
+    } else {
+        if (!FPyramidStale)
+            FPyramid.Update(Picture.Image(), R);
         FScreen.Invalidate(Reach);
+    }
     update(Reach);
 }
 
@@ -101,9 +98,10 @@ void TImageView::PaintPicture(QPainter& Painter, const QRect& Shown)
 void TImageView::PaintReducedPicture(QPainter& Painter, const QRect& Shown)
 {
     const QImage& Picture = FImage.Picture().Image();
-    int Level = 0;
+    int Level = PyramidLevelFor(FZoom, TPicturePyramid::MaxLevels);
     try {
-        Level = PyramidLevelFor(FZoom, CurrentPyramid().Levels());
+        if (Level > 0)
+            Level = std::min(Level, CurrentPyramid().Levels());
     } catch (const std::bad_alloc&) {
         // No memory for the copies: slower, from the picture itself, but shown.
         Level = 0;

@@ -45,7 +45,7 @@ void TImageView::SetZoomAt(double Value, const QPointF& Anchor)
     if (Value == FZoom)
         return;
     // The copies first: when there is no memory for them, the zoom stays as it was.
-    if (Value < 1.0)
+    if (PyramidLevelFor(Value, TPicturePyramid::MaxLevels) > 0)
         CurrentPyramid();
     QAbstractScrollArea* Area = ScrollArea();
     const QPointF OnScreen = Area ? mapTo(Area->viewport(), Anchor) : Anchor;
