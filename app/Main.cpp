@@ -99,6 +99,7 @@ TForm1::~TForm1()
     Image1->OnMouseDown = nullptr;
     Image1->OnMouseMove = nullptr;
     Image1->OnMouseUp = nullptr;
+    Image1->OnZoomChange = nullptr;
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -146,6 +147,7 @@ void TForm1::BindHandlers()
     Image1->OnMouseUp = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
         Guarded([&] { Image1MouseUp(Button, Shift, X, Y); });
     };
+    Image1->OnZoomChange = [this] { StatusBar1->ShowZoom(Image1->Zoom()); };
 }
 
 void TForm1::Guarded(const std::function<void()>& Body) noexcept

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/Controls.h"
-#include "app/ImageView.h"
 #include "app/OpenPictureDialog.h"
 #include "app/ScopeHandle.h"
 #include "design/DesignFile.h"
 #include "imaging/Prompt.h"
 #include "panel/Panel.h"
 #include "scopes/CustomScope01.h"
+#include "view/ImageView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,6 +123,10 @@ public:
     QAction* actAbout = nullptr;
     // MainPanel.cpp: the tool window listing the panel's indicators, shown from the menu.
     TIndicatorList* IndicatorList = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actZoomFit = nullptr;
+    QAction* actZoom100 = nullptr;
 
     // The controls of the layout in creation order (the window's components).
     const QList<QWidget*>& Components() const { return FComponents; }
@@ -213,6 +217,7 @@ private:
 
     // MainMenu.cpp: the menu bar, the client area and the status bar, and the window's size.
     void CreateBars();
+    void CreateViewMenu();
     // MainDesign.cpp
     void PictureLoaded(const QString& FileName);
     void PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators);

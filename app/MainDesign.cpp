@@ -60,6 +60,8 @@ bool TForm1::OpenFile(const QString& FileName)
 
 void TForm1::PictureLoaded(const QString& FileName)
 {
+    // A new picture starts at 100 %, its top left corner in view.
+    Image1->SetZoom(1.0);
     SetImageSizeToPicture();
     FPictureFile = QFileInfo(TLoadSaveImage::TrimName(FileName)).absoluteFilePath();
     const TBitmap& Picture = Image1->Image()->Picture();
@@ -120,6 +122,7 @@ bool TForm1::OpenDesign(const QString& FileName)
         PictureLoaded(Design->Picture);
     }
     PlaceDesignIndicators(Design->Indicators);
+    Image1->SetZoom(1.0);
     FDesignFile = QFileInfo(Name).absoluteFilePath();
     StatusBar1->ShowResult(
         QStringLiteral(" Проект открыт: ") + ShownName(Name)

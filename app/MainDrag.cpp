@@ -59,6 +59,7 @@ void TForm1::EraseDragFrame()
         return;
     DrawDragFrame(FrameRect);
     FrameShown = false;
+    Image1->SetOutline(TRect());
 }
 
 void TForm1::KeepHiddenWhileDragging()
@@ -128,6 +129,8 @@ void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
         Rect(XBeg, YBeg, Saturated((long long)XBeg + Scope->Width()), Saturated((long long)YBeg + Scope->Height()));
     DrawDragFrame(FrameRect);
     FrameShown = true;
+    // Zoomed out, the frame's single pixels fade; the view outlines it on the screen as well.
+    Image1->SetOutline(FrameRect);
     stxtXBeg->setText(QString::number(XBeg));
     stxtYBeg->setText(QString::number(YBeg));
 }

@@ -48,11 +48,12 @@ void TForm1::CreateBars()
     actDuplicate = AddAction(Edit, "actDuplicate", "Дублировать", QKeySequence(Qt::CTRL | Qt::Key_D));
     Edit->addSeparator();
     actIndicators = AddAction(Edit, "actIndicators", "Индикаторы…", QKeySequence());
+    CreateViewMenu();
     QMenu* Help = MenuBar1->addMenu(QStringLiteral("&Справка"));
     actAbout = AddAction(Help, "actAbout", "О программе", QKeySequence(Qt::Key_F1));
     // On the window too, so the shortcuts work wherever the focus is in it.
     addActions({actLoadPicture, actSavePicture, actOpenDesign, actSaveDesign, actExit, actAddIndicator, actDuplicate,
-                actIndicators, actAbout});
+                actIndicators, actAbout, actZoomIn, actZoomOut, actZoomFit, actZoom100});
 
     connect(actLoadPicture, &QAction::triggered, this, Command(&TForm1::bttLoadPictureClick));
     connect(actSavePicture, &QAction::triggered, this, Command(&TForm1::bttSaveImgClick));
@@ -66,6 +67,7 @@ void TForm1::CreateBars()
 
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->ShowZoom(1.0);
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -78,6 +80,23 @@ void TForm1::CreateBars()
     const QSize Minimum = Layout->totalMinimumSize();
     setMinimumSize(Minimum);
     resize(Minimum);
+}
+
+void TForm1::CreateViewMenu()
+{
+    QMenu* View = MenuBar1->addMenu(QStringLiteral("&Вид"));
+    actZoomIn = AddAction(View, "actZoomIn", "Увеличить", QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    actZoomOut = AddAction(View, "actZoomOut", "Уменьшить", QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    View->addSeparator();
+    actZoomFit = AddAction(View, "actZoomFit", "По размеру окна", QKeySequence(Qt::CTRL | Qt::Key_0));
+    actZoom100 = AddAction(View, "actZoom100", "Масштаб 100 %", QKeySequence(Qt::CTRL | Qt::Key_1));
+    // Plus without Shift on most keyboards.
+    actZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    // The view is made after the bars; the commands find it when they run.
+    connect(actZoomIn, &QAction::triggered, this, [this] { Guarded([this] { Image1->ZoomIn(); }); });
+    connect(actZoomOut, &QAction::triggered, this, [this] { Guarded([this] { Image1->ZoomOut(); }); });
+    connect(actZoomFit, &QAction::triggered, this, [this] { Guarded([this] { Image1->ZoomToFit(); }); });
+    connect(actZoom100, &QAction::triggered, this, [this] { Guarded([this] { Image1->SetZoom(1.0); }); });
 }
 
 void TForm1::AboutClick()

@@ -2,14 +2,24 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 
-TStatusBar::TStatusBar(QWidget* Parent) : QStatusBar(Parent), FResult(new QLabel(this)), FPicture(new QLabel(this))
+TStatusBar::TStatusBar(QWidget* Parent)
+    : QStatusBar(Parent),
+      FResult(new QLabel(this)),
+      FPicture(new QLabel(this)),
+      FZoom(new QLabel(this))
 {
     setObjectName(QStringLiteral("StatusBar1"));
     FResult->setObjectName(QStringLiteral("StatusResult"));
     FPicture->setObjectName(QStringLiteral("StatusPicture"));
     addWidget(FResult, 1);
     addPermanentWidget(FPicture);
+    FZoom->setObjectName(QStringLiteral("StatusZoom"));
+    // Apart from the picture's text, and wide enough that changing the zoom moves nothing.
+    FZoom->setContentsMargins(12, 0, 0, 0);
+    FZoom->setMinimumWidth(12 + FZoom->fontMetrics().horizontalAdvance(QStringLiteral("Масштаб 100,0 %")));
+    addPermanentWidget(FZoom);
 }
 
 void TStatusBar::ShowResult(const QString& Text)
@@ -22,4 +32,14 @@ void TStatusBar::ShowPicture(const QString& FileName, int Width, int Height)
     const QString Name = FileName.isEmpty() ? QStringLiteral("без файла") : QFileInfo(FileName).fileName();
     FPicture->setText(QStringLiteral("Картинка: %1, %2 × %3").arg(Name).arg(Width).arg(Height));
     FPicture->setToolTip(QDir::toNativeSeparators(FileName));
+}
+
+void TStatusBar::ShowZoom(double Zoom)
+{
+    // A tenth where the zoom has one (12,5 %, 66,7 %); a decimal comma, as Russian writes it.
+    const double Percent = Zoom * 100;
+    const bool Whole = Percent >= 100 || std::abs(Percent - std::round(Percent)) < 0.05;
+    QString Number = Whole ? QString::number(std::lround(Percent)) : QString::number(Percent, 'f', 1);
+    Number.replace(u'.', u',');
+    FZoom->setText(QStringLiteral("Масштаб %1 %").arg(Number));
 }

@@ -82,3 +82,4 @@ void RegisterPanelBenchmarks();
 void RegisterCodecBenchmarks();
 void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();
+void RegisterZoomBenchmarks();

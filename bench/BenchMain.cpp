@@ -179,6 +179,7 @@ int main(int argc, char** argv)
         RegisterCodecBenchmarks();
         RegisterCheckBenchmarks();
         RegisterStartupBenchmarks();
+        RegisterZoomBenchmarks();
         RegisterFigureRuns();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {

@@ -72,7 +72,7 @@ TEST_F(MenuStatusTest, MenusHoldTheCommandsWithTheirShortcuts)
     QStringList Menus;
     for (QAction* Menu : Form->MenuBar1->actions())
         Menus << Menu->text();
-    EXPECT_EQ(Menus, QStringList({Utf8("&Файл"), Utf8("&Правка"), Utf8("&Справка")}));
+    EXPECT_EQ(Menus, QStringList({Utf8("&Файл"), Utf8("&Правка"), Utf8("&Вид"), Utf8("&Справка")}));
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Text);
         ASSERT_NE(C.Action, nullptr);
