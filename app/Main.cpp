@@ -4,6 +4,7 @@
 #include "app/BusyCursor.h"
 #include "app/StatusBar.h"
 #include "app/Numbers.h"
+#include "codecs/SystemReason.h"
 #include "graphics/TCanvas.h"
 #include "imaging/ImgLoadSave01.h"
 #include "scopes/RingScope03.h"
@@ -147,7 +148,7 @@ void TForm1::Guarded(const std::function<void()>& Body) noexcept
     try {
         Body();
     } catch (const std::exception& Error) {
-        ShowError(QString::fromUtf8(Error.what()));
+        ShowError(ExceptionText(Error));
     } catch (...) {
         ShowError(Text("Неизвестная ошибка"));
     }
