@@ -217,7 +217,10 @@ void TForm1::bttSaveImgClick()
     if (!LoadSaveImage)
         return;
     TBusyCursor Busy;
-    LoadSaveImage->SaveImageWithDialog(Image1->Image());
+    // The service's text says a picture was saved; the picture's part says where.
+    if (LoadSaveImage->SaveImageWithDialog(Image1->Image()))
+        StatusBar1->ShowPicture(LoadSaveImage->SavedFileName(), Image1->Image()->Picture().Width(),
+                                Image1->Image()->Picture().Height());
 }
 
 // ---- Editing commands ----
