@@ -10,6 +10,7 @@
 #include "scopes/RingScope03.h"
 #include "scopes/ScopeKinds.h"
 #include "scopes/ScopeUTL.h"
+#include "scopes/ValueNoise.h"
 
 #include <QApplication>
 #include <cmath>
@@ -60,10 +61,7 @@ void SetExeDir(const QString& Dir)
 TForm1::TForm1(TPrompt& Prompt, QWidget* Parent) : QWidget(Parent), FPrompt(Prompt)
 {
     Form1 = this;
-    RandExt = [this] {
-        const long double R = FUniform(FRandom);
-        return R < 1.0L ? R : std::nextafter(1.0L, 0.0L);
-    };
+    RandExt = [this] { return BelowOne(FUniform(FRandom)); };
 
     setWindowTitle(Text("  Утилита для проектирования параметров и проверки индикаторов мгновенных значений"));
     // Tahoma 8, with each glyph's advance fitted to whole pixels: crisp glyphs at the font's
@@ -381,10 +379,8 @@ void TForm1::trbarValueChange()
         return;
     const int Position = trbarValue->value();
     long double Value = Position;
-    if (CheckBox1->isChecked()) {
-        const long double R = RandExt();
-        Value = (R * 0.1L - 0.05L + 1.0L) * Position;
-    }
+    if (CheckBox1->isChecked())
+        Value = AddNoise(Value, RandExt());
     Scope->SetValue(Value);
     stxtValue->setText(QString::number(Position));
 }

@@ -133,9 +133,10 @@ bool TForm1::OpenDesign(const QString& FileName)
         Image1->Image()->Picture().AssignImage(Picture.Picture().Image());
         PictureLoaded(Design->Picture);
     }
-    if (Design->Indicator) {
-        Scope = CreateScope(*Design->Indicator, Image1->Image());
-        ShowDesignOnPanel(*Design->Indicator);
+    // The window holds one indicator: a design's last, the one painted on top.
+    if (const std::optional<TIndicatorDesign> Indicator = LastIndicator(*Design)) {
+        Scope = CreateScope(*Indicator, Image1->Image());
+        ShowDesignOnPanel(*Indicator);
     } else {
         stxtXBeg->clear();
         stxtYBeg->clear();
@@ -197,7 +198,8 @@ void TForm1::SaveDesignClick()
     TScopeDesign Design;
     Design.Picture = FPictureFile;
     if (Scope)
-        Design.Indicator = IndicatorDesignOf(*Scope);
+        if (const std::optional<TIndicatorDesign> Indicator = IndicatorDesignOf(*Scope))
+            Design.Indicators.push_back(*Indicator);
     TBusyCursor Busy;
     TDesignError Error;
     if (!SaveDesign(Design, Name, Error)) {

@@ -78,6 +78,7 @@ void RegisterFigureRuns();
 
 void RegisterTickBenchmarks();
 void RegisterRedrawBenchmarks();
+void RegisterPanelBenchmarks();
 void RegisterCodecBenchmarks();
 void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();

@@ -128,6 +128,7 @@ int main(int argc, char** argv)
     try {
         RegisterTickBenchmarks();
         RegisterRedrawBenchmarks();
+        RegisterPanelBenchmarks();
         RegisterCodecBenchmarks();
         RegisterCheckBenchmarks();
         RegisterStartupBenchmarks();

@@ -2,7 +2,9 @@
 
 #include "check/CheckNumbers.h"
 
-#include <cmath>
+#include <QCommandLineParser>
+#include <QHash>
+
 #include <limits>
 
 namespace {
@@ -21,103 +23,182 @@ bool Count(const QString& Name, const QString& Text, unsigned long long Min, uns
     return true;
 }
 
+// Each reader takes one value of its option, "--name" as written, and names it in a fault.
+using TValueReader = bool (*)(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error);
+
+bool ReadSignal(const QString&, const QString& Value, TCheckOptions& O, QString&)
+{
+    O.Signal = Value;
+    return true;
+}
+
+bool ReadNoise(const QString&, const QString& Value, TCheckOptions& O, QString& Error)
+{
+    const std::optional<long double> P = ParseReal(Value);
+    if (!P || *P < 0 || *P > 200) {
+        Error = QStringLiteral("Параметр --noise: «%1» — нужен процент от 0 до 200.").arg(Value);
+        return false;
+    }
+    O.Noise = true;
+    O.NoisePercent = *P;
+    return true;
+}
+
+bool ReadSeed(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error)
+{
+    std::uint64_t S = 0;
+    if (!Count(Name, Value, 0, std::numeric_limits<std::uint32_t>::max(), S, Error))
+        return false;
+    O.Seed = std::uint32_t(S);
+    return true;
+}
+
+bool ReadTicks(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error)
+{
+    std::uint64_t T = 0;
+    if (!Count(Name, Value, 1, MaxTicksOption, T, Error))
+        return false;
+    O.Ticks = T;
+    return true;
+}
+
+bool ReadHold(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error)
+{
+    return Count(Name, Value, 1, 1'000'000'000, O.Hold, Error);
+}
+
+bool ReadFrames(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error)
+{
+    return Count(Name, Value, 1, 10'000, O.Frames, Error);
+}
+
+bool FileName(const QString& Name, const QString& Value, QString& Out, QString& Error)
+{
+    if (Value.trimmed().isEmpty()) {
+        Error = QStringLiteral("Параметру %1 нужно имя файла.").arg(Name);
+        return false;
+    }
+    Out = Value;
+    return true;
+}
+
+bool ReadTimeline(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error)
+{
+    return FileName(Name, Value, O.Timeline, Error);
+}
+
+bool ReadSheet(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error)
+{
+    return FileName(Name, Value, O.Sheet, Error);
+}
+
+bool ReadExpect(const QString&, const QString& Value, TCheckOptions& O, QString& Error)
+{
+    // The last '=' splits, so a value may carry its own sign but not an '='.
+    const qsizetype Eq = Value.lastIndexOf(QLatin1Char('='));
+    TExpectation E;
+    E.Text = Value;
+    const std::optional<long double> X = Eq > 0 ? ParseReal(QStringView(Value).left(Eq)) : std::nullopt;
+    if (!X || !ParseZoneToken(QStringView(Value).mid(Eq + 1), E.Zone)) {
+        Error = QStringLiteral("Параметр --expect: «%1» — нужно ЗНАЧЕНИЕ=ЗОНА, зона одна из "
+                               "positive, negative, warning, alarm, off.")
+                    .arg(Value);
+        return false;
+    }
+    E.Value = *X;
+    O.Expectations.push_back(E);
+    return true;
+}
+
+struct TValueOption {
+    const char* Name;
+    TValueReader Read;
+};
+
+const TValueOption ValueOptions[] = {{"signal", ReadSignal}, {"noise", ReadNoise},   {"seed", ReadSeed},
+                                     {"ticks", ReadTicks},   {"hold", ReadHold},     {"timeline", ReadTimeline},
+                                     {"sheet", ReadSheet},   {"frames", ReadFrames}, {"expect", ReadExpect}};
+
+const TValueOption* FindValueOption(QStringView Name)
+{
+    for (const TValueOption& Option : ValueOptions)
+        if (Name == QLatin1String(Option.Name))
+            return &Option;
+    return nullptr;
+}
+
+// The first option the program does not offer, as the user wrote it: "--name" without its value,
+// or a whole single-dash word (the one short option is -h, so "-hh" is not two of it). Walks the
+// arguments as the parser does, so a value such as "--timeline -x" is not taken for an option.
+QString UnknownOption(const QStringList& Args)
+{
+    for (qsizetype I = 0; I < Args.size(); ++I) {
+        const QString& Arg = Args[I];
+        if (Arg == QLatin1String("-h") || Arg == QLatin1String("--help") || !Arg.startsWith(QLatin1Char('-'))
+            || Arg.size() == 1)
+            continue;
+        if (!Arg.startsWith(QLatin1String("--")))
+            return Arg;
+        // "--" alone is an unknown option here, not the end of the options.
+        const qsizetype Eq = Arg.indexOf(QLatin1Char('='));
+        QString Name = Eq < 0 ? Arg : Arg.left(Eq);
+        if (!FindValueOption(QStringView(Name).mid(2)))
+            return Name;
+        if (Eq < 0)
+            ++I;
+    }
+    return {};
+}
+
+// The values in the order they were given, each checked by its option's reader.
+bool ReadValues(const QCommandLineParser& Parser, TCheckOptions& O, QString& Error)
+{
+    QHash<QString, qsizetype> Taken;
+    for (const QString& Name : Parser.optionNames()) {
+        const TValueOption* Option = FindValueOption(Name);
+        if (!Option)
+            continue;  // -h, --help
+        const QString Value = Parser.values(Name).at(Taken[Name]++);
+        if (!Option->Read(QStringLiteral("--") + Name, Value, O, Error))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseCheckOptions(const QStringList& Args, TCheckOptions& O, QString& Error)
 {
-    bool HaveDesign = false;
-    for (qsizetype I = 0; I < Args.size(); ++I) {
-        const QString& Arg = Args[I];
-        if (Arg == QLatin1String("--help") || Arg == QLatin1String("-h")) {
-            O.Help = true;
-            continue;
-        }
-        if (!Arg.startsWith(QLatin1String("--")) || Arg == QLatin1String("--")) {
-            if (Arg.startsWith(QLatin1Char('-')) && Arg.size() > 1) {
-                Error = QStringLiteral("Неизвестный параметр «%1».").arg(Arg);
-                return false;
-            }
-            if (HaveDesign) {
-                Error = QStringLiteral("Лишний аргумент «%1»: проект уже задан («%2»).").arg(Arg, O.Design);
-                return false;
-            }
-            O.Design = Arg;
-            HaveDesign = true;
-            continue;
-        }
-        QString Name = Arg;
-        std::optional<QString> Value;
-        if (const qsizetype Eq = Arg.indexOf(QLatin1Char('=')); Eq > 0) {
-            Name = Arg.left(Eq);
-            Value = Arg.mid(Eq + 1);
-        }
-        static const QStringList Known{
-            QStringLiteral("--signal"), QStringLiteral("--noise"),  QStringLiteral("--seed"),
-            QStringLiteral("--ticks"),  QStringLiteral("--hold"),   QStringLiteral("--timeline"),
-            QStringLiteral("--sheet"),  QStringLiteral("--frames"), QStringLiteral("--expect")};
-        if (!Known.contains(Name)) {
-            Error = QStringLiteral("Неизвестный параметр «%1».").arg(Name);
-            return false;
-        }
-        if (!Value) {
-            if (I + 1 >= Args.size()) {
-                Error = QStringLiteral("Параметру %1 не хватает значения.").arg(Name);
-                return false;
-            }
-            Value = Args[++I];
-        }
-        const QString& V = *Value;
-        if (Name == QLatin1String("--signal")) {
-            O.Signal = V;
-        } else if (Name == QLatin1String("--noise")) {
-            const std::optional<long double> P = ParseReal(V);
-            if (!P || *P < 0 || *P > 200) {
-                Error = QStringLiteral("Параметр --noise: «%1» — нужен процент от 0 до 200.").arg(V);
-                return false;
-            }
-            O.Noise = true;
-            O.NoisePercent = *P;
-        } else if (Name == QLatin1String("--seed")) {
-            std::uint64_t S = 0;
-            if (!Count(Name, V, 0, std::numeric_limits<std::uint32_t>::max(), S, Error))
-                return false;
-            O.Seed = std::uint32_t(S);
-        } else if (Name == QLatin1String("--ticks")) {
-            std::uint64_t T = 0;
-            if (!Count(Name, V, 1, MaxTicksOption, T, Error))
-                return false;
-            O.Ticks = T;
-        } else if (Name == QLatin1String("--hold")) {
-            if (!Count(Name, V, 1, 1'000'000'000, O.Hold, Error))
-                return false;
-        } else if (Name == QLatin1String("--frames")) {
-            if (!Count(Name, V, 1, 10'000, O.Frames, Error))
-                return false;
-        } else if (Name == QLatin1String("--timeline") || Name == QLatin1String("--sheet")) {
-            if (V.trimmed().isEmpty()) {
-                Error = QStringLiteral("Параметру %1 нужно имя файла.").arg(Name);
-                return false;
-            }
-            (Name == QLatin1String("--timeline") ? O.Timeline : O.Sheet) = V;
-        } else {  // --expect
-            const qsizetype Eq = V.lastIndexOf(QLatin1Char('='));
-            TExpectation E;
-            E.Text = V;
-            const std::optional<long double> X = Eq > 0 ? ParseReal(QStringView(V).left(Eq)) : std::nullopt;
-            if (!X || !ParseZoneToken(QStringView(V).mid(Eq + 1), E.Zone)) {
-                Error = QStringLiteral("Параметр --expect: «%1» — нужно ЗНАЧЕНИЕ=ЗОНА, зона одна из "
-                                       "positive, negative, warning, alarm, off.")
-                            .arg(V);
-                return false;
-            }
-            E.Value = *X;
-            O.Expectations.push_back(E);
-        }
+    QCommandLineParser Parser;
+    const QCommandLineOption Help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    Parser.addOption(Help);
+    for (const TValueOption& Option : ValueOptions)
+        Parser.addOption(QCommandLineOption(QString::fromLatin1(Option.Name), QString(), QStringLiteral("value")));
+    Parser.addPositionalArgument(QStringLiteral("design"), QString());
+    const bool Parsed = Parser.parse(QStringList{QStringLiteral("scopebench-check")} + Args);
+
+    if (const QString Unknown = UnknownOption(Args); !Unknown.isEmpty()) {
+        Error = QStringLiteral("Неизвестный параметр «%1».").arg(Unknown);
+        return false;
     }
-    if (!HaveDesign && !O.Help) {
+    if (!Parsed) {
+        // Every option is known, so the parser missed a value after the last argument.
+        Error = QStringLiteral("Параметру %1 не хватает значения.").arg(Args.last());
+        return false;
+    }
+    const QStringList Designs = Parser.positionalArguments();
+    if (Designs.size() > 1) {
+        Error = QStringLiteral("Лишний аргумент «%1»: проект уже задан («%2»).").arg(Designs[1], Designs[0]);
+        return false;
+    }
+    if (!ReadValues(Parser, O, Error))
+        return false;
+    O.Help = Parser.isSet(Help);
+    if (Designs.isEmpty() && !O.Help) {
         Error = QStringLiteral("Не задан файл проекта (.scope).");
         return false;
     }
+    O.Design = Designs.value(0);
     return true;
 }
 

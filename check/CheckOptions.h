@@ -32,7 +32,9 @@ struct TCheckOptions {
 };
 
 // The command line after the program's name. False with a Russian reason naming the option.
-// "--name value" and "--name=value" are both taken.
+// "--name value" and "--name=value" are both taken. Of several faults the first named is an
+// unknown option, then a missing value, an extra argument, a bad value (in the order given), and
+// last a missing design.
 bool ParseCheckOptions(const QStringList& Args, TCheckOptions& Options, QString& Error);
 
 // The text of --help.

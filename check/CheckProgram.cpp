@@ -65,6 +65,152 @@ QString FormatSummary(const TCheckSummary& S, bool StepsSignal)
     return Text;
 }
 
+namespace {
+
+// What a run works on, read and checked before the first tick.
+struct TCheckInputs {
+    TIndicatorDesign Indicator;
+    TImage Image;
+    std::unique_ptr<TCustomScope> Scope;
+    std::optional<TSignal> Signal;
+    TNoise Noise;
+};
+
+// The design, its picture, the indicator on it and the signal; false with the reason in Error.
+bool LoadInputs(const TCheckOptions& O, TCheckInputs& In, QString& Error)
+{
+    TDesignError DesignError;
+    const std::optional<TScopeDesign> Design = LoadDesign(O.Design, DesignError);
+    if (!Design) {
+        Error = DesignError.Message;
+        return false;
+    }
+    // One indicator is checked: the design's last, the one painted on top.
+    const std::optional<TIndicatorDesign> Indicator = LastIndicator(*Design);
+    if (!Indicator) {
+        Error = QStringLiteral("В проекте «%1» нет индикатора: проверять нечего.").arg(O.Design);
+        return false;
+    }
+    In.Indicator = *Indicator;
+    if (!LoadPicture(Design->Picture, In.Image, Error))
+        return false;
+    In.Scope = CreateScope(In.Indicator, &In.Image);
+    In.Signal = MakeSignal({O.Signal, O.Hold, O.Ticks, In.Scope->ZoneBounds()}, Error);
+    if (!In.Signal)
+        return false;
+    In.Noise.On = O.Noise;
+    In.Noise.Percent = O.NoisePercent;
+    In.Noise.Seed = O.Seed ? *O.Seed : std::random_device()();
+    return true;
+}
+
+// The output files are checked before the run, so a long run does not end in a refusal.
+bool OpenOutputs(const TCheckOptions& O, TTimelineWriter& Timeline, QString& Error)
+{
+    if (!O.Timeline.isEmpty() && !Timeline.Open(O.Timeline, Error))
+        return false;
+    if (QString Why; !O.Sheet.isEmpty() && !CanSaveContactSheet(O.Sheet, Why)) {
+        Error = QStringLiteral("Не удалось создать файл листа «%1»: %2.").arg(O.Sheet, Why);
+        return false;
+    }
+    return true;
+}
+
+void PrintRun(const TCheckOptions& O, const TCheckInputs& In, const TCheckSummary& Summary, QTextStream& Out)
+{
+    const TCustomScope& Scope = *In.Scope;
+    Out << QStringLiteral("Проект: %1\n").arg(O.Design);
+    Out << QStringLiteral("Индикатор: %1, контроль %2, фильтр %3, шкала %4…%5\n")
+               .arg(ScopeKindName(In.Indicator.Kind), ControlModeName(Scope.ControlMode()))
+               .arg(Scope.GetFilterLength())
+               .arg(Real(Scope.MinValue()), Real(Scope.MaxValue()));
+    Out << QStringLiteral("Сигнал: %1\n").arg(O.Signal);
+    if (In.Noise.On)
+        Out << QStringLiteral("Шум: %1 %, зерно %2\n").arg(Real(In.Noise.Percent)).arg(In.Noise.Seed);
+    Out << FormatSummary(Summary, In.Signal->Kind == TSignalKind::Steps);
+}
+
+// Each --expect against the indicator's value control; the number that failed, each named in Err.
+std::size_t CheckExpectations(const TCheckOptions& O, const TCustomScope& Scope, QTextStream& Out, QTextStream& Err)
+{
+    std::size_t Failed = 0;
+    for (const TExpectation& E : O.Expectations) {
+        const std::optional<TValueZone> Got = DecideZone(Scope.ControlMode(), Scope.ZoneBounds(), E.Value);
+        if (Got == E.Zone)
+            continue;
+        ++Failed;
+        Err << QStringLiteral("Ожидание не выполнено: --expect %1 — значение %2 в зоне %3, а не %4.")
+                   .arg(E.Text, Real(E.Value), QString::fromLatin1(ZoneToken(Got)),
+                        QString::fromLatin1(ZoneToken(E.Zone)))
+            << "\n";
+    }
+    if (!O.Expectations.empty())
+        Out << QStringLiteral("Ожидания: выполнено %1 из %2\n")
+                   .arg(O.Expectations.size() - Failed)
+                   .arg(O.Expectations.size());
+    return Failed;
+}
+
+// The run again on a fresh indicator, the same noise, up to the last frame, cutting the frames.
+std::vector<TSheetFrame> CutFrames(TCheckInputs& In, const std::vector<std::uint64_t>& Ticks)
+{
+    In.Scope.reset();
+    In.Scope = CreateScope(In.Indicator, &In.Image);
+    TSignal Again = *In.Signal;
+    Again.Count = Ticks.empty() ? 0 : Ticks.back() + 1;
+    std::vector<TSheetFrame> Frames;
+    std::size_t Next = 0;
+    const TRect B = In.Scope->BoundsRect();
+    const QRect Cut = QRect(B.Left, B.Top, B.Width(), B.Height()).intersected(In.Image.Picture().Image().rect());
+    RunSignal(*In.Scope, Again, In.Noise, [&](const TTickRecord& R) {
+        if (Next < Ticks.size() && R.Tick == Ticks[Next]) {
+            Frames.push_back({R, In.Image.Picture().Image().copy(Cut)});
+            ++Next;
+        }
+    });
+    return Frames;
+}
+
+bool WriteSheet(const TCheckOptions& O, TCheckInputs& In, const TCheckSummary& Summary, QTextStream& Out,
+                QString& Error)
+{
+    const std::vector<TSheetFrame> Frames = CutFrames(In, SelectFrames(Summary.ZoneChanges, Summary.Ticks, O.Frames));
+    const QImage Sheet = MakeContactSheet(Frames);
+    QString Why;
+    if (!SaveContactSheet(Sheet, O.Sheet, Why)) {
+        Error = QStringLiteral("Не удалось записать лист «%1»: %2.").arg(O.Sheet, Why);
+        return false;
+    }
+    Out << QStringLiteral("Лист: %1, кадров %2\n").arg(O.Sheet).arg(Frames.size());
+    return true;
+}
+
+// The run from the loaded inputs on; ceUsage with the reason in Error when a file fails.
+int CheckDesign(const TCheckOptions& O, TCheckInputs& In, QTextStream& Out, QTextStream& Err, QString& Error)
+{
+    TTimelineWriter Timeline;
+    if (!OpenOutputs(O, Timeline, Error))
+        return ceUsage;
+    TCheckSummary Summary(*In.Signal, In.Scope->MaxValue() - In.Scope->MinValue());
+    Summary.KeepChanges = std::size_t(O.Frames);
+    const bool WriteTimeline = !O.Timeline.isEmpty();
+    RunSignal(*In.Scope, *In.Signal, In.Noise, [&](const TTickRecord& R) {
+        Summary.Add(R);
+        if (WriteTimeline)
+            Timeline.Add(R);
+    });
+    if (WriteTimeline && !Timeline.Close(Error))
+        return ceUsage;
+
+    PrintRun(O, In, Summary, Out);
+    const std::size_t Failed = CheckExpectations(O, *In.Scope, Out, Err);
+    if (!O.Sheet.isEmpty() && !WriteSheet(O, In, Summary, Out, Error))
+        return ceUsage;
+    return Failed ? ceExpectationFailed : ceOk;
+}
+
+}  // namespace
+
 int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
 {
     TCheckOptions O;
@@ -77,109 +223,9 @@ int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
         Out << CheckHelpText();
         return ceOk;
     }
-
-    TDesignError DesignError;
-    const std::optional<TScopeDesign> Design = LoadDesign(O.Design, DesignError);
-    if (!Design) {
-        Err << DesignError.Message << "\n";
-        return ceUsage;
-    }
-    if (!Design->Indicator) {
-        Err << QStringLiteral("В проекте «%1» нет индикатора: проверять нечего.").arg(O.Design) << "\n";
-        return ceUsage;
-    }
-    TImage Image;
-    if (!LoadPicture(Design->Picture, Image, Error)) {
+    TCheckInputs In;
+    const int Status = LoadInputs(O, In, Error) ? CheckDesign(O, In, Out, Err, Error) : ceUsage;
+    if (Status == ceUsage)
         Err << Error << "\n";
-        return ceUsage;
-    }
-
-    std::unique_ptr<TCustomScope> Scope = CreateScope(*Design->Indicator, &Image);
-    const std::optional<TSignal> Signal = MakeSignal({O.Signal, O.Hold, O.Ticks, Scope->ZoneBounds()}, Error);
-    if (!Signal) {
-        Err << Error << "\n";
-        return ceUsage;
-    }
-    TNoise Noise;
-    Noise.On = O.Noise;
-    Noise.Percent = O.NoisePercent;
-    Noise.Seed = O.Seed ? *O.Seed : std::random_device()();
-
-    TTimelineWriter Timeline;
-    if (!O.Timeline.isEmpty() && !Timeline.Open(O.Timeline, Error)) {
-        Err << Error << "\n";
-        return ceUsage;
-    }
-    // The sheet is checked before the run, so a long run does not end in a refusal.
-    if (QString Why; !O.Sheet.isEmpty() && !CanSaveContactSheet(O.Sheet, Why)) {
-        Err << QStringLiteral("Не удалось создать файл листа «%1»: %2.").arg(O.Sheet, Why) << "\n";
-        return ceUsage;
-    }
-
-    TCheckSummary Summary(*Signal, Scope->MaxValue() - Scope->MinValue());
-    Summary.KeepChanges = std::size_t(O.Frames);
-    const bool WriteTimeline = !O.Timeline.isEmpty();
-    RunSignal(*Scope, *Signal, Noise, [&](const TTickRecord& R) {
-        Summary.Add(R);
-        if (WriteTimeline)
-            Timeline.Add(R);
-    });
-    if (WriteTimeline && !Timeline.Close(Error)) {
-        Err << Error << "\n";
-        return ceUsage;
-    }
-
-    const TIndicatorDesign& D = *Design->Indicator;
-    Out << QStringLiteral("Проект: %1\n").arg(O.Design);
-    Out << QStringLiteral("Индикатор: %1, контроль %2, фильтр %3, шкала %4…%5\n")
-               .arg(ScopeKindName(D.Kind), ControlModeName(Scope->ControlMode()))
-               .arg(Scope->GetFilterLength())
-               .arg(Real(Scope->MinValue()), Real(Scope->MaxValue()));
-    Out << QStringLiteral("Сигнал: %1\n").arg(O.Signal);
-    if (Noise.On)
-        Out << QStringLiteral("Шум: %1 %, зерно %2\n").arg(Real(Noise.Percent)).arg(Noise.Seed);
-    Out << FormatSummary(Summary, Signal->Kind == TSignalKind::Steps);
-
-    int Failed = 0;
-    for (const TExpectation& E : O.Expectations) {
-        const std::optional<TValueZone> Got = DecideZone(Scope->ControlMode(), Scope->ZoneBounds(), E.Value);
-        if (Got != E.Zone) {
-            ++Failed;
-            Err << QStringLiteral("Ожидание не выполнено: --expect %1 — значение %2 в зоне %3, а не %4.")
-                       .arg(E.Text, Real(E.Value), QString::fromLatin1(ZoneToken(Got)),
-                            QString::fromLatin1(ZoneToken(E.Zone)))
-                << "\n";
-        }
-    }
-    if (!O.Expectations.empty())
-        Out << QStringLiteral("Ожидания: выполнено %1 из %2\n")
-                   .arg(O.Expectations.size() - std::size_t(Failed))
-                   .arg(O.Expectations.size());
-
-    if (!O.Sheet.isEmpty()) {
-        const std::vector<std::uint64_t> Ticks = SelectFrames(Summary.ZoneChanges, Summary.Ticks, O.Frames);
-        // The run again on a fresh indicator, the same noise, up to the last frame, cutting the frames.
-        Scope.reset();
-        Scope = CreateScope(D, &Image);
-        TSignal Again = *Signal;
-        Again.Count = Ticks.empty() ? 0 : Ticks.back() + 1;
-        std::vector<TSheetFrame> Frames;
-        std::size_t Next = 0;
-        const TRect B = Scope->BoundsRect();
-        const QRect Cut = QRect(B.Left, B.Top, B.Width(), B.Height()).intersected(Image.Picture().Image().rect());
-        RunSignal(*Scope, Again, Noise, [&](const TTickRecord& R) {
-            if (Next < Ticks.size() && R.Tick == Ticks[Next]) {
-                Frames.push_back({R, Image.Picture().Image().copy(Cut)});
-                ++Next;
-            }
-        });
-        const QImage Sheet = MakeContactSheet(Frames);
-        QString Why;
-        if (!SaveContactSheet(Sheet, O.Sheet, Why)) {
-            Err << QStringLiteral("Не удалось записать лист «%1»: %2.").arg(O.Sheet, Why) << "\n";
-            return ceUsage;
-        }
-        Out << QStringLiteral("Лист: %1, кадров %2\n").arg(O.Sheet).arg(Frames.size());
-    }
-    return Failed ? ceExpectationFailed : ceOk;
+    return Status;
 }

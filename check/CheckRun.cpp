@@ -1,6 +1,7 @@
 #include "check/CheckRun.h"
 
 #include "check/CheckNumbers.h"
+#include "scopes/ValueNoise.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,8 +17,6 @@ void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, 
 
     std::mt19937 Random(Noise.Seed);
     std::uniform_real_distribution<long double> Uniform{0.0L, 1.0L};
-    const long double P = Noise.Percent / 100;
-    const long double HalfP = P / 2;
 
     // A value neither changes the indicator's bounds nor its mode; a held value keeps its zone.
     const TValueControl Mode = Scope.ControlMode();
@@ -26,12 +25,8 @@ void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, 
     try {
         for (std::uint64_t Tick = 0; Tick < Signal.Count; ++Tick) {
             long double Value = Signal.At(Tick);
-            if (Noise.On) {
-                long double U = Uniform(Random);
-                if (!(U < 1.0L))
-                    U = std::nextafter(1.0L, 0.0L);
-                Value = (U * P - HalfP + 1.0L) * Value;
-            }
+            if (Noise.On)
+                Value = AddNoise(Value, BelowOne(Uniform(Random)), Noise.Percent);
             R.Tick = Tick;
             R.Input = Value;
             R.Warnings = 0;

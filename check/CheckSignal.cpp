@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
+#include <utility>
 
 long double TSignal::At(std::uint64_t Tick) const
 {
@@ -152,127 +154,175 @@ std::optional<std::vector<long double>> ParseCsvValues(const QString& Text, cons
     return Values;
 }
 
-std::optional<TSignal> MakeSignal(const TSignalRequest& R, QString& Error)
+namespace {
+
+// What a signal text says: its kind, and what follows the first ':' (none without one).
+struct TSignalSpec {
+    const TSignalRequest& Request;
+    QString Kind;
+    std::optional<QStringView> Params;
+
+    const QString& Text() const { return Request.SignalText; }
+};
+
+TSignal Start(TSignalKind Kind, const TSignalRequest& R)
 {
     TSignal S;
+    S.Kind = Kind;
     S.Hold = std::max<std::uint64_t>(R.Hold, 1);
+    return S;
+}
+
+// A signal made of levels: steps, sweep and csv differ only in where the levels come from.
+std::optional<TSignal> WithLevels(TSignalKind Kind, std::vector<long double> Levels, std::uint64_t PerLevel,
+                                  const TSignalRequest& R, QString& Error)
+{
+    TSignal S = Start(Kind, R);
+    S.Levels = std::move(Levels);
+    if (!CountLevels(S, PerLevel == 0 ? S.Hold : PerLevel, R, Error))
+        return std::nullopt;
+    return S;
+}
+
+std::optional<TSignal> MakeSteps(const TSignalSpec& Spec, QString& Error)
+{
+    if (!Spec.Params || Spec.Params->trimmed().isEmpty()) {
+        Error = Bad(Spec.Text(), QStringLiteral("нужны значения: steps:V1,V2,…"));
+        return std::nullopt;
+    }
+    std::optional<std::vector<long double>> L = ParseList(Spec.Text(), *Spec.Params, Error);
+    if (!L)
+        return std::nullopt;
+    return WithLevels(TSignalKind::Steps, std::move(*L), 0, Spec.Request, Error);
+}
+
+std::optional<TSignal> MakeSweep(const TSignalSpec& Spec, QString& Error)
+{
+    if (Spec.Params) {
+        Error = Bad(Spec.Text(), QStringLiteral("у sweep нет параметров"));
+        return std::nullopt;
+    }
+    return WithLevels(TSignalKind::Sweep, SweepLevels(Spec.Request.Bounds), 0, Spec.Request, Error);
+}
+
+std::optional<TSignal> MakeCsv(const TSignalSpec& Spec, QString& Error)
+{
+    const QString FileName = Spec.Params ? Spec.Params->toString() : QString();
+    if (FileName.isEmpty()) {
+        Error = Bad(Spec.Text(), QStringLiteral("нужен файл: csv:FILE"));
+        return std::nullopt;
+    }
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly)) {
+        Error = QStringLiteral("Не удалось прочитать файл сигнала «%1»: %2.").arg(FileName, File.errorString());
+        return std::nullopt;
+    }
+    std::optional<std::vector<long double>> L = ParseCsvValues(QString::fromUtf8(File.readAll()), FileName, Error);
+    if (!L)
+        return std::nullopt;
+    return WithLevels(TSignalKind::Csv, std::move(*L), 1, Spec.Request, Error);
+}
+
+// The numbers of a signal's ':'-separated parameters, each with its name for a fault; the first
+// bad one stops the reading. Callers check the count first.
+std::optional<std::vector<long double>> ReadParams(const TSignalSpec& Spec, std::initializer_list<const char*> Names,
+                                                   QString& Error)
+{
+    const QList<QStringView> Parts = Spec.Params->split(QLatin1Char(':'));
+    std::vector<long double> Values;
+    auto Name = Names.begin();
+    for (const QStringView Part : Parts) {
+        const auto V = Real(Spec.Text(), Part, QString::fromUtf8(*Name++), Error);
+        if (!V)
+            return std::nullopt;
+        Values.push_back(*V);
+    }
+    return Values;
+}
+
+qsizetype ParamCount(const TSignalSpec& Spec)
+{
+    return Spec.Params ? Spec.Params->count(QLatin1Char(':')) + 1 : 0;
+}
+
+std::optional<TSignal> MakeRamp(const TSignalSpec& Spec, QString& Error)
+{
+    if (ParamCount(Spec) != 3) {
+        Error = Bad(Spec.Text(), QStringLiteral("нужно ramp:FROM:TO:STEP"));
+        return std::nullopt;
+    }
+    const auto P = ReadParams(Spec, {"начало", "конец", "шаг"}, Error);
+    if (!P)
+        return std::nullopt;
+    const long double From = (*P)[0], To = (*P)[1], Step = (*P)[2];
+    if (Step == 0 || (To - From) * Step < 0) {
+        Error = Bad(Spec.Text(), QStringLiteral("шаг должен быть ненулевым и вести от начала к концу"));
+        return std::nullopt;
+    }
+    // A last step that falls short of TO by rounding alone still reaches it.
+    const long double Q = (To - From) / Step;
+    const long double Near = std::round(Q);
+    const long double Steps = std::fabs(Q - Near) <= 1e-9L * std::max(1.0L, Q) ? Near : std::floor(Q);
+    const std::optional<std::uint64_t> Ticks = Spec.Request.Ticks;
+    if (!std::isfinite(Steps) || (!Ticks && Steps + 1 > (long double)MaxSignalTicks)) {
+        Error =
+            Bad(Spec.Text(), QStringLiteral("больше %1 тактов; ограничьте их параметром --ticks").arg(MaxSignalTicks));
+        return std::nullopt;
+    }
+    TSignal S = Start(TSignalKind::Ramp, Spec.Request);
+    S.From = From;
+    S.To = To;
+    S.Step = Step;
+    S.Count = (std::uint64_t)std::min<long double>(Steps + 1, (long double)MaxSignalTicks * 10);
+    if (Ticks)
+        S.Count = std::min(S.Count, *Ticks);
+    return S;
+}
+
+std::optional<TSignal> MakeSine(const TSignalSpec& Spec, QString& Error)
+{
+    if (ParamCount(Spec) < 2 || ParamCount(Spec) > 3) {
+        Error = Bad(Spec.Text(), QStringLiteral("нужно sine:AMPLITUDE:PERIOD[:OFFSET]"));
+        return std::nullopt;
+    }
+    const auto P = ReadParams(Spec, {"амплитуда", "период", "смещение"}, Error);
+    if (!P)
+        return std::nullopt;
+    const long double Period = (*P)[1];
+    if (!(Period > 0)) {
+        Error = Bad(Spec.Text(), QStringLiteral("период должен быть больше нуля"));
+        return std::nullopt;
+    }
+    // Without --ticks, one whole period.
+    const long double Ticks = std::ceil(Period);
+    if (!Spec.Request.Ticks && Ticks > (long double)MaxSignalTicks) {
+        Error = Bad(Spec.Text(), QStringLiteral("период длиннее %1 тактов; задайте --ticks").arg(MaxSignalTicks));
+        return std::nullopt;
+    }
+    TSignal S = Start(TSignalKind::Sine, Spec.Request);
+    S.Amplitude = (*P)[0];
+    S.Period = Period;
+    S.Offset = P->size() == 3 ? (*P)[2] : 0.0L;
+    S.Count = Spec.Request.Ticks ? *Spec.Request.Ticks : (std::uint64_t)Ticks;
+    return S;
+}
+
+}  // namespace
+
+std::optional<TSignal> MakeSignal(const TSignalRequest& R, QString& Error)
+{
     const QString& SignalText = R.SignalText;
     const qsizetype Colon = SignalText.indexOf(QLatin1Char(':'));
-    const QString Kind = (Colon < 0 ? SignalText : SignalText.left(Colon)).trimmed();
-    const QStringView Rest = Colon < 0 ? QStringView() : QStringView(SignalText).mid(Colon + 1);
+    TSignalSpec Spec{R, (Colon < 0 ? SignalText : SignalText.left(Colon)).trimmed(), std::nullopt};
+    if (Colon >= 0)
+        Spec.Params = QStringView(SignalText).mid(Colon + 1);
 
-    if (Kind == QLatin1String("steps")) {
-        if (Colon < 0 || Rest.trimmed().isEmpty()) {
-            Error = Bad(SignalText, QStringLiteral("нужны значения: steps:V1,V2,…"));
-            return std::nullopt;
-        }
-        std::optional<std::vector<long double>> L = ParseList(SignalText, Rest, Error);
-        if (!L)
-            return std::nullopt;
-        S.Kind = TSignalKind::Steps;
-        S.Levels = std::move(*L);
-        if (!CountLevels(S, S.Hold, R, Error))
-            return std::nullopt;
-        return S;
-    }
-
-    if (Kind == QLatin1String("sweep")) {
-        if (Colon >= 0) {
-            Error = Bad(SignalText, QStringLiteral("у sweep нет параметров"));
-            return std::nullopt;
-        }
-        S.Kind = TSignalKind::Sweep;
-        S.Levels = SweepLevels(R.Bounds);
-        if (!CountLevels(S, S.Hold, R, Error))
-            return std::nullopt;
-        return S;
-    }
-
-    if (Kind == QLatin1String("csv")) {
-        const QString FileName = Rest.toString();
-        if (FileName.isEmpty()) {
-            Error = Bad(SignalText, QStringLiteral("нужен файл: csv:FILE"));
-            return std::nullopt;
-        }
-        QFile File(FileName);
-        if (!File.open(QIODevice::ReadOnly)) {
-            Error = QStringLiteral("Не удалось прочитать файл сигнала «%1»: %2.").arg(FileName, File.errorString());
-            return std::nullopt;
-        }
-        std::optional<std::vector<long double>> L = ParseCsvValues(QString::fromUtf8(File.readAll()), FileName, Error);
-        if (!L)
-            return std::nullopt;
-        S.Kind = TSignalKind::Csv;
-        S.Levels = std::move(*L);
-        if (!CountLevels(S, 1, R, Error))
-            return std::nullopt;
-        return S;
-    }
-
-    const QList<QStringView> Parts = Rest.split(QLatin1Char(':'));
-    if (Kind == QLatin1String("ramp")) {
-        if (Colon < 0 || Parts.size() != 3) {
-            Error = Bad(SignalText, QStringLiteral("нужно ramp:FROM:TO:STEP"));
-            return std::nullopt;
-        }
-        const auto From = Real(SignalText, Parts[0], QStringLiteral("начало"), Error);
-        const auto To = From ? Real(SignalText, Parts[1], QStringLiteral("конец"), Error) : std::nullopt;
-        const auto Step = To ? Real(SignalText, Parts[2], QStringLiteral("шаг"), Error) : std::nullopt;
-        if (!Step)
-            return std::nullopt;
-        if (*Step == 0 || (*To - *From) * *Step < 0) {
-            Error = Bad(SignalText, QStringLiteral("шаг должен быть ненулевым и вести от начала к концу"));
-            return std::nullopt;
-        }
-        S.Kind = TSignalKind::Ramp;
-        S.From = *From;
-        S.To = *To;
-        S.Step = *Step;
-        // A last step that falls short of TO by rounding alone still reaches it.
-        const long double Q = (*To - *From) / *Step;
-        const long double Near = std::round(Q);
-        const long double Steps = std::fabs(Q - Near) <= 1e-9L * std::max(1.0L, Q) ? Near : std::floor(Q);
-        if (!std::isfinite(Steps) || (!R.Ticks && Steps + 1 > (long double)MaxSignalTicks)) {
-            Error = Bad(SignalText,
-                        QStringLiteral("больше %1 тактов; ограничьте их параметром --ticks").arg(MaxSignalTicks));
-            return std::nullopt;
-        }
-        S.Count = (std::uint64_t)std::min<long double>(Steps + 1, (long double)MaxSignalTicks * 10);
-        if (R.Ticks)
-            S.Count = std::min(S.Count, *R.Ticks);
-        return S;
-    }
-
-    if (Kind == QLatin1String("sine")) {
-        if (Colon < 0 || Parts.size() < 2 || Parts.size() > 3) {
-            Error = Bad(SignalText, QStringLiteral("нужно sine:AMPLITUDE:PERIOD[:OFFSET]"));
-            return std::nullopt;
-        }
-        const auto A = Real(SignalText, Parts[0], QStringLiteral("амплитуда"), Error);
-        const auto P = A ? Real(SignalText, Parts[1], QStringLiteral("период"), Error) : std::nullopt;
-        if (!P)
-            return std::nullopt;
-        std::optional<long double> O = 0.0L;
-        if (Parts.size() == 3 && !(O = Real(SignalText, Parts[2], QStringLiteral("смещение"), Error)))
-            return std::nullopt;
-        if (!(*P > 0)) {
-            Error = Bad(SignalText, QStringLiteral("период должен быть больше нуля"));
-            return std::nullopt;
-        }
-        S.Kind = TSignalKind::Sine;
-        S.Amplitude = *A;
-        S.Period = *P;
-        S.Offset = *O;
-        // Without --ticks, one whole period.
-        const long double Ticks = std::ceil(*P);
-        if (!R.Ticks && Ticks > (long double)MaxSignalTicks) {
-            Error = Bad(SignalText, QStringLiteral("период длиннее %1 тактов; задайте --ticks").arg(MaxSignalTicks));
-            return std::nullopt;
-        }
-        S.Count = R.Ticks ? *R.Ticks : (std::uint64_t)Ticks;
-        return S;
-    }
-
+    using TMaker = std::optional<TSignal> (*)(const TSignalSpec&, QString&);
+    static const std::pair<const char*, TMaker> Makers[] = {
+        {"steps", MakeSteps}, {"sweep", MakeSweep}, {"csv", MakeCsv}, {"ramp", MakeRamp}, {"sine", MakeSine}};
+    for (const auto& [Kind, Make] : Makers)
+        if (Spec.Kind == QLatin1String(Kind))
+            return Make(Spec, Error);
     Error = Bad(SignalText, QStringLiteral("неизвестный вид; нужен steps, ramp, sine, csv или sweep"));
     return std::nullopt;
 }

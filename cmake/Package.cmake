@@ -28,7 +28,9 @@ A workbench for indicators of instantaneous values: a ring dial, a line scale
 with a lamp and a two-state switch lamp, painted straight into a picture of a
 control panel. Load a picture, place an indicator, set its range, control
 bounds, look and filter, drive it with a test signal, watch each value in its
-zone colour, and save the picture with the indicator in it.")
+zone colour, and save the picture with the indicator in it. From the command
+line, scopebench-check runs a design through a scripted signal and
+scopebench-render writes a design's picture with its indicators at given values.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME scopebench-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)

@@ -3,6 +3,7 @@
 #include "codecs/AtomicFile.h"
 #include "codecs/SystemReason.h"
 #include "design/DesignNumbers.h"
+#include "design/DesignRules.h"
 #include "design/JsonReader.h"
 #include "scopes/ScopeKinds.h"
 
@@ -23,101 +24,12 @@ namespace {
 
 constexpr const char* ModeNames[] = {"off", "threshold", "tolerance"};
 
-QString Shown(const QString& FileName)
-{
-    return QDir::toNativeSeparators(FileName);
-}
-
 TDesignError ReadError(const QString& FileName, const QString& Key, const QString& Problem)
 {
-    QString Message = QStringLiteral("Проект «%1» не прочитан: ").arg(Shown(FileName));
+    QString Message = QStringLiteral("Проект «%1» не прочитан: ").arg(ShownFileName(FileName));
     if (!Key.isEmpty())
         Message += QStringLiteral("ключ «%1» — ").arg(Key);
     return {Key, Message + Problem + u'.'};
-}
-
-// ---- Writing --------------------------------------------------------------------------------
-
-void AppendString(std::string& Out, const QString& Text)
-{
-    Out += '"';
-    for (qsizetype I = 0; I < Text.size(); ++I) {
-        const char16_t U = Text[I].unicode();
-        char Escape[8];
-        switch (U) {
-        case u'"': Out += "\\\""; continue;
-        case u'\\': Out += "\\\\"; continue;
-        case u'\b': Out += "\\b"; continue;
-        case u'\f': Out += "\\f"; continue;
-        case u'\n': Out += "\\n"; continue;
-        case u'\r': Out += "\\r"; continue;
-        case u'\t': Out += "\\t"; continue;
-        default: break;
-        }
-        char32_t Code = U;
-        if (QChar::isHighSurrogate(U) && I + 1 < Text.size() && Text[I + 1].isLowSurrogate()) {
-            Code = QChar::surrogateToUcs4(U, Text[I + 1].unicode());
-            ++I;
-        } else if (U < 0x20 || QChar::isSurrogate(U)) {
-            // Controls and a surrogate without its partner have no UTF-8 form of their own.
-            std::snprintf(Escape, sizeof Escape, "\\u%04x", unsigned(U));
-            Out += Escape;
-            continue;
-        }
-        if (Code < 0x80) {
-            Out += char(Code);
-        } else if (Code < 0x800) {
-            Out += char(0xC0 | (Code >> 6));
-            Out += char(0x80 | (Code & 0x3F));
-        } else if (Code < 0x10000) {
-            Out += char(0xE0 | (Code >> 12));
-            Out += char(0x80 | ((Code >> 6) & 0x3F));
-            Out += char(0x80 | (Code & 0x3F));
-        } else {
-            Out += char(0xF0 | (Code >> 18));
-            Out += char(0x80 | ((Code >> 12) & 0x3F));
-            Out += char(0x80 | ((Code >> 6) & 0x3F));
-            Out += char(0x80 | (Code & 0x3F));
-        }
-    }
-    Out += '"';
-}
-
-class TWriter {
-public:
-    std::string Out;
-
-    void Key(int Indent, const char* Name)
-    {
-        if (!FFirst.empty() && !FFirst.back())
-            Out += ",\n";
-        if (!FFirst.empty())
-            FFirst.back() = false;
-        Out.append(std::size_t(Indent), ' ');
-        Out += '"';
-        Out += Name;
-        Out += "\": ";
-    }
-    void Open()
-    {
-        Out += "{\n";
-        FFirst.push_back(true);
-    }
-    void Close(int Indent)
-    {
-        FFirst.pop_back();
-        Out += '\n';
-        Out.append(std::size_t(Indent), ' ');
-        Out += '}';
-    }
-
-private:
-    std::vector<bool> FFirst;
-};
-
-const char* Bool(bool Value)
-{
-    return Value ? "true" : "false";
 }
 
 // ---- Reading --------------------------------------------------------------------------------
@@ -238,9 +150,9 @@ public:
         return true;
     }
 
-    bool Indicator(const TJsonValue& Object, TIndicatorDesign& D)
+    // The keys both versions have, under the path P ("indicators[2]." or "indicator.").
+    bool Common(const TJsonValue& Object, const QString& P, TIndicatorDesign& D)
     {
-        const QString P = QStringLiteral("indicator.");
         std::vector<const char*> KindNames;
         for (const TScopeKindRow& Row : ScopeKinds())
             KindNames.push_back(Row.FileName);
@@ -257,10 +169,6 @@ public:
             || !Choice(Object, P, "mode", ModeNames, 3, QStringLiteral("режим контроля"), Mode)
             || !Integer(Object, P, "filter", 0, DesignMaxFilter, Filter))
             return false;
-        if (!OnlyKnown(Object, P,
-                       {"kind", "left", "top", "name", "units", "style", "compact", "transparent", "visible", "min",
-                        "max", "begNeg", "endNeg", "begPos", "endPos", "mode", "filter"}))
-            return false;
         D.Kind = ScopeKinds()[std::size_t(Kind)].Kind;
         D.Style = std::uint8_t(Style);
         D.Mode = TValueControl(Mode);
@@ -268,7 +176,76 @@ public:
         return true;
     }
 
-    bool Design(const TJsonValue& Root, TScopeDesign& Design)
+    bool IndicatorV1(const TJsonValue& Object, TIndicatorDesign& D)
+    {
+        const QString P = QStringLiteral("indicator.");
+        if (!Common(Object, P, D)
+            || !OnlyKnown(Object, P,
+                          {"kind", "left", "top", "name", "units", "style", "compact", "transparent", "visible", "min",
+                           "max", "begNeg", "endNeg", "begPos", "endPos", "mode", "filter"}))
+            return false;
+        D.Id = QLatin1String(DesignFirstId);
+        return true;
+    }
+
+    bool Source(const TJsonValue& Object, const QString& P, TSourceDesign& S)
+    {
+        if (!String(Object, P, "topic", S.Topic) || !String(Object, P, "field", S.Field)
+            || !Real(Object, P, "staleAfter", S.StaleAfter) || !OnlyKnown(Object, P, {"topic", "field", "staleAfter"}))
+            return false;
+        if (const QString Problem = TopicProblem(S.Topic); !Problem.isEmpty())
+            return Fail(P + QStringLiteral("topic"), Problem);
+        if (const QString Problem = FieldProblem(S.Field); !Problem.isEmpty())
+            return Fail(P + QStringLiteral("field"), Problem);
+        if (const QString Problem = StaleAfterProblem(S.StaleAfter); !Problem.isEmpty())
+            return Fail(P + QStringLiteral("staleAfter"), Problem);
+        return true;
+    }
+
+    bool Indicator(const TJsonValue& Object, const QString& P, TIndicatorDesign& D)
+    {
+        if (!String(Object, P, "id", D.Id))
+            return false;
+        if (const QString Problem = IdProblem(D.Id); !Problem.isEmpty())
+            return Fail(P + QStringLiteral("id"), Problem);
+        if (!Common(Object, P, D))
+            return false;
+        const TJsonValue* Value = Find(Object, P, "source");
+        if (!Value)
+            return false;
+        if (Value->Kind != TJsonValue::jkNull) {
+            if (!Expect(*Value, P + QStringLiteral("source"), TJsonValue::jkObject, QStringLiteral("null или объект")))
+                return false;
+            D.Source.emplace();
+            if (!Source(*Value, P + QStringLiteral("source."), *D.Source))
+                return false;
+        }
+        return OnlyKnown(Object, P,
+                         {"id", "kind", "left", "top", "name", "units", "style", "compact", "transparent", "visible",
+                          "min", "max", "begNeg", "endNeg", "begPos", "endPos", "mode", "filter", "source"});
+    }
+
+    bool Indicators(const TJsonValue& Root, std::vector<TIndicatorDesign>& List)
+    {
+        const TJsonValue* Array = Find(Root, {}, "indicators");
+        if (!Array || !Expect(*Array, QStringLiteral("indicators"), TJsonValue::jkArray, QStringLiteral("массив")))
+            return false;
+        for (std::size_t I = 0; I < Array->Items.size(); ++I) {
+            const QString Path = QStringLiteral("indicators[%1]").arg(I);
+            TIndicatorDesign D;
+            if (!Expect(Array->Items[I], Path, TJsonValue::jkObject, QStringLiteral("объект"))
+                || !Indicator(Array->Items[I], Path + u'.', D))
+                return false;
+            for (std::size_t J = 0; J < I; ++J)
+                if (List[J].Id == D.Id)
+                    return Fail(Path + QStringLiteral(".id"),
+                                QStringLiteral("id «%1» уже есть у indicators[%2]").arg(D.Id).arg(J));
+            List.push_back(std::move(D));
+        }
+        return true;
+    }
+
+    bool Version(const TJsonValue& Root, long long& Version)
     {
         if (Root.Kind != TJsonValue::jkObject)
             return Fail({}, QStringLiteral("это не проект ScopeBench: ожидается объект JSON, а записано: %1")
@@ -279,7 +256,6 @@ public:
         if (Format->Kind != TJsonValue::jkString || Format->String != QLatin1String(DesignFormat))
             return Fail(QStringLiteral("format"),
                         QStringLiteral("неизвестный формат, ожидается \"%1\"").arg(QLatin1String(DesignFormat)));
-        long long Version = 0;
         if (!Integer(Root, {}, "version", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), Version))
             return false;
         if (Version > DesignVersion)
@@ -288,18 +264,28 @@ public:
                 QStringLiteral("версия %1 новее той, что понимает программа (%2)").arg(Version).arg(DesignVersion));
         if (Version < 1)
             return Fail(QStringLiteral("version"), QStringLiteral("неизвестная версия %1").arg(Version));
-        if (!OnlyKnown(Root, {}, {"format", "version", "picture", "indicator"}))
+        return true;
+    }
+
+    bool Design(const TJsonValue& Root, TScopeDesign& Design)
+    {
+        long long Number = 0;
+        if (!Version(Root, Number))
             return false;
-        if (!String(Root, {}, "picture", Design.Picture))
+        const char* List = Number == 1 ? "indicator" : "indicators";
+        if (!OnlyKnown(Root, {}, {"format", "version", "picture", List})
+            || !String(Root, {}, "picture", Design.Picture))
             return false;
-        Design.Indicator.reset();
+        Design.Indicators.clear();
+        if (Number > 1)
+            return Indicators(Root, Design.Indicators);
+        // Version 1: one indicator, or none.
         if (const TJsonValue* Object = Root.Member(QStringLiteral("indicator"))) {
-            if (!Expect(*Object, QStringLiteral("indicator"), TJsonValue::jkObject, QStringLiteral("объект")))
-                return false;
             TIndicatorDesign Indicator;
-            if (!this->Indicator(*Object, Indicator))
+            if (!Expect(*Object, QStringLiteral("indicator"), TJsonValue::jkObject, QStringLiteral("объект"))
+                || !IndicatorV1(*Object, Indicator))
                 return false;
-            Design.Indicator = Indicator;
+            Design.Indicators.push_back(std::move(Indicator));
         }
         return true;
     }
@@ -311,6 +297,27 @@ private:
 
 }  // namespace
 
+bool IsIndicatorId(const QString& Id)
+{
+    if (Id.isEmpty() || Id.size() > IndicatorIdMaxLength)
+        return false;
+    for (const QChar C : Id) {
+        const char16_t U = C.unicode();
+        const bool Ok = (U >= u'A' && U <= u'Z') || (U >= u'a' && U <= u'z') || (U >= u'0' && U <= u'9') || U == u'_'
+                     || U == u'-' || U == u'.';
+        if (!Ok)
+            return false;
+    }
+    return true;
+}
+
+std::optional<TIndicatorDesign> LastIndicator(const TScopeDesign& Design)
+{
+    if (Design.Indicators.empty())
+        return std::nullopt;
+    return Design.Indicators.back();
+}
+
 QString ScopeKindName(TScopeKind Kind)
 {
     const TScopeKindRow* Row = FindScopeKind(Kind);
@@ -320,74 +327,6 @@ QString ScopeKindName(TScopeKind Kind)
 QString ControlModeName(TValueControl Mode)
 {
     return Mode <= vcTolerance ? QString::fromLatin1(ModeNames[Mode]) : QString();
-}
-
-std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QString& FileName, TDesignError& Error)
-{
-    const auto Refuse = [&](const QString& Key, const QString& Problem) {
-        Error = {Key, QStringLiteral("Проект «%1» не сохранён: ключ «%2» — %3.").arg(Shown(FileName), Key, Problem)};
-        return std::nullopt;
-    };
-    TWriter W;
-    W.Open();
-    W.Key(2, "format");
-    W.Out += '"';
-    W.Out += DesignFormat;
-    W.Out += '"';
-    W.Key(2, "version");
-    W.Out += std::to_string(DesignVersion);
-    W.Key(2, "picture");
-    AppendString(W.Out, Design.Picture);
-    if (const auto& D = Design.Indicator) {
-        if (!FindScopeKind(D->Kind))
-            return Refuse(QStringLiteral("indicator.kind"), QStringLiteral("неизвестный вид индикатора"));
-        if (D->Mode > vcTolerance)
-            return Refuse(QStringLiteral("indicator.mode"), QStringLiteral("неизвестный режим контроля"));
-        if (D->Filter < 0 || D->Filter > DesignMaxFilter)
-            return Refuse(QStringLiteral("indicator.filter"),
-                          QStringLiteral("длина фильтра вне диапазона от 0 до %1").arg(DesignMaxFilter));
-        W.Key(2, "indicator");
-        W.Open();
-        W.Key(4, "kind");
-        AppendString(W.Out, ScopeKindName(D->Kind));
-        W.Key(4, "left");
-        W.Out += std::to_string(D->Left);
-        W.Key(4, "top");
-        W.Out += std::to_string(D->Top);
-        W.Key(4, "name");
-        AppendString(W.Out, D->Name);
-        W.Key(4, "units");
-        AppendString(W.Out, D->Units);
-        W.Key(4, "style");
-        W.Out += std::to_string(D->Style);
-        W.Key(4, "compact");
-        W.Out += Bool(D->Compact);
-        W.Key(4, "transparent");
-        W.Out += Bool(D->Transparent);
-        W.Key(4, "visible");
-        W.Out += Bool(D->Visible);
-        const std::pair<const char*, long double> Reals[] = {{"min", D->Range.Min},       {"max", D->Range.Max},
-                                                             {"begNeg", D->Range.BegNeg}, {"endNeg", D->Range.EndNeg},
-                                                             {"begPos", D->Range.BegPos}, {"endPos", D->Range.EndPos}};
-        for (const auto& [Key, Value] : Reals) {
-            if (!std::isfinite(Value))
-                return Refuse(QStringLiteral("indicator.") + QLatin1String(Key),
-                              QStringLiteral("значение %1 не записывается числом JSON")
-                                  .arg(std::isnan(Value) ? QStringLiteral("NAN")
-                                       : Value > 0       ? QStringLiteral("INF")
-                                                         : QStringLiteral("-INF")));
-            W.Key(4, Key);
-            W.Out += ExtendedToJson(Value);
-        }
-        W.Key(4, "mode");
-        AppendString(W.Out, ControlModeName(D->Mode));
-        W.Key(4, "filter");
-        W.Out += std::to_string(D->Filter);
-        W.Close(2);
-    }
-    W.Close(0);
-    W.Out += '\n';
-    return QByteArray(W.Out.data(), qsizetype(W.Out.size()));
 }
 
 std::optional<TScopeDesign> DesignFromBytes(const QByteArray& Bytes, const QString& FileName, TDesignError& Error)
@@ -442,7 +381,7 @@ bool SaveDesign(const TScopeDesign& Design, const QString& FileName, TDesignErro
     if (!File.Open() || !File.Write(*Bytes) || !File.Commit()) {
         Error = {{},
                  QStringLiteral("Проект «%1» не сохранён: файл не записывается (%2).")
-                     .arg(Shown(FileName), File.ErrorString())};
+                     .arg(ShownFileName(FileName), File.ErrorString())};
         return false;
     }
     return true;

@@ -10,11 +10,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // A design kept as a file (".scope", UTF-8 JSON, one key a line in a fixed order): the base
-// picture and the indicator placed on it with every value the workbench lets a user set.
+// picture and the indicators placed on it, in painting order, with every value a user sets.
+
+// Where an indicator's live values come from: a message topic and, in its payload, the field.
+struct TSourceDesign {
+    QString Topic;               // not empty, no wildcard ('+', '#')
+    QString Field;               // empty: the payload is a plain number; else a JSON Pointer ("/value")
+    long double StaleAfter = 0;  // seconds without a value before it counts as stale; 0: never
+
+    bool operator==(const TSourceDesign&) const = default;
+};
+
+// The id a version 1 design's one indicator gets, and the one a new indicator design starts with.
+inline constexpr char DesignFirstId[] = "scope1";
 
 struct TIndicatorDesign {
+    QString Id = QLatin1String(DesignFirstId);  // unique in the design (IsIndicatorId)
     TScopeKind Kind = skRing;
     int Left = 0;
     int Top = 0;
@@ -26,7 +40,8 @@ struct TIndicatorDesign {
     bool Visible = true;
     TScopeRange Range;
     TValueControl Mode = vcOff;
-    int Filter = 0;  // the low-pass filter's length
+    int Filter = 0;                       // the low-pass filter's length
+    std::optional<TSourceDesign> Source;  // none: the values come from elsewhere
 
     // Equal values; a bitwise comparison of the reals is the caller's (0 == -0 here).
     bool operator==(const TIndicatorDesign&) const = default;
@@ -36,13 +51,16 @@ struct TScopeDesign {
     // The base picture's file. In memory a path the program can open; in the file relative to the
     // design's folder (see SaveDesign and LoadDesign). Empty when the picture came from no file.
     QString Picture;
-    std::optional<TIndicatorDesign> Indicator;  // absent when there is none
+    std::vector<TIndicatorDesign> Indicators;  // in painting order, the first under the others
 
     bool operator==(const TScopeDesign&) const = default;
 };
 
+// The last indicator of a design, which a program that shows one indicator takes; none when empty.
+std::optional<TIndicatorDesign> LastIndicator(const TScopeDesign& Design);
+
 // Why a design could not be read or written. Message is Russian, names the file and the key, and
-// is ready to be shown; Key is the key's dotted path ("indicator.min"), empty when the fault is
+// is ready to be shown; Key is the key's path ("indicators[2].source.topic"), empty when the fault is
 // the file's as a whole (not readable, not JSON outside any key, too large).
 struct TDesignError {
     QString Key;
@@ -50,25 +68,32 @@ struct TDesignError {
 };
 
 inline constexpr char DesignFormat[] = "scopebench-design";
-inline constexpr int DesignVersion = 1;
+// Always written; version 1, with one optional "indicator", is still read.
+inline constexpr int DesignVersion = 2;
 inline constexpr char DesignExtension[] = ".scope";
 // Larger files are refused before they are read: a design is a few hundred bytes.
 inline constexpr std::size_t DesignMaxFileSize = std::size_t(1) << 20;
 // The longest low-pass filter a design may ask for, as long as the workbench's track bar.
 inline constexpr int DesignMaxFilter = 20;
 
+// An indicator's id: 1 to 64 characters of A-Z a-z 0-9 _ - . (a panel's and a design file's key).
+inline constexpr int IndicatorIdMaxLength = 64;
+bool IsIndicatorId(const QString& Id);
+
 // The kind's and the mode's names in the file ("line", "threshold", ...); empty for a value that
 // has none.
 QString ScopeKindName(TScopeKind Kind);
 QString ControlModeName(TValueControl Mode);
 
-// The file's bytes, with Picture written as it stands. Fails only on a real that is not finite
-// (JSON has no such numbers); FileName is for the message.
+// The file's bytes, with Picture written as it stands. Fails on what the reader would refuse: a
+// real that is not finite (JSON has no such numbers), a bad or repeated id, a bad source, an
+// unknown kind or mode, a filter out of its range; FileName is for the message.
 std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QString& FileName, TDesignError& Error);
 
 // Reads a design file's bytes, Picture as it stands in the file. Strict: an unknown format, a
 // newer version, a missing, repeated or unknown key, a value of the wrong type, an unknown kind or
-// mode, an integer that is not one or out of its range, or bytes that are not JSON are refused.
+// mode, an integer that is not one or out of its range, a bad or repeated id, a bad source, or
+// bytes that are not JSON are refused. A version 1 file's indicator gets the id DesignFirstId.
 // Reals are taken as written; what an indicator makes of them is its setters' business.
 std::optional<TScopeDesign> DesignFromBytes(const QByteArray& Bytes, const QString& FileName, TDesignError& Error);
 

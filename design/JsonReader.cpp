@@ -187,8 +187,19 @@ private:
         for (;;) {
             SkipBlanks();
             Value.Items.emplace_back();
+            // An item's path is its array's with the index: "indicators[2].id".
+            const QString Index = QStringLiteral("[%1]").arg(Value.Items.size() - 1);
+            const bool Top = FPath.isEmpty();
+            if (Top)
+                FPath.append(Index);
+            else
+                FPath.last() += Index;
             if (!ParseValue(Value.Items.back(), Depth))
                 return false;
+            if (Top)
+                FPath.removeLast();
+            else
+                FPath.last().chop(Index.size());
             SkipBlanks();
             if (AtEnd())
                 return FailExpected(QStringLiteral("«,» или «]»"));

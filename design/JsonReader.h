@@ -28,7 +28,8 @@ struct TJsonMember {
     TJsonValue Value;
 };
 
-// What the reader refused: where, and in which key (dotted path, empty at the top level).
+// What the reader refused: where, and in which key (dotted path with array indices,
+// "indicators[2].source"; empty at the top level).
 struct TJsonSyntaxError {
     QString Key;
     int Line = 0;

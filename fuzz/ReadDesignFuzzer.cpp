@@ -30,7 +30,18 @@ bool SameBits(const TIndicatorDesign& A, const TIndicatorDesign& B)
 {
     return A == B && SameBits(A.Range.Min, B.Range.Min) && SameBits(A.Range.Max, B.Range.Max)
         && SameBits(A.Range.BegNeg, B.Range.BegNeg) && SameBits(A.Range.EndNeg, B.Range.EndNeg)
-        && SameBits(A.Range.BegPos, B.Range.BegPos) && SameBits(A.Range.EndPos, B.Range.EndPos);
+        && SameBits(A.Range.BegPos, B.Range.BegPos) && SameBits(A.Range.EndPos, B.Range.EndPos)
+        && (!A.Source || SameBits(A.Source->StaleAfter, B.Source->StaleAfter));
+}
+
+bool SameBits(const TScopeDesign& A, const TScopeDesign& B)
+{
+    if (A.Picture != B.Picture || A.Indicators.size() != B.Indicators.size())
+        return false;
+    for (std::size_t I = 0; I < A.Indicators.size(); ++I)
+        if (!SameBits(A.Indicators[I], B.Indicators[I]))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -54,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::optional<TScopeDesign> Again = DesignFromBytes(*Written, FileName, Error);
     if (!Again)
         Fault("a written design cannot be read");
-    if (Again->Picture != Design->Picture || Again->Indicator.has_value() != Design->Indicator.has_value()
-        || (Design->Indicator && !SameBits(*Again->Indicator, *Design->Indicator)))
+    if (!SameBits(*Again, *Design))
         Fault("a design changed on its way through a file");
     const std::optional<QByteArray> Rewritten = DesignToBytes(*Again, FileName, Error);
     if (!Rewritten || *Rewritten != *Written)

@@ -3,6 +3,7 @@
 #include "graphics/TBitmap.h"
 #include "graphics/TImage.h"
 #include "codecs/AtomicFile.h"
+#include "graphics/TrimBlanks.h"
 #include "codecs/BmpFile.h"
 #include "codecs/JpegFile.h"
 #include "codecs/PictureReader.h"
@@ -248,13 +249,7 @@ bool TLoadSaveImage::SaveImageWithDialog(TImage* Image)
 
 QString TLoadSaveImage::TrimName(const QString& Name)
 {
-    qsizetype First = 0;
-    qsizetype Last = Name.size();
-    while (First < Last && Name.at(First).unicode() <= 32)
-        ++First;
-    while (Last > First && Name.at(Last - 1).unicode() <= 32)
-        --Last;
-    return Name.mid(First, Last - First);
+    return TrimBlanks(Name);
 }
 
 bool TLoadSaveImage::IsPixelFormatSupported(TPixelFormat Format)

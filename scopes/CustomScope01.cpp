@@ -403,3 +403,11 @@ void TCustomScope::SetValue(long double X)
     FValue = V;
     Redraw();
 }
+
+void TCustomScope::ShowValue(long double X)
+{
+    if (std::isnan(X) || X == FValue)
+        return;
+    FValue = X;
+    Redraw();
+}

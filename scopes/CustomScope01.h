@@ -97,6 +97,8 @@ public:
     void SetFilterLength(int Length);
     int GetFilterLength() const { return int(FFilterBuffer.size()); }
     void SetValue(long double X);
+    // Shows X as it is, past the filter, whose samples stay as they were.
+    void ShowValue(long double X);
     long double FilterAverage(long double X);
     void ShiftFilter();
 

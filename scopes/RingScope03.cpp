@@ -1,6 +1,7 @@
 #include "scopes/RingScope03.h"
 
 #include "graphics/TCanvas.h"
+#include "graphics/TrimBlanks.h"
 #include "scopes/ScopeUTL.h"
 
 #include <cmath>
@@ -8,18 +9,6 @@
 namespace {
 
 const TColor FaceColor = RGBColor(160, 180, 200);
-
-// Trimmed of blanks and control characters at both ends, as a caption is shown.
-QString TrimCaption(const QString& S)
-{
-    qsizetype B = 0;
-    qsizetype E = S.size();
-    while (B < E && S.at(B).unicode() <= 0x20)
-        ++B;
-    while (E > B && S.at(E - 1).unicode() <= 0x20)
-        --E;
-    return S.mid(B, E - B);
-}
 
 }  // namespace
 
@@ -191,7 +180,7 @@ void TRingScope::DrawTexts(TCanvas& C, long double V)
         C.TextOut(FCenterX - FZeroMarkLength + 6, FCenterY - HH, FormatFloat(V, 8, 4));
         C.Font().SetBold(false);
         C.TextOut(FCenterX - W / 2, FCenterY + H - HH, Units());
-        const QString N = TrimCaption(Name()).left(8);
+        const QString N = TrimBlanks(Name()).left(8);
         C.TextOut(FCenterX - C.TextWidth(N) / 2, FCenterY - H - HH, N);
     }
 }

@@ -82,8 +82,8 @@ int main(int argc, char** argv)
     Image.SetHeight(Image.Picture().Height());
 
     std::unique_ptr<TCustomScope> Scope;
-    if (Design->Indicator) {
-        Scope = CreateScope(*Design->Indicator, &Image);
+    if (const std::optional<TIndicatorDesign> Indicator = LastIndicator(*Design)) {
+        Scope = CreateScope(*Indicator, &Image);
         // Once for each place of the low-pass filter, so the value shown is the value given.
         for (int I = 0; I < std::max(1, Scope->GetFilterLength()); ++I)
             Scope->SetValue(Value);

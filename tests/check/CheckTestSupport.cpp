@@ -16,7 +16,8 @@ QString CheckFiles::WriteDesign(const QString& Name, const std::optional<TIndica
 {
     TScopeDesign D;
     D.Picture = PicturePath.isEmpty() ? Picture : PicturePath;
-    D.Indicator = Indicator;
+    if (Indicator)
+        D.Indicators.push_back(*Indicator);
     const QString File = Dir.filePath(Name + QStringLiteral(".scope"));
     TDesignError Error;
     EXPECT_TRUE(SaveDesign(D, File, Error)) << Error.Message.toStdString();

@@ -95,7 +95,7 @@ TEST_F(CheckProgram, EveryExitStatusWithItsReason)
         {{Good, "--signal", "csv:" + Path("none.csv")}, 2, "none.csv"},
         {{Path("missing.scope")}, 2, "missing.scope"},
         {{Path("bad.scope")}, 2, "bad.scope"},
-        {{Path("mode.scope")}, 2, "indicator.mode"},
+        {{Path("mode.scope")}, 2, "indicators[0].mode"},
         {{NoIndicator}, 2, "нет индикатора"},
         {{NoPicture}, 2, "gone.jpg"},
         {{BadPicture}, 2, "broken.jpg"},

@@ -166,4 +166,40 @@ TEST(CheckSignal, BadSpecsAreRefusedWithTheSpecNamed)
     EXPECT_TRUE(MakeSignal({"steps:1,2", MaxSignalTicks, 10, {}}, Error));
 }
 
+// Each fault in its own words, the part of the spec at fault named.
+TEST(CheckSignal, EachBadSpecSaysWhatIsWrong)
+{
+    struct Row {
+        const char* Spec;
+        const char* Why;
+    };
+    const Row Rows[] = {
+        {"square:1", "неизвестный вид; нужен steps, ramp, sine, csv или sweep"},
+        {"steps", "нужны значения: steps:V1,V2,…"},
+        {"steps: ", "нужны значения: steps:V1,V2,…"},
+        {"steps:1;x", "«x» — не число"},
+        {"sweep:", "у sweep нет параметров"},
+        {"csv", "нужен файл: csv:FILE"},
+        {"ramp", "нужно ramp:FROM:TO:STEP"},
+        {"ramp:0:1:1:1", "нужно ramp:FROM:TO:STEP"},
+        {"ramp:a:b:c", "начало «a» — не число"},
+        {"ramp:0:b:c", "конец «b» — не число"},
+        {"ramp:0:1:c", "шаг «c» — не число"},
+        {"ramp:1:0:1", "шаг должен быть ненулевым и вести от начала к концу"},
+        {"ramp:0:1e9:1", "больше 100000000 тактов; ограничьте их параметром --ticks"},
+        {"sine", "нужно sine:AMPLITUDE:PERIOD[:OFFSET]"},
+        {"sine:x:0", "амплитуда «x» — не число"},
+        {"sine:1:x", "период «x» — не число"},
+        {"sine:1:0:x", "смещение «x» — не число"},
+        {"sine:1:0:2", "период должен быть больше нуля"},
+        {"sine:1:1e9", "период длиннее 100000000 тактов; задайте --ticks"},
+    };
+    for (const Row& R : Rows) {
+        QString Error;
+        const QString Spec = QString::fromUtf8(R.Spec);
+        EXPECT_FALSE(MakeSignal({Spec, 1, std::nullopt, {}}, Error)) << R.Spec;
+        EXPECT_EQ(Error, QStringLiteral("Сигнал «%1»: %2.").arg(Spec, QString::fromUtf8(R.Why)));
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "DesignTestSupport.h"
 #include "design/DesignNumbers.h"
+#include "design/JsonReader.h"
 #include "design/DesignFile.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -20,6 +22,7 @@ using namespace designtest;
 
 namespace {
 
+// A version 1 file: one indicator, no ids or sources. Still read.
 const char IssueExample[] = R"json({
   "format": "scopebench-design",
   "version": 1,
@@ -43,6 +46,93 @@ const char IssueExample[] = R"json({
     "mode": "threshold",
     "filter": 5
   }
+}
+)json";
+
+// The same design as every file is written now.
+const char IssueExampleV2[] = R"json({
+  "format": "scopebench-design",
+  "version": 2,
+  "picture": "panel.jpg",
+  "indicators": [
+    {
+      "id": "scope1",
+      "kind": "ring",
+      "left": 170,
+      "top": 100,
+      "name": "Инд. №0",
+      "units": "(mV)",
+      "style": 2,
+      "compact": false,
+      "transparent": true,
+      "visible": true,
+      "min": -50,
+      "max": 50,
+      "begNeg": -35,
+      "endNeg": -45,
+      "begPos": 35,
+      "endPos": 45,
+      "mode": "threshold",
+      "filter": 5,
+      "source": null
+    }
+  ]
+}
+)json";
+
+// Two indicators, one with a source, in painting order.
+const char PanelExample[] = R"json({
+  "format": "scopebench-design",
+  "version": 2,
+  "picture": "panel.jpg",
+  "indicators": [
+    {
+      "id": "pressure",
+      "kind": "line",
+      "left": 40,
+      "top": 40,
+      "name": "Давление",
+      "units": "кПа",
+      "style": 0,
+      "compact": false,
+      "transparent": false,
+      "visible": true,
+      "min": -100,
+      "max": 100,
+      "begNeg": -50,
+      "endNeg": -80,
+      "begPos": 50,
+      "endPos": 80,
+      "mode": "threshold",
+      "filter": 5,
+      "source": {
+        "topic": "plant/boiler/pressure",
+        "field": "/value",
+        "staleAfter": 10
+      }
+    },
+    {
+      "id": "pump.2",
+      "kind": "switch",
+      "left": 60,
+      "top": 50,
+      "name": "Насос",
+      "units": "",
+      "style": 0,
+      "compact": true,
+      "transparent": false,
+      "visible": false,
+      "min": 0,
+      "max": 1,
+      "begNeg": 0,
+      "endNeg": 0,
+      "begPos": 0,
+      "endPos": 0,
+      "mode": "off",
+      "filter": 0,
+      "source": null
+    }
+  ]
 }
 )json";
 
@@ -79,9 +169,33 @@ long double RandomReal(std::mt19937_64& Gen)
     }
 }
 
+// A good id of any allowed length.
+QString RandomId(std::mt19937_64& Gen)
+{
+    static const char Allowed[] = "ABCXYZabcxyz0189_-.";
+    QString Id;
+    const int Length = 1 + int(Gen() % (IndicatorIdMaxLength - 1));  // room for a digit
+    while (Id.size() < Length)
+        Id += QLatin1Char(Allowed[Gen() % (sizeof Allowed - 1)]);
+    return Id;
+}
+
+std::optional<TSourceDesign> RandomSource(std::mt19937_64& Gen)
+{
+    if (Gen() % 3 == 0)
+        return std::nullopt;
+    TSourceDesign S;
+    S.Topic = QStringLiteral("plant/") + QString::number(Gen() % 1000) + QStringLiteral("/давление");
+    const QString Fields[] = {QString(), QStringLiteral("/value"), QStringLiteral("/a~1b/~0c/0"), QStringLiteral("/")};
+    S.Field = Fields[Gen() % 4];
+    S.StaleAfter = std::fabs(RandomReal(Gen));
+    return S;
+}
+
 TIndicatorDesign RandomIndicator(std::mt19937_64& Gen, TScopeKind Kind)
 {
     TIndicatorDesign D;
+    D.Id = RandomId(Gen);
     D.Kind = Kind;
     const int Edges[] = {INT_MIN, -1, 0, 1, INT_MAX};
     D.Left = Gen() % 4 ? int(Gen()) : Edges[Gen() % 5];
@@ -100,6 +214,7 @@ TIndicatorDesign RandomIndicator(std::mt19937_64& Gen, TScopeKind Kind)
     D.Range.EndPos = RandomReal(Gen);
     D.Mode = TValueControl(Gen() % 3);
     D.Filter = int(Gen() % (DesignMaxFilter + 1));
+    D.Source = RandomSource(Gen);
     return D;
 }
 
@@ -107,14 +222,16 @@ TIndicatorDesign RandomIndicator(std::mt19937_64& Gen, TScopeKind Kind)
 
 // ---- The format ---------------------------------------------------------------------------
 
-TEST(DesignFormat, TheDocumentedExampleReadsAndIsWrittenByteForByte)
+TEST(DesignFormat, AVersionOneFileReadsAsOneIndicatorAndIsWrittenAsVersionTwo)
 {
     TDesignError Error;
     const std::optional<TScopeDesign> Design = Read(IssueExample, Error);
     ASSERT_TRUE(Design) << Error.Message.toStdString();
     EXPECT_EQ(Design->Picture, QStringLiteral("panel.jpg"));
-    ASSERT_TRUE(Design->Indicator);
-    const TIndicatorDesign& D = *Design->Indicator;
+    ASSERT_EQ(Design->Indicators.size(), 1u);
+    const TIndicatorDesign& D = Design->Indicators[0];
+    EXPECT_EQ(D.Id, QStringLiteral("scope1"));
+    EXPECT_FALSE(D.Source);
     EXPECT_EQ(D.Kind, skRing);
     EXPECT_EQ(D.Left, 170);
     EXPECT_EQ(D.Top, 100);
@@ -133,44 +250,76 @@ TEST(DesignFormat, TheDocumentedExampleReadsAndIsWrittenByteForByte)
     EXPECT_EQ(D.Mode, vcThreshold);
     EXPECT_EQ(D.Filter, 5);
 
-    EXPECT_EQ(Write(*Design), QByteArray(IssueExample));
+    EXPECT_EQ(Write(*Design), QByteArray(IssueExampleV2));
+    const auto Again = Read(IssueExampleV2, Error);
+    ASSERT_TRUE(Again) << Error.Message.toStdString();
+    EXPECT_EQ(*Again, *Design);
 }
 
-TEST(DesignFormat, WithoutAnIndicatorTheKeyIsAbsent)
+TEST(DesignFormat, APanelReadsInPaintingOrderAndIsWrittenByteForByte)
+{
+    TDesignError Error;
+    const std::optional<TScopeDesign> Design = Read(PanelExample, Error);
+    ASSERT_TRUE(Design) << Error.Message.toStdString();
+    ASSERT_EQ(Design->Indicators.size(), 2u);
+    const TIndicatorDesign& P = Design->Indicators[0];
+    EXPECT_EQ(P.Id, QStringLiteral("pressure"));
+    EXPECT_EQ(P.Kind, skLine);
+    EXPECT_EQ(P.Name, QStringLiteral("Давление"));
+    ASSERT_TRUE(P.Source);
+    EXPECT_EQ(P.Source->Topic, QStringLiteral("plant/boiler/pressure"));
+    EXPECT_EQ(P.Source->Field, QStringLiteral("/value"));
+    EXPECT_EQ(P.Source->StaleAfter, 10);
+    EXPECT_EQ(Design->Indicators[1].Id, QStringLiteral("pump.2"));
+    EXPECT_FALSE(Design->Indicators[1].Source);
+    EXPECT_FALSE(Design->Indicators[1].Visible);
+    EXPECT_EQ(Write(*Design), QByteArray(PanelExample));
+}
+
+TEST(DesignFormat, WithoutIndicatorsTheListIsEmpty)
 {
     TScopeDesign Design;
     Design.Picture = QStringLiteral("PICTUREs/Default.jpg");
     const QByteArray Bytes = Write(Design);
-    EXPECT_EQ(Bytes, QByteArray("{\n  \"format\": \"scopebench-design\",\n  \"version\": 1,\n"
-                                "  \"picture\": \"PICTUREs/Default.jpg\"\n}\n"));
+    EXPECT_EQ(Bytes, QByteArray("{\n  \"format\": \"scopebench-design\",\n  \"version\": 2,\n"
+                                "  \"picture\": \"PICTUREs/Default.jpg\",\n  \"indicators\": []\n}\n"));
     TDesignError Error;
     const auto Back = Read(Bytes, Error);
     ASSERT_TRUE(Back) << Error.Message.toStdString();
-    EXPECT_FALSE(Back->Indicator);
+    EXPECT_TRUE(Back->Indicators.empty());
+    // A version 1 file without its indicator is an empty panel too.
+    const auto Old = Read("{\"format\": \"scopebench-design\", \"version\": 1, \"picture\": \"\"}", Error);
+    ASSERT_TRUE(Old) << Error.Message.toStdString();
+    EXPECT_TRUE(Old->Indicators.empty());
 }
 
 TEST(DesignFormat, RandomDesignsOfEveryKindSurviveWriteAndReadBitForBit)
 {
     std::mt19937_64 Gen(16);
-    for (const TScopeKind Kind : {skLine, skRing, skSwitch}) {
-        for (int Round = 0; Round < 300; ++Round) {
-            TScopeDesign Design;
-            Design.Picture = RandomText(Gen, 30);
-            Design.Indicator = RandomIndicator(Gen, Kind);
-            const QByteArray Bytes = Write(Design);
-            SCOPED_TRACE(Bytes.toStdString());
-            TDesignError Error;
-            const std::optional<TScopeDesign> Back = Read(Bytes, Error);
-            ASSERT_TRUE(Back) << Error.Message.toStdString();
-            EXPECT_EQ(Back->Picture, Design.Picture);
-            ASSERT_TRUE(Back->Indicator);
-            ExpectSameBits(*Back->Indicator, *Design.Indicator);
-            // Stable: the same design, the same bytes.
-            EXPECT_EQ(Write(*Back), Bytes);
-            // Valid UTF-8 throughout, one key a line.
-            EXPECT_EQ(QString::fromUtf8(Bytes).toUtf8(), Bytes);
-            EXPECT_EQ(Bytes.count('\n'), 24);
+    for (int Round = 0; Round < 300; ++Round) {
+        TScopeDesign Design;
+        Design.Picture = RandomText(Gen, 30);
+        int Lines = 7;
+        for (int I = int(Gen() % 4); I > 0; --I) {
+            TIndicatorDesign D = RandomIndicator(Gen, TScopeKind(Gen() % 3));
+            D.Id += QString::number(I);  // unique in the design
+            Lines += D.Source ? 25 : 21;
+            Design.Indicators.push_back(D);
         }
+        const QByteArray Bytes = Write(Design);
+        SCOPED_TRACE(Bytes.toStdString());
+        TDesignError Error;
+        const std::optional<TScopeDesign> Back = Read(Bytes, Error);
+        ASSERT_TRUE(Back) << Error.Message.toStdString();
+        EXPECT_EQ(Back->Picture, Design.Picture);
+        ASSERT_EQ(Back->Indicators.size(), Design.Indicators.size());
+        for (std::size_t I = 0; I < Design.Indicators.size(); ++I)
+            ExpectSameBits(Back->Indicators[I], Design.Indicators[I]);
+        // Stable: the same design, the same bytes.
+        EXPECT_EQ(Write(*Back), Bytes);
+        // Valid UTF-8 throughout, one key a line.
+        EXPECT_EQ(QString::fromUtf8(Bytes).toUtf8(), Bytes);
+        EXPECT_EQ(Bytes.count('\n'), Design.Indicators.empty() ? 6 : Lines);
     }
 }
 
@@ -241,8 +390,8 @@ TEST(DesignNumbers, ATypedTenthComesBackAsTheExtendedTenth)
     TDesignError Error;
     const auto Design = Read(Bytes, Error);
     ASSERT_TRUE(Design) << Error.Message.toStdString();
-    EXPECT_EQ(Bits(Design->Indicator->Range.BegPos), Bits(0.1L));
-    EXPECT_NE(Bits(Design->Indicator->Range.BegPos), Bits((long double)0.1));
+    EXPECT_EQ(Bits(Design->Indicators.at(0).Range.BegPos), Bits(0.1L));
+    EXPECT_NE(Bits(Design->Indicators.at(0).Range.BegPos), Bits((long double)0.1));
     EXPECT_TRUE(Write(*Design).contains("\"begPos\": 0.1,\n"));
     // The double nearest to a tenth is another number and is written as one.
     EXPECT_NE(ExtendedToJson((long double)0.1), "0.1");
@@ -261,18 +410,19 @@ TEST(DesignNumbers, AnyJsonSpellingOfANumberIsRead)
         TDesignError Error;
         const auto Design = Read(Bytes, Error);
         ASSERT_TRUE(Design) << Text << ": " << Error.Message.toStdString();
-        EXPECT_EQ(Bits(Design->Indicator->Range.Max), Bits(Value)) << Text;
+        EXPECT_EQ(Bits(Design->Indicators.at(0).Range.Max), Bits(Value)) << Text;
     }
 }
 
 TEST(DesignNumbers, ANonFiniteValueIsRefusedAndNamed)
 {
     TScopeDesign Design;
-    Design.Indicator = TIndicatorDesign();
-    Design.Indicator->Range.EndNeg = -std::numeric_limits<long double>::infinity();
+    Design.Indicators.resize(2);
+    Design.Indicators[1].Id = QStringLiteral("second");
+    Design.Indicators[1].Range.EndNeg = -std::numeric_limits<long double>::infinity();
     TDesignError Error;
     EXPECT_FALSE(DesignToBytes(Design, QStringLiteral("x.scope"), Error));
-    EXPECT_EQ(Error.Key, QStringLiteral("indicator.endNeg"));
+    EXPECT_EQ(Error.Key, QStringLiteral("indicators[1].endNeg"));
     EXPECT_TRUE(Error.Message.contains(QStringLiteral("x.scope")));
 }
 
@@ -288,7 +438,7 @@ TEST(DesignStrings, EscapesSurrogatePairsAndAByteOrderMarkAreRead)
     QString Expected = QStringLiteral("Инд ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" \"\\/\b\f\n\r\t ");
     Expected += QChar(char16_t(0xD800));
     Expected += u'x';
-    EXPECT_EQ(Design->Indicator->Name, Expected);
+    EXPECT_EQ(Design->Indicators.at(0).Name, Expected);
 }
 
 TEST(DesignStrings, KeysInAnotherOrderAndOtherBlanksReadTheSame)
@@ -301,7 +451,7 @@ TEST(DesignStrings, KeysInAnotherOrderAndOtherBlanksReadTheSame)
     TDesignError Error;
     const auto Design = Read(Bytes, Error);
     ASSERT_TRUE(Design) << Error.Message.toStdString();
-    EXPECT_EQ(Write(*Design), QByteArray(IssueExample));
+    EXPECT_EQ(Write(*Design), QByteArray(IssueExampleV2));
 }
 
 // ---- Refusals ---------------------------------------------------------------------------------
@@ -315,6 +465,15 @@ struct BadRow {
 };
 
 const std::string DeepFilter = "\"filter\": " + std::string(100, '[');
+// Each array on the way down is named by its item's index, up to the depth the reader refuses.
+std::string DeepFilterKey()
+{
+    std::string Key = "indicator.filter";
+    for (int I = 0; I < JsonMaxDepth - 2; ++I)
+        Key += "[0]";
+    return Key;
+}
+const std::string DeepKey = DeepFilterKey();
 
 class BadDesignTest : public ::testing::TestWithParam<BadRow> {};
 
@@ -350,7 +509,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"FormatMissing", "\"format\": \"scopebench-design\",", "", "format", "не проект ScopeBench"},
         BadRow{"FormatForeign", "scopebench-design", "other-design", "format", "неизвестный формат"},
         BadRow{"FormatNotAString", "\"scopebench-design\"", "1", "format", "неизвестный формат"},
-        BadRow{"VersionNewer", "\"version\": 1", "\"version\": 2", "version", "новее"},
+        BadRow{"VersionNewer", "\"version\": 1", "\"version\": 3", "version", "новее"},
+        BadRow{"ListInVersionOne", "\"indicator\": {", "\"indicators\": [], \"indicator\": {", "indicators",
+               "неизвестный ключ"},
+        BadRow{"IdInVersionOne", "\"filter\": 5", "\"filter\": 5, \"id\": \"a\"", "indicator.id", "неизвестный ключ"},
         BadRow{"VersionZero", "\"version\": 1", "\"version\": 0", "version", "неизвестная версия"},
         BadRow{"VersionAString", "\"version\": 1", "\"version\": \"1\"", "version", "ожидается целое число"},
         BadRow{"VersionMissing", "\"version\": 1,", "", "version", "отсутствует"},
@@ -395,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"SingleQuotes", "\"(mV)\"", "'(mV)'", "indicator.units", "ожидается значение"},
         BadRow{"MissingColon", "\"style\": 2", "\"style\" 2", "indicator.style", "ожидается «:»"},
         BadRow{"TrailingComma", "\"filter\": 5", "\"filter\": 5,", "indicator", "ключ в кавычках"},
-        BadRow{"DeepNesting", "\"filter\": 5", DeepFilter.c_str(), "indicator.filter", "вложенность"}),
+        BadRow{"DeepNesting", "\"filter\": 5", DeepFilter.c_str(), DeepKey.c_str(), "вложенность"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(BadDesign, AFileOverTheSizeLimitIsRefusedUnread)
@@ -406,6 +568,102 @@ TEST(BadDesign, AFileOverTheSizeLimitIsRefusedUnread)
     EXPECT_FALSE(Read(Bytes, Error));
     EXPECT_TRUE(Error.Key.isEmpty());
     EXPECT_TRUE(Error.Message.contains(QStringLiteral("больше 1 МБ"))) << Error.Message.toStdString();
+}
+
+class BadPanelTest : public ::testing::TestWithParam<BadRow> {};
+
+TEST_P(BadPanelTest, IsRefusedNamingTheFileAndTheKeyPath)
+{
+    const BadRow& Row = GetParam();
+    QByteArray Bytes(PanelExample);
+    if (*Row.From) {
+        ASSERT_TRUE(Bytes.contains(Row.From)) << Row.From;
+        Bytes.replace(Row.From, Row.To);
+    } else {
+        Bytes = Row.To;
+    }
+    TDesignError Error;
+    EXPECT_FALSE(DesignFromBytes(Bytes, QStringLiteral("/папка/пульт.scope"), Error));
+    EXPECT_EQ(Error.Key.toStdString(), Row.Key);
+    const std::string Message = Error.Message.toStdString();
+    EXPECT_NE(Message.find("/папка/пульт.scope"), std::string::npos) << Message;
+    EXPECT_NE(Message.find(std::string("«") + Row.Key + "»"), std::string::npos) << Message;
+    EXPECT_NE(Message.find(Row.Says), std::string::npos) << Message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadPanelTest,
+    ::testing::Values(
+        BadRow{"ListMissing", "\"indicators\": [", "\"other\": [", "other", "неизвестный ключ"},
+        BadRow{"ListAnObject", "", R"({"format": "scopebench-design", "version": 2, "picture": "", "indicators": {}})",
+               "indicators", "ожидается массив, а записано: объект"},
+        BadRow{"SingleInVersionTwo", "\"indicators\": [", "\"indicator\": {}, \"indicators\": [", "indicator",
+               "неизвестный ключ"},
+        BadRow{"ItemNotAnObject", "\"indicators\": [", "\"indicators\": [1, ", "indicators[0]", "ожидается объект"},
+        BadRow{"IdMissing", "\"id\": \"pump.2\",", "", "indicators[1].id", "отсутствует"},
+        BadRow{"IdEmpty", "\"pump.2\"", "\"\"", "indicators[1].id", "от 1 до 64"},
+        BadRow{"IdBlank", "\"pump.2\"", "\"pump 2\"", "indicators[1].id", "от 1 до 64"},
+        BadRow{"IdCyrillic", "\"pump.2\"", "\"насос\"", "indicators[1].id", "от 1 до 64"},
+        BadRow{"IdTooLong", "\"pump.2\"", "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"",
+               "indicators[1].id", "от 1 до 64"},
+        BadRow{"IdRepeated", "\"pump.2\"", "\"pressure\"", "indicators[1].id", "уже есть у indicators[0]"},
+        BadRow{"IdNumber", "\"pump.2\"", "2", "indicators[1].id", "ожидается строка"},
+        BadRow{"SourceMissing", ",\n      \"source\": null", "", "indicators[1].source", "отсутствует"},
+        BadRow{"SourceString", "\"source\": null", "\"source\": \"plant\"", "indicators[1].source",
+               "ожидается null или объект"},
+        BadRow{"SourceUnknownKey", "\"staleAfter\": 10", "\"staleAfter\": 10, \"qos\": 1", "indicators[0].source.qos",
+               "неизвестный ключ"},
+        BadRow{"SourceRepeatedKey", "\"staleAfter\": 10", "\"staleAfter\": 10, \"field\": \"\"",
+               "indicators[0].source.field", "повторяется"},
+        BadRow{"TopicMissing", "\"topic\": \"plant/boiler/pressure\",", "", "indicators[0].source.topic",
+               "отсутствует"},
+        BadRow{"TopicEmpty", "\"plant/boiler/pressure\"", "\"\"", "indicators[0].source.topic", "тема пуста"},
+        BadRow{"TopicPlus", "\"plant/boiler/pressure\"", "\"plant/+/pressure\"", "indicators[0].source.topic", "«+»"},
+        BadRow{"TopicHash", "\"plant/boiler/pressure\"", "\"plant/#\"", "indicators[0].source.topic", "«#»"},
+        BadRow{"TopicLoneSurrogate", "\"plant/boiler/pressure\"", "\"plant\\ud800\"", "indicators[0].source.topic",
+               "UTF-8"},
+        BadRow{"TopicNull", "\"plant/boiler/pressure\"", "null", "indicators[0].source.topic", "ожидается строка"},
+        BadRow{"FieldNoSlash", "\"/value\"", "\"value\"", "indicators[0].source.field", "указатель JSON"},
+        BadRow{"FieldBadTilde", "\"/value\"", "\"/va~2lue\"", "indicators[0].source.field", "«~»"},
+        BadRow{"FieldEndsInTilde", "\"/value\"", "\"/value~\"", "indicators[0].source.field", "«~»"},
+        BadRow{"StaleNegative", "\"staleAfter\": 10", "\"staleAfter\": -1", "indicators[0].source.staleAfter",
+               "не меньше 0"},
+        BadRow{"StaleAString", "\"staleAfter\": 10", "\"staleAfter\": \"10\"", "indicators[0].source.staleAfter",
+               "ожидается число"},
+        BadRow{"StaleTooLarge", "\"staleAfter\": 10", "\"staleAfter\": 1e9999", "indicators[0].source.staleAfter",
+               "слишком велико"},
+        BadRow{"RepeatedKeyInSecond", "\"top\": 50,", "\"top\": 50, \"top\": 50,", "indicators[1].top", "повторяется"},
+        BadRow{"KindInSecond", "\"switch\"", "\"lamp\"", "indicators[1].kind", "не существует"},
+        BadRow{"BrokenTextInSource", "plant/boiler", "plant\xD0", "indicators[0].source.topic", "UTF-8"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(BadPanel, AWriteIsRefusedWhereAReadWouldBe)
+{
+    struct Row {
+        const char* Name;
+        std::function<void(TScopeDesign&)> Spoil;
+        const char* Key;
+    };
+    const Row Rows[] = {
+        {"RepeatedId", [](TScopeDesign& D) { D.Indicators[1].Id = QStringLiteral("pressure"); }, "indicators[1].id"},
+        {"BadId", [](TScopeDesign& D) { D.Indicators[0].Id = QStringLiteral("a/b"); }, "indicators[0].id"},
+        {"WildTopic", [](TScopeDesign& D) { D.Indicators[0].Source->Topic = QStringLiteral("a/#"); },
+         "indicators[0].source.topic"},
+        {"BadField", [](TScopeDesign& D) { D.Indicators[0].Source->Field = QStringLiteral("~"); },
+         "indicators[0].source.field"},
+        {"NanStale",
+         [](TScopeDesign& D) { D.Indicators[0].Source->StaleAfter = std::numeric_limits<long double>::quiet_NaN(); },
+         "indicators[0].source.staleAfter"},
+    };
+    for (const Row& R : Rows) {
+        TDesignError Error;
+        std::optional<TScopeDesign> Design = Read(PanelExample, Error);
+        ASSERT_TRUE(Design);
+        R.Spoil(*Design);
+        EXPECT_FALSE(DesignToBytes(*Design, QStringLiteral("x.scope"), Error)) << R.Name;
+        EXPECT_EQ(Error.Key.toStdString(), R.Key) << R.Name;
+        EXPECT_TRUE(Error.Message.contains(QStringLiteral("x.scope"))) << R.Name;
+    }
 }
 
 // ---- Files ---------------------------------------------------------------------------------------
@@ -468,9 +726,9 @@ TEST_F(DesignFiles, ARefusedSaveLeavesTheOldFileAsItWas)
     const QByteArray Before = Contents("a.scope");
 
     TScopeDesign Bad = Sample(Path("other.jpg"));
-    Bad.Indicator->Range.Max = std::numeric_limits<long double>::quiet_NaN();
+    Bad.Indicators.at(0).Range.Max = std::numeric_limits<long double>::quiet_NaN();
     EXPECT_FALSE(SaveDesign(Bad, Path("a.scope"), Error));
-    EXPECT_EQ(Error.Key, QStringLiteral("indicator.max"));
+    EXPECT_EQ(Error.Key, QStringLiteral("indicators[0].max"));
     EXPECT_EQ(Contents("a.scope"), Before);
 
     // A folder in the way cannot be written over; nothing is left behind.

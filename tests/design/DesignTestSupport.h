@@ -35,6 +35,7 @@ inline long double FromBits(std::uint64_t Mantissa, std::uint16_t SignExponent)
 // Field by field, reals by their bits, so a lost digit or a lost sign of zero shows.
 inline void ExpectSameBits(const TIndicatorDesign& A, const TIndicatorDesign& B)
 {
+    EXPECT_EQ(A.Id, B.Id);
     EXPECT_EQ(A.Kind, B.Kind);
     EXPECT_EQ(A.Left, B.Left);
     EXPECT_EQ(A.Top, B.Top);
@@ -52,6 +53,12 @@ inline void ExpectSameBits(const TIndicatorDesign& A, const TIndicatorDesign& B)
     EXPECT_EQ(Bits(A.Range.EndPos), Bits(B.Range.EndPos)) << "endPos";
     EXPECT_EQ(A.Mode, B.Mode);
     EXPECT_EQ(A.Filter, B.Filter);
+    ASSERT_EQ(A.Source.has_value(), B.Source.has_value());
+    if (A.Source) {
+        EXPECT_EQ(A.Source->Topic, B.Source->Topic);
+        EXPECT_EQ(A.Source->Field, B.Source->Field);
+        EXPECT_EQ(Bits(A.Source->StaleAfter), Bits(B.Source->StaleAfter)) << "staleAfter";
+    }
 }
 
 // A random string from characters a JSON writer must treat each in its own way: quotes,

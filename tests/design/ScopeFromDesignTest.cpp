@@ -251,25 +251,25 @@ TEST_F(PictureFixture, EveryKindGoesFromItsNameInAFileToAnIndicatorAndBack)
     for (const TScopeKindRow& Row : ScopeKinds()) {
         SCOPED_TRACE(Row.FileName);
         TScopeDesign Design;
-        Design.Indicator.emplace().Kind = Row.Kind;
+        Design.Indicators.emplace_back().Kind = Row.Kind;
         const std::optional<QByteArray> Bytes = DesignToBytes(Design, File, Error);
         ASSERT_TRUE(Bytes) << Error.Message.toStdString();
         EXPECT_TRUE(Bytes->contains(QByteArray("\"kind\": \"") + Row.FileName + '"'));
         const std::optional<TScopeDesign> Back = DesignFromBytes(*Bytes, File, Error);
-        ASSERT_TRUE(Back && Back->Indicator) << Error.Message.toStdString();
-        EXPECT_EQ(Back->Indicator->Kind, Row.Kind);
-        const std::unique_ptr<TCustomScope> Scope = CreateScope(*Back->Indicator, &Img);
+        ASSERT_TRUE(Back && Back->Indicators.size() == 1) << Error.Message.toStdString();
+        EXPECT_EQ(Back->Indicators[0].Kind, Row.Kind);
+        const std::unique_ptr<TCustomScope> Scope = CreateScope(Back->Indicators[0], &Img);
         ASSERT_TRUE(Scope);
         EXPECT_EQ(ScopeKindOf(*Scope), Row.Kind);
         EXPECT_EQ(IndicatorDesignOf(*Scope).value().Kind, Row.Kind);
     }
 
     TScopeDesign Unknown;
-    Unknown.Indicator.emplace().Kind = TScopeKind(255);
-    EXPECT_TRUE(ScopeKindName(Unknown.Indicator->Kind).isEmpty());
+    Unknown.Indicators.emplace_back().Kind = TScopeKind(255);
+    EXPECT_TRUE(ScopeKindName(Unknown.Indicators[0].Kind).isEmpty());
     EXPECT_FALSE(DesignToBytes(Unknown, File, Error));
-    EXPECT_EQ(Error.Key, QStringLiteral("indicator.kind"));
-    EXPECT_EQ(CreateScope(*Unknown.Indicator, &Img), nullptr);
+    EXPECT_EQ(Error.Key, QStringLiteral("indicators[0].kind"));
+    EXPECT_EQ(CreateScope(Unknown.Indicators[0], &Img), nullptr);
 
     const TProbeScope Probe(&Img, 5, 5, 20, 10);
     EXPECT_EQ(ScopeKindOf(Probe), std::nullopt);

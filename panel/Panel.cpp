@@ -1,0 +1,394 @@
+#include "panel/Panel.h"
+
+#include "design/DesignFile.h"
+#include "design/ScopeFromDesign.h"
+#include "graphics/TCanvas.h"
+#include "panel/PanelArea.h"
+#include "scopes/SwitchScope03.h"
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <algorithm>
+
+class TPanel::TQuiet {
+public:
+    explicit TQuiet(TPanel& Panel) : FPanel(Panel) { ++FPanel.FQuietDepth; }
+    ~TQuiet()
+    {
+        if (--FPanel.FQuietDepth > 0)
+            return;
+        const std::vector<TRect> Held = std::move(FPanel.FHeld);
+        FPanel.FHeld.clear();
+        for (const TRect& R : Held)
+            FPanel.Report(R);
+    }
+    TQuiet(const TQuiet&) = delete;
+    TQuiet& operator=(const TQuiet&) = delete;
+
+private:
+    TPanel& FPanel;
+};
+
+TPanel::TPanel(TImage& Image) : FImage(Image)
+{
+    FBase.Assign(FImage.Picture());
+    FChained = std::move(FImage.OnPictureChange);
+    FImage.OnPictureChange = [this](const TRect& R) { PictureChanged(R); };
+    FBlinkTimer.setInterval(500);
+    QObject::connect(&FBlinkTimer, &QTimer::timeout, [this] {
+        // A tick that fails (out of memory) leaves the phase to the next one.
+        try {
+            BlinkTick();
+        } catch (...) {}
+    });
+}
+
+TPanel::~TPanel()
+{
+    FBlinkTimer.stop();
+    {
+        TQuiet Quiet(*this);
+        FCurrent = nullptr;
+        // Top first: each one writes back exactly what the ones under it left.
+        while (!FEntries.empty()) {
+            std::unique_ptr<TCustomScope> Dead = std::move(FEntries.back().Scope);
+            FEntries.pop_back();
+        }
+    }
+    FImage.OnPictureChange = std::move(FChained);
+}
+
+// ---- Looking up ---------------------------------------------------------------------------
+
+int TPanel::IndexOf(const QString& Id) const
+{
+    for (std::size_t I = 0; I < FEntries.size(); ++I)
+        if (FEntries[I].Id == Id)
+            return int(I);
+    return -1;
+}
+
+int TPanel::IndexOf(const TCustomScope* Scope) const
+{
+    for (std::size_t I = 0; I < FEntries.size(); ++I)
+        if (FEntries[I].Scope.get() == Scope)
+            return int(I);
+    return -1;
+}
+
+TCustomScope* TPanel::Find(const QString& Id) const
+{
+    const int I = IndexOf(Id);
+    return I < 0 ? nullptr : FEntries[std::size_t(I)].Scope.get();
+}
+
+QString TPanel::CurrentId() const
+{
+    const int I = IndexOf(FCurrent);
+    return I < 0 ? QString() : FEntries[std::size_t(I)].Id;
+}
+
+bool TPanel::SetCurrent(const QString& Id)
+{
+    if (Id.isEmpty()) {
+        FCurrent = nullptr;
+        return true;
+    }
+    TCustomScope* Scope = Find(Id);
+    if (!Scope)
+        return false;
+    FCurrent = Scope;
+    return true;
+}
+
+bool TPanel::Shown(int Index) const
+{
+    return At(Index).Visible() && !BlinkedOff(std::size_t(Index));
+}
+
+// ---- Indicators in and out ----------------------------------------------------------------
+
+void TPanel::SetBase(const QImage& Picture)
+{
+    TQuiet Quiet(*this);
+    FImage.SetWidth(Picture.width());
+    FImage.SetHeight(Picture.height());
+    FBase.AssignImage(Picture);
+    FImage.Picture().AssignImage(Picture);
+    // Every indicator saves the new picture under it and paints again.
+    Redraw();
+    SyncBlinkClock();
+}
+
+void TPanel::Redraw()
+{
+    TQuiet Quiet(*this);
+    Recompose(std::vector<bool>(FEntries.size(), true), {Rect(0, 0, FBase.Width(), FBase.Height())});
+}
+
+TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope)
+{
+    if (!Scope)
+        return nullptr;
+    TQuiet Quiet(*this);
+    const TRect Covered =
+        panelarea::Clip(Scope->Visible() ? Scope->BoundsRect() : TRect(), FBase.Width(), FBase.Height());
+    if (!IsIndicatorId(Id) || IndexOf(Id) >= 0 || Scope->Image() != &FImage) {
+        Scope.reset();
+        Settle(-1, Covered);
+        return nullptr;
+    }
+    TEntry Entry;
+    Entry.Id = Id;
+    Entry.Switch = dynamic_cast<TSwitchScope*>(Scope.get());
+    // The switch's own timer would blink it through its visibility, over the indicators above it.
+    if (Entry.Switch && Entry.Switch->BlinkTimer())
+        QObject::disconnect(Entry.Switch->BlinkTimer(), &QTimer::timeout, nullptr, nullptr);
+    Entry.Painted = Covered;
+    Entry.Scope = std::move(Scope);
+    FEntries.push_back(std::move(Entry));
+    const int Index = int(FEntries.size()) - 1;
+    Settle(Index, Covered);
+    Edited();
+    return FEntries.back().Scope.get();
+}
+
+TCustomScope* TPanel::Add(const TIndicatorDesign& Design)
+{
+    TCustomScope* Scope = Add(Design.Id, CreateScope(Design, &FImage));
+    if (Scope)
+        FEntries.back().Source = Design.Source;
+    return Scope;
+}
+
+std::vector<TIndicatorDesign> TPanel::Designs() const
+{
+    std::vector<TIndicatorDesign> List;
+    for (const TEntry& Entry : FEntries) {
+        std::optional<TIndicatorDesign> D = IndicatorDesignOf(*Entry.Scope);
+        if (!D)
+            continue;  // a class of some other program's own has no design
+        D->Id = Entry.Id;
+        D->Source = Entry.Source;
+        List.push_back(std::move(*D));
+    }
+    return List;
+}
+
+bool TPanel::Remove(const QString& Id)
+{
+    const int Index = IndexOf(Id);
+    if (Index < 0)
+        return false;
+    TQuiet Quiet(*this);
+    const auto It = FEntries.begin() + Index;
+    const TRect Before = It->Painted;
+    if (FCurrent == It->Scope.get())
+        FCurrent = nullptr;
+    // Off the list before it writes its background back: the recomposition leaves it out.
+    std::unique_ptr<TCustomScope> Dead = std::move(It->Scope);
+    FEntries.erase(It);
+    Dead.reset();
+    Settle(-1, Before);
+    SyncBlinkClock();
+    Edited();
+    return true;
+}
+
+void TPanel::Clear()
+{
+    TQuiet Quiet(*this);
+    while (!FEntries.empty())
+        Remove(FEntries.back().Id);
+}
+
+bool TPanel::Reorder(const QString& Id, int Index)
+{
+    const int From = IndexOf(Id);
+    if (From < 0)
+        return false;
+    const int To = std::clamp(Index, 0, Count() - 1);
+    if (To == From)
+        return true;
+    TQuiet Quiet(*this);
+    TEntry Moved = std::move(FEntries[std::size_t(From)]);
+    FEntries.erase(FEntries.begin() + From);
+    FEntries.insert(FEntries.begin() + To, std::move(Moved));
+    Settle(To, FEntries[std::size_t(To)].Painted);
+    Edited();
+    return true;
+}
+
+// ---- Changes ------------------------------------------------------------------------------
+
+bool TPanel::Edit(const QString& Id, const std::function<void(TCustomScope&)>& Change)
+{
+    const int Index = IndexOf(Id);
+    if (Index < 0)
+        return false;
+    TQuiet Quiet(*this);
+    const TRect Before = FEntries[std::size_t(Index)].Painted;
+    try {
+        Change(*FEntries[std::size_t(Index)].Scope);
+    } catch (...) {
+        // Whatever the change did before it failed is composed all the same.
+        Settle(Index, Before);
+        throw;
+    }
+    Settle(Index, Before);
+    Edited();
+    return true;
+}
+
+void TPanel::Changed(TCustomScope* Scope)
+{
+    const int Index = IndexOf(Scope);
+    if (Index < 0)
+        return;
+    TQuiet Quiet(*this);
+    Settle(Index, FEntries[std::size_t(Index)].Painted);
+    Edited();
+}
+
+bool TPanel::Feed(const QString& Id, long double X)
+{
+    const int Index = IndexOf(Id);
+    if (Index < 0)
+        return false;
+    TQuiet Quiet(*this);
+    const TRect Before = FEntries[std::size_t(Index)].Painted;
+    FEntries[std::size_t(Index)].Scope->SetValue(X);
+    Settle(Index, Before);
+    return true;
+}
+
+bool TPanel::Show(const QString& Id, long double X)
+{
+    const int Index = IndexOf(Id);
+    if (Index < 0)
+        return false;
+    TQuiet Quiet(*this);
+    const TRect Before = FEntries[std::size_t(Index)].Painted;
+    FEntries[std::size_t(Index)].Scope->ShowValue(X);
+    Settle(Index, Before);
+    return true;
+}
+
+void TPanel::Edited()
+{
+    if (OnEdit)
+        OnEdit();
+}
+
+// ---- Composition --------------------------------------------------------------------------
+
+TRect TPanel::Footprint(std::size_t Index) const
+{
+    const TCustomScope& Scope = *FEntries[Index].Scope;
+    if (!Scope.Visible())
+        return TRect();
+    return panelarea::Clip(Scope.BoundsRect(), FBase.Width(), FBase.Height());
+}
+
+bool TPanel::Blinks(std::size_t Index) const
+{
+    const TCustomScope& Scope = *FEntries[Index].Scope;
+    return Scope.Visible() && Scope.Blinking();
+}
+
+void TPanel::Settle(int Index, const TRect& Before)
+{
+    std::vector<TRect> Rects(FEntries.size());
+    for (std::size_t I = 0; I < FEntries.size(); ++I)
+        Rects[I] = Footprint(I);
+    std::vector<TRect> Seeds{Before};
+    if (Index >= 0)
+        Seeds.push_back(Rects[std::size_t(Index)]);
+    std::vector<TRect> Area;
+    const std::vector<bool> Members = panelarea::Closure(Rects, Seeds, Area);
+    bool Alone = true;
+    for (std::size_t I = 0; I < Members.size() && Alone; ++I)
+        Alone = !Members[I] || int(I) == Index;
+    if (Index >= 0) {
+        FEntries[std::size_t(Index)].Painted = Rects[std::size_t(Index)];
+        if (FEntries[std::size_t(Index)].Switch)
+            SyncBlinkClock();
+    }
+    // Alone, an indicator's own protocol is exact: the background it saved is the base.
+    if (Alone && (Index < 0 || !BlinkedOff(std::size_t(Index))))
+        return;
+    Recompose(Members, Area);
+}
+
+void TPanel::Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area)
+{
+    TQuiet Quiet(*this);
+    TCanvas& Picture = FImage.Canvas();
+    for (const TRect& R : Area)
+        Picture.CopyRect(R, FBase.Canvas(), R);
+    for (std::size_t I = 0; I < FEntries.size(); ++I) {
+        if (!Members[I])
+            continue;
+        TCustomScope& Scope = *FEntries[I].Scope;
+        if (Scope.Visible()) {
+            Scope.SaveBackground();
+            if (!BlinkedOff(I))
+                Scope.Redraw();
+        }
+        FEntries[I].Painted = Footprint(I);
+    }
+}
+
+void TPanel::BlinkTick()
+{
+    TQuiet Quiet(*this);
+    std::vector<TRect> Seeds;
+    for (std::size_t I = 0; I < FEntries.size(); ++I)
+        if (Blinks(I))
+            Seeds.push_back(FEntries[I].Painted);
+    if (Seeds.empty()) {
+        FBlinkShown = true;
+        return;
+    }
+    FBlinkShown = !FBlinkShown;
+    std::vector<TRect> Rects(FEntries.size());
+    for (std::size_t I = 0; I < FEntries.size(); ++I)
+        Rects[I] = Footprint(I);
+    std::vector<TRect> Area;
+    const std::vector<bool> Members = panelarea::Closure(Rects, Seeds, Area);
+    Recompose(Members, Area);
+}
+
+void TPanel::SyncBlinkClock()
+{
+    bool Any = false;
+    for (std::size_t I = 0; I < FEntries.size() && !Any; ++I)
+        Any = Blinks(I);
+    if (Any && !FBlinkTimer.isActive() && QCoreApplication::instance())
+        FBlinkTimer.start();
+    else if (!Any && FBlinkTimer.isActive())
+        FBlinkTimer.stop();
+}
+
+// ---- Change reports -----------------------------------------------------------------------
+
+void TPanel::PictureChanged(const TRect& R)
+{
+    if (FQuietDepth == 0) {
+        Report(R);
+        return;
+    }
+    for (const TRect& H : FHeld)
+        if (H.Left <= R.Left && H.Top <= R.Top && R.Right <= H.Right && R.Bottom <= H.Bottom)
+            return;
+    FHeld.push_back(R);
+}
+
+void TPanel::Report(const TRect& R)
+{
+    if (FChained)
+        FChained(R);
+    if (OnPictureChange)
+        OnPictureChange(R);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "graphics/TBitmap.h"
+#include "design/DesignFile.h"
+#include "graphics/TImage.h"
+#include "scopes/CustomScope01.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TSwitchScope;
+
+// Many indicators on one picture, composed exactly: the picture always equals the base picture
+// with every shown indicator painted over it in painting order (first painted first, later ones
+// on top), as if drawn from scratch.
+//
+// The indicators keep their own protocol and paint straight into the picture; the panel rebuilds
+// whatever that may have disturbed: the base is copied back into every rectangle joined to the
+// change through overlapping indicators, which then save their backgrounds and paint again in
+// order. An indicator that overlaps no other costs no more than it does on its own.
+//
+// Change indicators through the panel (Edit, Feed, Show), or change one directly and then call
+// Changed for it; a direct change the panel is not told of may leave traces on the others.
+// The image control's size must be its picture's, as for any indicator.
+class TPanel {
+public:
+    // Composes on Image's picture, which is the base as it stands now. The image must outlive the
+    // panel. Its OnPictureChange handler stays in place and is told every change the panel makes.
+    explicit TPanel(TImage& Image);
+    ~TPanel();  // the indicators go, top first; the picture is the base again
+    TPanel(const TPanel&) = delete;
+    TPanel& operator=(const TPanel&) = delete;
+
+    TImage& Image() const { return FImage; }
+    const TBitmap& Base() const { return FBase; }
+    // A new base picture: the control takes its size and the indicators are painted over it anew.
+    void SetBase(const QImage& Picture);
+
+    // The indicators in painting order.
+    int Count() const { return int(FEntries.size()); }
+    TCustomScope& At(int Index) const { return *FEntries[std::size_t(Index)].Scope; }
+    const QString& IdAt(int Index) const { return FEntries[std::size_t(Index)].Id; }
+    int IndexOf(const QString& Id) const;  // -1 when there is none
+    int IndexOf(const TCustomScope* Scope) const;
+    TCustomScope* Find(const QString& Id) const;
+
+    // Puts an indicator made on Image() on top of the others, under Id. Refused, with the indicator
+    // destroyed and the picture as before, when Id is no indicator id (IsIndicatorId) or taken.
+    TCustomScope* Add(const QString& Id, std::unique_ptr<TCustomScope> Scope);
+    // The indicator Design describes, made on Image() and put on top under its id, with its source.
+    TCustomScope* Add(const TIndicatorDesign& Design);
+    // Every indicator as a design keeps it, in painting order, with its id and source.
+    std::vector<TIndicatorDesign> Designs() const;
+    bool Remove(const QString& Id);
+    void Clear();
+    // Moves the indicator to Index in the painting order (0: under all others), clamped.
+    bool Reorder(const QString& Id, int Index);
+
+    // Changes the indicator (look, place, range, mode, visibility, ...) and recomposes around it.
+    bool Edit(const QString& Id, const std::function<void(TCustomScope&)>& Change);
+    // The indicator was changed directly (Scope->SetStyle(...)): recomposes around where it was
+    // and where it is. An indicator not on the panel is ignored.
+    void Changed(TCustomScope* Scope);
+
+    // A new value through the indicator's low-pass filter, as SetValue takes it.
+    bool Feed(const QString& Id, long double X);
+    // X shown as it is, past the filter: for a caller that filters or paces the values itself.
+    bool Show(const QString& Id, long double X);
+
+    // The whole picture composed again from the base: after anything drew on it behind the panel.
+    void Redraw();
+
+    // The indicator the commands act on, or none.
+    TCustomScope* Current() const { return FCurrent; }
+    QString CurrentId() const;
+    bool SetCurrent(const QString& Id);  // an empty Id: none
+
+    // Painted on the picture at this moment: visible and, blinking, in the shown half.
+    bool Shown(int Index) const;
+    // A switch in error blinks as the panel's look: every 500 ms the panel hides or shows it in
+    // the composition, never through its visibility, never over an indicator above it. All
+    // blinking switches share the phase; the tick is public so that tests can run one.
+    QTimer& BlinkTimer() { return FBlinkTimer; }
+    bool BlinkShownHalf() const { return FBlinkShown; }
+    void BlinkTick();
+
+    // Each rectangle of the composed picture that changed, once a panel operation is over.
+    std::function<void(const TRect&)> OnPictureChange;
+    // The design changed: an indicator added, removed, reordered or edited; not values or blinks.
+    std::function<void()> OnEdit;
+
+private:
+    struct TEntry {
+        QString Id;
+        std::unique_ptr<TCustomScope> Scope;
+        TSwitchScope* Switch = nullptr;  // the same indicator when it is a switch, whose timer it quiets
+        TRect Painted;                   // what it covered on the picture after the last composition
+        std::optional<TSourceDesign> Source;
+    };
+    // Holds the picture's change reports back while the panel works, and sends them after.
+    class TQuiet;
+
+    TRect Footprint(std::size_t Index) const;
+    bool Blinks(std::size_t Index) const;
+    bool BlinkedOff(std::size_t Index) const { return !FBlinkShown && Blinks(Index); }
+    // Recomposes what a change of entry Index (none: -1) from Before may have disturbed.
+    void Settle(int Index, const TRect& Before);
+    void Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area);
+    void SyncBlinkClock();
+    void PictureChanged(const TRect& R);
+    void Report(const TRect& R);
+    void Edited();
+
+    TImage& FImage;
+    TBitmap FBase;
+    std::vector<TEntry> FEntries;
+    TCustomScope* FCurrent = nullptr;
+    std::function<void(const TRect&)> FChained;  // the image's own handler, kept informed
+    int FQuietDepth = 0;
+    std::vector<TRect> FHeld;
+    QTimer FBlinkTimer;
+    bool FBlinkShown = true;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "graphics/GraphicsTypes.h"
+
+#include <vector>
+
+// The geometry of recomposing part of a panel. Internal to the panel library.
+namespace panelarea {
+
+bool Empty(const TRect& R);
+bool Overlap(const TRect& A, const TRect& B);
+TRect Clip(const TRect& R, int Width, int Height);
+
+// Which of Rects (an empty one: an indicator that covers nothing) are joined to the Seeds through
+// overlaps, directly or through one another. Area receives the Seeds and the joined rectangles:
+// everything a recomposition must rebuild.
+std::vector<bool> Closure(const std::vector<TRect>& Rects, const std::vector<TRect>& Seeds, std::vector<TRect>& Area);
+
+}  // namespace panelarea
