@@ -1,6 +1,7 @@
 #include "check/CheckOptions.h"
 
 #include "check/CheckNumbers.h"
+#include "check/ContactSheet.h"
 
 #include <QCommandLineParser>
 #include <QHash>
@@ -89,7 +90,14 @@ bool ReadTimeline(const QString& Name, const QString& Value, TCheckOptions& O, Q
 
 bool ReadSheet(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error)
 {
-    return FileName(Name, Value, O.Sheet, Error);
+    if (!FileName(Name, Value, O.Sheet, Error))
+        return false;
+    // Refused before the run: a sheet in a format other than its name says misleads whoever opens it.
+    if (!SheetFormatOf(Value)) {
+        Error = QStringLiteral("Параметр %1: «%2» — %3.").arg(Name, Value, SheetNameRule());
+        return false;
+    }
+    return true;
 }
 
 bool ReadExpect(const QString&, const QString& Value, TCheckOptions& O, QString& Error)
@@ -134,8 +142,8 @@ QString UnknownOption(const QStringList& Args)
 {
     for (qsizetype I = 0; I < Args.size(); ++I) {
         const QString& Arg = Args[I];
-        if (Arg == QLatin1String("-h") || Arg == QLatin1String("--help") || !Arg.startsWith(QLatin1Char('-'))
-            || Arg.size() == 1)
+        if (Arg == QLatin1String("-h") || Arg == QLatin1String("--help") || Arg == QLatin1String("--version")
+            || !Arg.startsWith(QLatin1Char('-')) || Arg.size() == 1)
             continue;
         if (!Arg.startsWith(QLatin1String("--")))
             return Arg;
@@ -157,7 +165,7 @@ bool ReadValues(const QCommandLineParser& Parser, TCheckOptions& O, QString& Err
     for (const QString& Name : Parser.optionNames()) {
         const TValueOption* Option = FindValueOption(Name);
         if (!Option)
-            continue;  // -h, --help
+            continue;  // -h, --help, --version
         const QString Value = Parser.values(Name).at(Taken[Name]++);
         if (!Option->Read(QStringLiteral("--") + Name, Value, O, Error))
             return false;
@@ -172,6 +180,8 @@ bool ParseCheckOptions(const QStringList& Args, TCheckOptions& O, QString& Error
     QCommandLineParser Parser;
     const QCommandLineOption Help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     Parser.addOption(Help);
+    const QCommandLineOption Version(QStringLiteral("version"));
+    Parser.addOption(Version);
     for (const TValueOption& Option : ValueOptions)
         Parser.addOption(QCommandLineOption(QString::fromLatin1(Option.Name), QString(), QStringLiteral("value")));
     Parser.addPositionalArgument(QStringLiteral("design"), QString());
@@ -194,7 +204,8 @@ bool ParseCheckOptions(const QStringList& Args, TCheckOptions& O, QString& Error
     if (!ReadValues(Parser, O, Error))
         return false;
     O.Help = Parser.isSet(Help);
-    if (Designs.isEmpty() && !O.Help) {
+    O.Version = Parser.isSet(Version);
+    if (Designs.isEmpty() && !O.Help && !O.Version) {
         Error = QStringLiteral("Не задан файл проекта (.scope).");
         return false;
     }
@@ -225,12 +236,14 @@ QString CheckHelpText()
         "  --ticks N            не больше N тактов\n"
         "  --hold N             тактов на значение steps и sweep (по умолчанию 1)\n"
         "  --timeline FILE.csv  строка на такт: tick,time_ms,input,shown,zone,warning,alarm\n"
-        "  --sheet FILE.png     контактный лист: прямоугольник индикатора в выбранные такты\n"
+        "  --sheet FILE         контактный лист: прямоугольник индикатора в выбранные такты;\n"
+        "                       формат по имени: .png, .jpg или .jpeg, .bmp\n"
         "  --frames K           кадров на листе (по умолчанию 24): сначала смены зоны, затем\n"
         "                       равномерно\n"
         "  --expect VALUE=ZONE  проверить, что контроль значения проекта относит VALUE к зоне\n"
         "                       ZONE (можно повторять)\n"
         "  --help               эта справка\n"
+        "  --version            версия программы\n"
         "\n"
         "Зоны: positive, negative, warning, alarm; off — значение вне шкалы (красный цвет,\n"
         "без событий).\n"

@@ -223,6 +223,10 @@ int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
         Out << CheckHelpText();
         return ceOk;
     }
+    if (O.Version) {
+        Out << QStringLiteral("scopebench-check " SCOPEBENCH_VERSION "\n");
+        return ceOk;
+    }
     TCheckInputs In;
     const int Status = LoadInputs(O, In, Error) ? CheckDesign(O, In, Out, Err, Error) : ceUsage;
     if (Status == ceUsage)
