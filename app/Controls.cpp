@@ -36,19 +36,19 @@ QStyle* TrackBarStyle()
 
 }  // namespace
 
-TPanel::TPanel(QWidget* Parent) : QFrame(Parent)
+TFramePanel::TFramePanel(QWidget* Parent) : QFrame(Parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
 }
 
-void TPanel::SetCaption(const QString& Value)
+void TFramePanel::SetCaption(const QString& Value)
 {
     FCaption = Value;
     update();
 }
 
-void TPanel::paintEvent(QPaintEvent* Event)
+void TFramePanel::paintEvent(QPaintEvent* Event)
 {
     QFrame::paintEvent(Event);
     if (FCaption.isEmpty())

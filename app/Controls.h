@@ -6,11 +6,12 @@
 #include <QSlider>
 #include <QString>
 
-// A raised panel; its caption is drawn in the middle, under whatever covers it.
-class TPanel : public QFrame {
+// A raised panel of controls; its caption is drawn in the middle, under whatever covers it. Not
+// to be confused with the indicator panel (panel/Panel.h), which the window holds beside it.
+class TFramePanel : public QFrame {
     Q_OBJECT
 public:
-    explicit TPanel(QWidget* Parent = nullptr);
+    explicit TFramePanel(QWidget* Parent = nullptr);
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& Value);
 

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +56,7 @@ void TImageView::paintEvent(QPaintEvent* Event)
     const QRegion Rest = QRegion(Area).subtracted(QRegion(Shown));
     for (const QRect& R : Rest)
         Painter.fillRect(R, palette().color(QPalette::Window));
+    PaintSelection(Painter);
     if (hasFocus()) {
         // A ring in the highlight colour along the shown part's edges. The style's own focus
         // rectangle would tint the whole picture in some styles.
@@ -66,6 +68,34 @@ void TImageView::paintEvent(QPaintEvent* Event)
         Painter.fillRect(QRect(Ring.left(), Ring.top(), W, Ring.height()), Color);
         Painter.fillRect(QRect(Ring.right() - W + 1, Ring.top(), W, Ring.height()), Color);
     }
+}
+
+void TImageView::SetSelectionRect(const QRect& R)
+{
+    const QRect Next = R.isEmpty() ? QRect() : R;
+    if (Next == FSelection)
+        return;
+    if (!FSelection.isEmpty())
+        update(SelectionFrameRect());
+    FSelection = Next;
+    if (!FSelection.isEmpty())
+        update(SelectionFrameRect());
+}
+
+void TImageView::PaintSelection(QPainter& Painter) const
+{
+    if (FSelection.isEmpty())
+        return;
+    // Dashes of black over white: seen on any picture.
+    const QRect Frame = SelectionFrameRect();
+    Painter.save();
+    Painter.setBrush(Qt::NoBrush);
+    Painter.setPen(QPen(Qt::white, 0));
+    Painter.drawRect(Frame.adjusted(0, 0, -1, -1));
+    QPen Dashes(Qt::black, 0, Qt::DashLine);
+    Painter.setPen(Dashes);
+    Painter.drawRect(Frame.adjusted(0, 0, -1, -1));
+    Painter.restore();
 }
 
 QRect TImageView::FocusFrameRect() const

@@ -25,6 +25,11 @@ public:
 
     QSize sizeHint() const override;
 
+    // A thin frame drawn just outside R (picture pixels) on the screen only, never into the
+    // picture; an empty R: none.
+    void SetSelectionRect(const QRect& R);
+    QRect SelectionRect() const { return FSelection; }
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
@@ -37,5 +42,8 @@ protected:
 private:
     // Where the focus frame goes: around the part of the picture its scroll box shows.
     QRect FocusFrameRect() const;
+    QRect SelectionFrameRect() const { return FSelection.adjusted(-1, -1, 1, 1); }
+    void PaintSelection(QPainter& Painter) const;
     TImage FImage;
+    QRect FSelection;
 };

@@ -17,7 +17,7 @@
 
 TForm1* Form1 = nullptr;
 std::unique_ptr<TLoadSaveImage> LoadSaveImage;
-std::unique_ptr<TCustomScope> Scope;
+TScopeHandle Scope;
 
 namespace {
 
@@ -76,6 +76,7 @@ TForm1::TForm1(TPrompt& Prompt, QWidget* Parent) : QWidget(Parent), FPrompt(Prom
     move(196, 110);
 
     CreateControls();
+    CreatePanel();
     DlgOpenPicture1 = std::make_unique<TOpenPictureDialog>(FPrompt);
     Timer1 = new QTimer(this);
     Timer1->setInterval(200);
@@ -89,6 +90,10 @@ TForm1::~TForm1()
 {
     Timer1->stop();
     Guarded([this] { FormDestroy(); });
+    // The remaining indicators go with the panel, and Scope with them.
+    FPanel->OnEdit = nullptr;
+    Scope.Attach(nullptr);
+    FPanel.reset();
     // The controls go after this body; nothing of theirs may reach a handler any more.
     for (QWidget* Control : std::as_const(FComponents))
         Control->blockSignals(true);
@@ -101,13 +106,16 @@ TForm1::~TForm1()
 
 std::function<void()> TForm1::Command(void (TForm1::*Handler)())
 {
-    return [this, Handler] {
-        Guarded([this, Handler] {
-            EraseDragFrame();
-            (this->*Handler)();
-            KeepHiddenWhileDragging();
-        });
-    };
+    return [this, Handler] { RunCommand([this, Handler] { (this->*Handler)(); }); };
+}
+
+void TForm1::RunCommand(const std::function<void()>& Body)
+{
+    Guarded([&] {
+        EraseDragFrame();
+        Body();
+        KeepHiddenWhileDragging();
+    });
 }
 
 void TForm1::BindHandlers()
@@ -179,7 +187,7 @@ void TForm1::FormCreate()
     LoadSaveImage->StatusPanel = StatusBar1->ResultPanel();
     const QString Default = ExeDir() + QStringLiteral("/PICTUREs/Default.jpg");
     TBusyCursor Busy;
-    if (LoadSaveImage->LoadImage(Default, Image1->Image()))
+    if (LoadBasePicture(Default))
         PictureLoaded(Default);
 }
 
@@ -215,6 +223,9 @@ void TForm1::bttSaveImgClick()
     if (!LoadSaveImage)
         return;
     TBusyCursor Busy;
+    // The picture as composed with every indicator shown: not in a blinking switch's dark half.
+    if (!FPanel->BlinkShownHalf())
+        FPanel->BlinkTick();
     // The service's text says a picture was saved; the picture's part says where.
     if (LoadSaveImage->SaveImageWithDialog(Image1->Image()))
         StatusBar1->ShowPicture(LoadSaveImage->SavedFileName(), Image1->Image()->Picture().Width(),
@@ -258,19 +269,8 @@ void TForm1::bttCreateClick()
 {
     if (Scope)
         return;
-    const std::span<const TScopeKindRow> Kinds = ScopeKinds();
-    const int Item = ItemIndex(CbBoxScopes);
-    if (Item < 0 || std::size_t(Item) >= Kinds.size())
+    if (CreateIndicator().isEmpty())
         return;
-    Scope = Kinds[std::size_t(Item)].Create(Image1->Image(), 170, 100);
-    Scope->SetMaxValue(50);
-    Scope->SetMinValue(-50);
-    Scope->SetEndPosBound(Scope->MaxValue() * 0.9L);
-    Scope->SetBegPosBound(Scope->MaxValue() * 0.7L);
-    Scope->SetEndNegBound(Scope->MinValue() * 0.9L);
-    Scope->SetBegNegBound(Scope->MinValue() * 0.7L);
-    Scope->SetStyle(rsArc);
-    Scope->SetName(Text("Инд. №0"));
     stxtXBeg->setText(QStringLiteral("170"));
     stxtYBeg->setText(QStringLiteral("100"));
     ShowPropertyValue();
@@ -281,7 +281,7 @@ void TForm1::bttCreateClick()
 void TForm1::bttFreeClick()
 {
     if (Scope) {
-        Scope.reset();
+        FPanel->Remove(FPanel->CurrentId());
         // A drag cannot outlive its indicator.
         Dragging = false;
         Image1->Image()->Canvas().Pen().SetMode(pmCopy);
@@ -294,43 +294,38 @@ void TForm1::bttFreeClick()
 
 void TForm1::bttStyleClick()
 {
-    if (Scope)
-        Scope->SetStyle(Scope->Style() == rsArc ? rsSector : rsArc);
+    EditCurrent([](TCustomScope& Current) { Current.SetStyle(Current.Style() == rsArc ? rsSector : rsArc); });
 }
 
 void TForm1::bttVisibleClick()
 {
-    if (Scope)
-        Scope->SetVisible(!Scope->Visible());
+    EditCurrent([](TCustomScope& Current) { Current.SetVisible(!Current.Visible()); });
 }
 
 void TForm1::bttCompactClick()
 {
-    if (!Scope)
-        return;
-    Scope->SetCompact(!Scope->Compact());
-    Scope->Redraw();
+    EditCurrent([](TCustomScope& Current) {
+        Current.SetCompact(!Current.Compact());
+        Current.Redraw();
+    });
 }
 
 void TForm1::bttTransporentClick()
 {
-    if (Scope)
-        Scope->SetTransparent(!Scope->Transparent());
+    EditCurrent([](TCustomScope& Current) { Current.SetTransparent(!Current.Transparent()); });
 }
 
 void TForm1::edNameChange()
 {
-    if (Scope)
-        Scope->SetName(edName->text());
+    const QString Name = edName->text();
+    EditCurrent([&](TCustomScope& Current) { Current.SetName(Name); });
 }
 
 void TForm1::CbBoxWallClick()
 {
-    if (!Scope)
-        return;
     const int Item = ItemIndex(CbBoxWall);
     if (Item >= vcOff && Item <= vcTolerance)
-        Scope->SetControlMode(TValueControl(Item));
+        EditCurrent([&](TCustomScope& Current) { Current.SetControlMode(TValueControl(Item)); });
 }
 
 void TForm1::CbBoxSetClick()
@@ -345,21 +340,22 @@ void TForm1::bttSetClick()
     long double Value = 0;
     if (!EditToFloat(edSet, Value))
         return;
-    switch (ItemIndex(CbBoxSet)) {
-    case 0:
-        Scope->SetMinValue(Value);
+    const int Item = ItemIndex(CbBoxSet);
+    EditCurrent([&](TCustomScope& Current) {
+        switch (Item) {
+        case 0: Current.SetMinValue(Value); break;
+        case 1: Current.SetEndNegBound(Value); break;
+        case 2: Current.SetBegNegBound(Value); break;
+        case 3: Current.SetMaxValue(Value); break;
+        case 4: Current.SetEndPosBound(Value); break;
+        case 5: Current.SetBegPosBound(Value); break;
+        default: break;
+        }
+    });
+    if (Item == 0)
         trbarValue->SetMin(Round(Value * 1.1L));
-        break;
-    case 1: Scope->SetEndNegBound(Value); break;
-    case 2: Scope->SetBegNegBound(Value); break;
-    case 3:
-        Scope->SetMaxValue(Value);
+    else if (Item == 3)
         trbarValue->SetMax(Round(Value * 1.1L));
-        break;
-    case 4: Scope->SetEndPosBound(Value); break;
-    case 5: Scope->SetBegPosBound(Value); break;
-    default: break;
-    }
     ShowPropertyValue();
 }
 
@@ -367,7 +363,8 @@ void TForm1::trbarNumLPFChange()
 {
     if (!Scope)
         return;
-    Scope->SetFilterLength(trbarNumLPF->value());
+    const int Length = trbarNumLPF->value();
+    EditCurrent([&](TCustomScope& Current) { Current.SetFilterLength(Length); });
     ftxtNumLPF->setText(QString::number(Scope->GetFilterLength()));
 }
 
@@ -381,11 +378,13 @@ void TForm1::trbarValueChange()
     long double Value = Position;
     if (CheckBox1->isChecked())
         Value = AddNoise(Value, RandExt());
-    Scope->SetValue(Value);
+    FPanel->Feed(FPanel->CurrentId(), Value);
     stxtValue->setText(QString::number(Position));
 }
 
 void TForm1::Timer1Timer()
 {
     trbarValueChange();
+    // A switch fed under a drag would start the panel's blink over the drag frame again.
+    KeepHiddenWhileDragging();
 }

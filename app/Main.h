@@ -3,7 +3,10 @@
 #include "app/Controls.h"
 #include "app/ImageView.h"
 #include "app/OpenPictureDialog.h"
+#include "app/ScopeHandle.h"
+#include "design/DesignFile.h"
 #include "imaging/Prompt.h"
+#include "panel/Panel.h"
 #include "scopes/CustomScope01.h"
 
 #include <QCheckBox>
@@ -21,16 +24,16 @@
 
 class QAction;
 class QMenuBar;
+class TIndicatorList;
 class TIdleCursorPrompt;
 class TLoadSaveImage;
 class TStatusBar;
 class TForm1;
-struct TIndicatorDesign;
 
 // The workbench's state: one set per program, kept outside the window.
 extern TForm1* Form1;
 extern std::unique_ptr<TLoadSaveImage> LoadSaveImage;
-extern std::unique_ptr<TCustomScope> Scope;  // the current indicator, or none
+extern TScopeHandle Scope;  // the current indicator of the window's panel, or none
 // MainDrag.cpp: the drag's part of it.
 extern bool Dragging;
 extern bool FrameShown;  // the drag frame is on the picture at FrameRect
@@ -66,7 +69,7 @@ public:
 
     // The controls, in declaration order.
     QTimer* Timer1 = nullptr;
-    TPanel* Panel1 = nullptr;
+    TFramePanel* Panel1 = nullptr;
     QPushButton* bttStyle = nullptr;
     QPushButton* bttVisible = nullptr;
     QPushButton* bttCompact = nullptr;
@@ -78,12 +81,12 @@ public:
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     TStaticText* ftxtNumLPF = nullptr;
-    TPanel* Panel2 = nullptr;
+    TFramePanel* Panel2 = nullptr;
     TTrackBar* trbarValue = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QLabel* Label4 = nullptr;
     TStaticText* stxtValue = nullptr;
-    TPanel* Panel3 = nullptr;
+    TFramePanel* Panel3 = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     TImageView* Image1 = nullptr;
     std::unique_ptr<TOpenPictureDialog> DlgOpenPicture1;
@@ -114,7 +117,12 @@ public:
     QAction* actOpenDesign = nullptr;
     QAction* actSaveDesign = nullptr;
     QAction* actExit = nullptr;
+    QAction* actAddIndicator = nullptr;
+    QAction* actDuplicate = nullptr;
+    QAction* actIndicators = nullptr;
     QAction* actAbout = nullptr;
+    // MainPanel.cpp: the tool window listing the panel's indicators, shown from the menu.
+    TIndicatorList* IndicatorList = nullptr;
 
     // The controls of the layout in creation order (the window's components).
     const QList<QWidget*>& Components() const { return FComponents; }
@@ -160,6 +168,21 @@ public:
     // Runs Body; an exception escaping it is shown in an error box and the program goes on.
     void Guarded(const std::function<void()>& Body) noexcept;
 
+    // MainPanel.cpp: the panel of indicators the window holds; the current one is Scope.
+    TPanel& Panel() const { return *FPanel; }
+    void AddIndicatorClick();
+    void DuplicateClick();
+    void IndicatorsClick();
+    // Makes the indicator current and shows its values in every control; false when there is none.
+    bool SelectIndicator(const QString& Id);
+    // Gives the indicator another id as the file would take it; refusals are shown, named.
+    bool RenameIndicator(const QString& Id, const QString& NewId);
+    // Moves the indicator by Steps in the painting order (up: towards the top).
+    void RaiseIndicator(const QString& Id, int Steps);
+    void DeleteIndicator(const QString& Id);
+    // The first of scope1, scope2, ... that no indicator has.
+    QString NewIndicatorId() const;
+
     // MainDrag.cpp: placing the indicator with the mouse.
     void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
@@ -192,22 +215,40 @@ private:
     void CreateBars();
     // MainDesign.cpp
     void PictureLoaded(const QString& FileName);
+    void PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators);
     void ShowDesignOnPanel(const TIndicatorDesign& Design);
+
+    // MainPanel.cpp
+    void CreatePanel();
+    QString CreateIndicator();  // the Create command's indicator, current; its id, empty: none
+    void MakeCurrent(const QString& Id);
+    void ShowCurrentOnPanel();
+    void EditCurrent(const std::function<void(TCustomScope&)>& Change);
+    void PanelEdited();
+    void UpdateSelectionFrame();
+    int IndicatorAt(int X, int Y) const;  // the topmost shown there, -1: none
+    void ResumePanelBlink();
+    bool LoadBasePicture(const QString& FileName);
 
     // MainDrag.cpp: the drag frame.
     void EraseDragFrame();
     void DrawDragFrame(const TRect& R);
     // While a drag is under way only the frame draws on the picture.
     void KeepHiddenWhileDragging();
+    // The drag ends with the indicator shown where it was, as a drop there would leave it.
+    void EndDragInPlace();
 
     // Main.cpp: wiring the handlers and reporting their errors.
     void BindHandlers();
     // A command handler: erases a drag frame first, so no command ever sees one on the picture.
     std::function<void()> Command(void (TForm1::*Handler)());
+    void RunCommand(const std::function<void()>& Body);
     void SetImageSizeToPicture();
     void ShowError(const QString& Text) noexcept;
 
     TPrompt& FPrompt;
+    std::unique_ptr<TPanel> FPanel;
+    bool FPressSelected = false;  // the button went down on an indicator to select it, not to drag
     // What loads and saves ask through: the arrow cursor comes back while a box is shown.
     std::unique_ptr<TIdleCursorPrompt> FIdlePrompt;
     QString FPictureFile;

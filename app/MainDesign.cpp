@@ -71,24 +71,10 @@ bool TForm1::OpenPicture(const QString& FileName)
     if (!LoadSaveImage)
         return false;
     TBusyCursor Busy;
-    // The indicator goes off the picture before the picture is replaced: shown over the new
-    // one, it would otherwise write the old picture's pixels back into it.
-    const bool WasShown = Scope && Scope->Visible();
-    if (WasShown)
-        Scope->SetVisible(false);
-    bool Loaded = false;
-    try {
-        Loaded = LoadSaveImage->LoadImage(FileName, Image1->Image());
-    } catch (...) {
-        if (WasShown && Scope)
-            Scope->SetVisible(true);
-        throw;
-    }
-    if (Loaded)
-        PictureLoaded(FileName);
-    if (WasShown && Scope)
-        Scope->SetVisible(true);
-    return Loaded;
+    if (!LoadBasePicture(FileName))
+        return false;
+    PictureLoaded(FileName);
+    return true;
 }
 
 bool TForm1::OpenDesign(const QString& FileName)
@@ -125,28 +111,36 @@ bool TForm1::OpenDesign(const QString& FileName)
         }
     }
 
-    // The indicator goes with the picture under it restored, before that picture is replaced.
-    Scope.reset();
+    // The indicators go with the picture under them restored, before that picture is replaced.
     Dragging = false;
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
+    FPanel->Clear();
     if (HavePicture) {
-        Image1->Image()->Picture().AssignImage(Picture.Picture().Image());
+        FPanel->SetBase(Picture.Picture().Image());
         PictureLoaded(Design->Picture);
     }
-    // The window holds one indicator: a design's last, the one painted on top.
-    if (const std::optional<TIndicatorDesign> Indicator = LastIndicator(*Design)) {
-        Scope = CreateScope(*Indicator, Image1->Image());
-        ShowDesignOnPanel(*Indicator);
-    } else {
-        stxtXBeg->clear();
-        stxtYBeg->clear();
-        edSet->clear();
-    }
+    PlaceDesignIndicators(Design->Indicators);
     FDesignFile = QFileInfo(Name).absoluteFilePath();
     StatusBar1->ShowResult(
         QStringLiteral(" Проект открыт: ") + ShownName(Name)
         + (Design->Picture.isEmpty() || HavePicture ? QString() : QStringLiteral(" (на текущей картинке)")));
     return true;
+}
+
+void TForm1::PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators)
+{
+    for (const TIndicatorDesign& Indicator : Indicators)
+        FPanel->Add(Indicator);
+    // The last one, painted on top, is current.
+    if (Indicators.empty()) {
+        MakeCurrent(QString());
+        stxtXBeg->clear();
+        stxtYBeg->clear();
+        edSet->clear();
+        return;
+    }
+    MakeCurrent(Indicators.back().Id);
+    ShowDesignOnPanel(Indicators.back());
 }
 
 void TForm1::ShowDesignOnPanel(const TIndicatorDesign& Design)
@@ -197,9 +191,7 @@ void TForm1::SaveDesignClick()
         return;
     TScopeDesign Design;
     Design.Picture = FPictureFile;
-    if (Scope)
-        if (const std::optional<TIndicatorDesign> Indicator = IndicatorDesignOf(*Scope))
-            Design.Indicators.push_back(*Indicator);
+    Design.Indicators = FPanel->Designs();
     TBusyCursor Busy;
     TDesignError Error;
     if (!SaveDesign(Design, Name, Error)) {

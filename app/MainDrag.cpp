@@ -1,5 +1,6 @@
 // Placing the indicator with the mouse: a dotted frame follows the pointer over the picture
-// and the indicator lands where the button is let go.
+// and the indicator lands where the button is let go. A press on an indicator that is not the
+// current one only selects it.
 #include "app/Main.h"
 
 #include "graphics/TCanvas.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 TDragState StartDragState()
 {
@@ -61,22 +63,47 @@ void TForm1::EraseDragFrame()
 
 void TForm1::KeepHiddenWhileDragging()
 {
-    if (!Dragging || !Scope)
+    if (!Dragging || !Scope) {
+        ResumePanelBlink();
         return;
+    }
     if (Scope->Visible())
-        Scope->SetVisible(false);
+        EditCurrent([](TCustomScope& Current) { Current.SetVisible(false); });
     // A blinking switch would show itself under the frame and save the frame's dots with
     // the picture; it blinks again once it is placed.
     Scope->StopBlinking();
+    // The others' blink recomposes the picture around them: it would wipe the frame's dots and
+    // the frame's erasing would then put them back inverted.
+    FPanel->BlinkTimer().stop();
+}
+
+void TForm1::EndDragInPlace()
+{
+    if (!Dragging || !Scope)
+        return;
+    Dragging = false;
+    EraseDragFrame();
+    Image1->Image()->Canvas().Pen().SetMode(pmCopy);
+    EditCurrent([](TCustomScope& Current) { Current.SetVisible(true); });
+    ResumePanelBlink();
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
+    FPressSelected = false;
+    if (!Dragging) {
+        const int Hit = IndicatorAt(X, Y);
+        if (Hit >= 0 && &FPanel->At(Hit) != Scope.get()) {
+            SelectIndicator(FPanel->IdAt(Hit));
+            FPressSelected = true;
+            return;
+        }
+    }
     if (!Scope)
         return;
     // Another button during a drag: the frame goes before the drag starts afresh.
     EraseDragFrame();
-    Scope->SetVisible(false);
+    EditCurrent([](TCustomScope& Current) { Current.SetVisible(false); });
     Dragging = true;
     XBeg = X;
     YBeg = Y;
@@ -85,6 +112,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int 
     Canvas.Pen().SetMode(pmNotXor);
     FrameShown = false;
     KeepHiddenWhileDragging();
+    UpdateSelectionFrame();
 }
 
 void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
@@ -106,11 +134,18 @@ void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
 
 void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
+    // The press only selected an indicator: nothing moves.
+    if (std::exchange(FPressSelected, false))
+        return;
     if (!Scope)
         return;
     Dragging = false;
     EraseDragFrame();
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
-    Scope->SetPosition(XBeg, YBeg);
-    Scope->SetVisible(true);
+    EditCurrent([](TCustomScope& Current) {
+        Current.SetPosition(XBeg, YBeg);
+        Current.SetVisible(true);
+    });
+    ResumePanelBlink();
+    UpdateSelectionFrame();
 }

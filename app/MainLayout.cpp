@@ -121,7 +121,7 @@ QString Text(const char* Utf8)
 // Applies what the layout says beyond kind, parent and place.
 void ApplySettings(QWidget* Widget, const TControlDef& Def)
 {
-    if (auto* Panel = qobject_cast<TPanel*>(Widget)) {
+    if (auto* Panel = qobject_cast<TFramePanel*>(Widget)) {
         Panel->SetCaption(Text(Def.Text));
     } else if (auto* Box = qobject_cast<QComboBox*>(Widget)) {
         Box->setEditable(true);

@@ -43,16 +43,25 @@ void TForm1::CreateBars()
         AddAction(File, "actSaveDesign", "Сохранить проект…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     File->addSeparator();
     actExit = AddAction(File, "actExit", "Выход", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QMenu* Edit = MenuBar1->addMenu(QStringLiteral("&Правка"));
+    actAddIndicator = AddAction(Edit, "actAddIndicator", "Добавить индикатор", QKeySequence());
+    actDuplicate = AddAction(Edit, "actDuplicate", "Дублировать", QKeySequence(Qt::CTRL | Qt::Key_D));
+    Edit->addSeparator();
+    actIndicators = AddAction(Edit, "actIndicators", "Индикаторы…", QKeySequence());
     QMenu* Help = MenuBar1->addMenu(QStringLiteral("&Справка"));
     actAbout = AddAction(Help, "actAbout", "О программе", QKeySequence(Qt::Key_F1));
     // On the window too, so the shortcuts work wherever the focus is in it.
-    addActions({actLoadPicture, actSavePicture, actOpenDesign, actSaveDesign, actExit, actAbout});
+    addActions({actLoadPicture, actSavePicture, actOpenDesign, actSaveDesign, actExit, actAddIndicator, actDuplicate,
+                actIndicators, actAbout});
 
     connect(actLoadPicture, &QAction::triggered, this, Command(&TForm1::bttLoadPictureClick));
     connect(actSavePicture, &QAction::triggered, this, Command(&TForm1::bttSaveImgClick));
     connect(actOpenDesign, &QAction::triggered, this, Command(&TForm1::OpenDesignClick));
     connect(actSaveDesign, &QAction::triggered, this, Command(&TForm1::SaveDesignClick));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actAddIndicator, &QAction::triggered, this, Command(&TForm1::AddIndicatorClick));
+    connect(actDuplicate, &QAction::triggered, this, Command(&TForm1::DuplicateClick));
+    connect(actIndicators, &QAction::triggered, this, [this] { Guarded([this] { IndicatorsClick(); }); });
     connect(actAbout, &QAction::triggered, this, [this] { Guarded([this] { AboutClick(); }); });
 
     StatusBar1 = new TStatusBar(this);

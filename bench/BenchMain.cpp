@@ -87,17 +87,9 @@ void PrintRow(const std::string& Title, const std::string& Ours, const std::stri
                 GoalText, Met);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The bench's own options are taken out; what is left goes to the benchmark library.
+std::vector<char*> TakeBenchOptions(int argc, char** argv, TBenchOptions& Opt)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--peak-load") == 0)
-        return PeakLoadChild(QString::fromLocal8Bit(argv[2]));
-
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-
-    TBenchOptions& Opt = Options();
     Opt.DataDir = QDir::current().filePath(QStringLiteral("bench-data"));
     std::vector<char*> Rest{argv[0]};
     for (int I = 1; I < argc; ++I) {
@@ -113,9 +105,64 @@ int main(int argc, char** argv)
         else
             Rest.push_back(argv[I]);
     }
+    return Rest;
+}
+
+// The figures' table; false when a figure's run failed.
+bool PrintFigures(const TFigureReporter& Reporter)
+{
+    std::printf("\n| %-46s | %11s | %11s | %6s | %7s | %-6s |\n", "Figure", "Ours", "Reference", "Ratio", "Goal",
+                "Met");
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(13, '-').c_str(),
+                std::string(13, '-').c_str(), std::string(8, '-').c_str(), std::string(9, '-').c_str(),
+                std::string(8, '-').c_str());
+    bool Failed = false;
+    for (const TFigure& F : Figures()) {
+        // A run that failed (its reason was shown above) spoils the figure.
+        if (Reporter.Errors.count(F.Ours) || Reporter.Errors.count(F.Reference)) {
+            PrintRow(F.Title, "error", "error", -1, F.Goal);
+            Failed = true;
+            continue;
+        }
+        const auto Ours = Reporter.Seconds.find(F.Ours), Ref = Reporter.Seconds.find(F.Reference);
+        if (Ours == Reporter.Seconds.end() || Ref == Reporter.Seconds.end())
+            continue;  // left out by a filter
+        const double Ratio = Ref->second > 0 ? Ours->second / Ref->second : -1;
+        PrintRow(F.Title, Format(Ours->second, F.Unit), Format(Ref->second, F.Unit), Ratio, F.Goal);
+    }
+    return !Failed;
+}
+
+// Peak memory of a load, in a fresh process, when the load figures ran; false when it failed.
+bool PrintPeakMemory(const TFigureReporter& Reporter)
+{
+    if (!Reporter.Seconds.count("Load/JPEG/ours"))
+        return true;
+    const TCodecFiles& Files = CodecFiles();
+    const double PictureMB = double(Files.Width) * Files.Height * 3 / 1e6;
+    const double PeakMB = MeasurePeakLoadMB(QCoreApplication::applicationFilePath(), Files.Jpeg);
+    char Ours[32], Ref[32];
+    std::snprintf(Ours, sizeof Ours, "%.1f MB", PeakMB);
+    std::snprintf(Ref, sizeof Ref, "%.1f MB", PictureMB);
+    PrintRow("Peak memory of the JPEG load vs 24-bit picture", PeakMB < 0 ? "error" : Ours, Ref,
+             PeakMB < 0 ? -1 : PeakMB / PictureMB, 1.3);
+    return PeakMB >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--peak-load") == 0)
+        return PeakLoadChild(QString::fromLocal8Bit(argv[2]));
+
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    TBenchOptions& Opt = Options();
+    std::vector<char*> Rest = TakeBenchOptions(argc, argv, Opt);
     int RestCount = int(Rest.size());
     Rest.push_back(nullptr);
-
     QApplication App(RestCount, Rest.data());
     std::setlocale(LC_NUMERIC, "C");
     RegisterApplicationFonts();
@@ -140,37 +187,9 @@ int main(int argc, char** argv)
     }
     benchmark::Shutdown();
 
-    std::printf("\n| %-46s | %11s | %11s | %6s | %7s | %-6s |\n", "Figure", "Ours", "Reference", "Ratio", "Goal",
-                "Met");
-    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(13, '-').c_str(),
-                std::string(13, '-').c_str(), std::string(8, '-').c_str(), std::string(9, '-').c_str(),
-                std::string(8, '-').c_str());
-    bool Failed = false;
-    for (const TFigure& F : Figures()) {
-        // A run that failed (its reason was shown above) spoils the figure.
-        if (Reporter.Errors.count(F.Ours) || Reporter.Errors.count(F.Reference)) {
-            PrintRow(F.Title, "error", "error", -1, F.Goal);
-            Failed = true;
-            continue;
-        }
-        const auto Ours = Reporter.Seconds.find(F.Ours), Ref = Reporter.Seconds.find(F.Reference);
-        if (Ours == Reporter.Seconds.end() || Ref == Reporter.Seconds.end())
-            continue;  // left out by a filter
-        const double Ratio = Ref->second > 0 ? Ours->second / Ref->second : -1;
-        PrintRow(F.Title, Format(Ours->second, F.Unit), Format(Ref->second, F.Unit), Ratio, F.Goal);
-    }
-    // Peak memory of a load, in a fresh process, when the load figures ran.
-    if (Reporter.Seconds.count("Load/JPEG/ours")) {
-        const TCodecFiles& Files = CodecFiles();
-        const double PictureMB = double(Files.Width) * Files.Height * 3 / 1e6;
-        const double PeakMB = MeasurePeakLoadMB(QCoreApplication::applicationFilePath(), Files.Jpeg);
-        char Ours[32], Ref[32];
-        std::snprintf(Ours, sizeof Ours, "%.1f MB", PeakMB);
-        std::snprintf(Ref, sizeof Ref, "%.1f MB", PictureMB);
-        PrintRow("Peak memory of the JPEG load vs 24-bit picture", PeakMB < 0 ? "error" : Ours, Ref,
-                 PeakMB < 0 ? -1 : PeakMB / PictureMB, 1.3);
-        Failed = Failed || PeakMB < 0;
-    }
+    const bool FiguresRan = PrintFigures(Reporter);
+    const bool PeakRan = PrintPeakMemory(Reporter);
+    const bool Failed = !FiguresRan || !PeakRan;
     std::printf("\nTimes are the best of %d runs taken in turns with the reference: CPU time per operation for "
                 "ticks and redraws, wall time for loads, saves and start-up (a tool's from its start to its "
                 "exit).\n",

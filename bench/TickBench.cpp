@@ -91,10 +91,8 @@ struct TTickRig {
         Form = std::make_unique<TForm1>(Prompt);
         Form->Timer1->stop();  // the benchmark calls the tick itself
         Form->show();
-        TImage* Image = Form->Image1->Image();
-        Image->Picture().AssignImage(ShadedPicture(Size.Width, Size.Height));
-        Image->SetHeight(Size.Height);
-        Image->SetWidth(Size.Width);
+        // Through the window's panel, whose base the picture is.
+        Form->Panel().SetBase(ShadedPicture(Size.Width, Size.Height));
         Form->CbBoxScopes->setCurrentIndex(Kind.Item);
         Form->bttCreateClick();
         if (!Scope)

@@ -220,6 +220,20 @@ bool TPanel::Reorder(const QString& Id, int Index)
     return true;
 }
 
+bool TPanel::Rename(const QString& Id, const QString& NewId)
+{
+    const int Index = IndexOf(Id);
+    if (Index < 0 || !IsIndicatorId(NewId))
+        return false;
+    if (NewId == Id)
+        return true;
+    if (IndexOf(NewId) >= 0)
+        return false;
+    FEntries[std::size_t(Index)].Id = NewId;
+    Edited();
+    return true;
+}
+
 // ---- Changes ------------------------------------------------------------------------------
 
 bool TPanel::Edit(const QString& Id, const std::function<void(TCustomScope&)>& Change)

@@ -60,6 +60,9 @@ public:
     void Clear();
     // Moves the indicator to Index in the painting order (0: under all others), clamped.
     bool Reorder(const QString& Id, int Index);
+    // Gives the indicator another id, nothing else changing. Refused when NewId is no indicator id
+    // or another indicator's.
+    bool Rename(const QString& Id, const QString& NewId);
 
     // Changes the indicator (look, place, range, mode, visibility, ...) and recomposes around it.
     bool Edit(const QString& Id, const std::function<void(TCustomScope&)>& Change);

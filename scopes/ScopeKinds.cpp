@@ -28,6 +28,7 @@ std::span<const TScopeKindRow> ScopeKinds()
 
 const TScopeKindRow* FindScopeKind(TScopeKind Kind)
 {
-    const auto* Row = std::find_if(std::begin(Rows), std::end(Rows), [&](const TScopeKindRow& R) { return R.Kind == Kind; });
+    const auto* Row =
+        std::find_if(std::begin(Rows), std::end(Rows), [&](const TScopeKindRow& R) { return R.Kind == Kind; });
     return Row == std::end(Rows) ? nullptr : Row;
 }

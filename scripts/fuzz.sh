@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the picture-loader, design-reader, JPEG-splice and HTTP-request fuzzers with clang, writes the
-# loaders' starting corpus and runs each target for a bounded time. A crash, leak, hang (10 s),
+# Builds the picture-loader, design-reader, JPEG-splice, HTTP-request and live-payload fuzzers with clang,
+# writes the loaders' starting corpus and runs each target for a bounded time. A crash, leak, hang (10 s),
 # unsound load or allocation above the cap fails.
 #
 # Usage: scripts/fuzz.sh [seconds per target]     (default: $FUZZ_SECONDS, else 75)
@@ -23,7 +23,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSCOPEBENCH_BUILD_FUZZ=ON -DSCOPEBENCH_BUILD_TESTS=OFF -DSCOPEBENCH_BUILD_APP=OFF
 fi
-cmake --build "$build" -j "$jobs" --target fuzz_jpeg fuzz_bmp fuzz_design fuzz_splice fuzz_http make_fuzz_seeds
+cmake --build "$build" -j "$jobs" --target fuzz_jpeg fuzz_bmp fuzz_design fuzz_splice fuzz_http fuzz_payload make_fuzz_seeds
 
 rm -rf "$build/seeds"
 "$build/fuzz/make_fuzz_seeds" "$build/seeds"
@@ -34,7 +34,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 failed=()
-for kind in jpeg bmp design splice http; do
+for kind in jpeg bmp design splice http payload; do
   corpus="$build/corpus/$kind"
   log="$build/fuzz-$kind.log"
   mkdir -p "$corpus"
@@ -46,6 +46,10 @@ for kind in jpeg bmp design splice http; do
     # Request heads; past the 8 KiB bound so that the bound itself is tried.
     seeds=(fuzz/seeds/http)
     max_len=12288
+  elif [ "$kind" = payload ]; then
+    # A field line and a live message; the reader refuses payloads above 256 KB unread.
+    seeds=(fuzz/seeds/payload)
+    max_len=8192
   elif [ "$kind" = splice ]; then
     # The JPEG loader's seeds and dictionary, and the files that once showed a fault here.
     seeds=("$build/seeds/jpeg" fuzz/seeds/splice)

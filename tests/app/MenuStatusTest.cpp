@@ -64,12 +64,15 @@ TEST_F(MenuStatusTest, MenusHoldTheCommandsWithTheirShortcuts)
         {Form->actOpenDesign, "&Файл", "Открыть проект…", QKeySequence(QStringLiteral("Ctrl+Shift+O"))},
         {Form->actSaveDesign, "&Файл", "Сохранить проект…", QKeySequence(QStringLiteral("Ctrl+Shift+S"))},
         {Form->actExit, "&Файл", "Выход", QKeySequence(QStringLiteral("Ctrl+Q"))},
+        {Form->actAddIndicator, "&Правка", "Добавить индикатор", QKeySequence()},
+        {Form->actDuplicate, "&Правка", "Дублировать", QKeySequence(QStringLiteral("Ctrl+D"))},
+        {Form->actIndicators, "&Правка", "Индикаторы…", QKeySequence()},
         {Form->actAbout, "&Справка", "О программе", QKeySequence(QStringLiteral("F1"))},
     };
     QStringList Menus;
     for (QAction* Menu : Form->MenuBar1->actions())
         Menus << Menu->text();
-    EXPECT_EQ(Menus, QStringList({Utf8("&Файл"), Utf8("&Справка")}));
+    EXPECT_EQ(Menus, QStringList({Utf8("&Файл"), Utf8("&Правка"), Utf8("&Справка")}));
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Text);
         ASSERT_NE(C.Action, nullptr);

@@ -75,7 +75,7 @@ QString Utf8(const char* Text)
 bool IsKind(QWidget* W, Kind K)
 {
     switch (K) {
-    case Kind::Panel: return qobject_cast<TPanel*>(W);
+    case Kind::Panel: return qobject_cast<TFramePanel*>(W);
     case Kind::Label: return qobject_cast<QLabel*>(W) && !qobject_cast<TStaticText*>(W);
     case Kind::Button: return qobject_cast<QPushButton*>(W);
     case Kind::StaticText: return qobject_cast<TStaticText*>(W);
@@ -91,7 +91,7 @@ bool IsKind(QWidget* W, Kind K)
 
 QString TextOf(QWidget* W)
 {
-    if (auto* P = qobject_cast<TPanel*>(W))
+    if (auto* P = qobject_cast<TFramePanel*>(W))
         return P->Caption();
     if (auto* L = qobject_cast<QLabel*>(W))
         return L->text();

@@ -253,6 +253,30 @@ TEST_F(PanelTest, DestroyingThePanelLeavesTheBase)
     EXPECT_TRUE(Picture() == Base);
 }
 
+TEST_F(PanelTest, RenamingKeepsTheIndicatorItsPlaceAndTheCurrentAndRefusesBadOrTakenIds)
+{
+    Add(QStringLiteral("a"), kLine, 20, 20);
+    TCustomScope* B = Add(QStringLiteral("b"), kRing, 40, 30);
+    ASSERT_TRUE(Panel->SetCurrent(QStringLiteral("b")));
+    const QImage Before = Picture();
+    const int EditsBefore = Edits;
+    for (const QString& Refused : {QStringLiteral("a"), QString(), QStringLiteral("a b"), QString(65, u'x')}) {
+        EXPECT_FALSE(Panel->Rename(QStringLiteral("b"), Refused)) << Refused.toStdString();
+        EXPECT_EQ(Panel->IdAt(1), QStringLiteral("b"));
+    }
+    EXPECT_FALSE(Panel->Rename(QStringLiteral("none"), QStringLiteral("c")));
+    EXPECT_EQ(Edits, EditsBefore);
+
+    EXPECT_TRUE(Panel->Rename(QStringLiteral("b"), QStringLiteral("b")));
+    ASSERT_TRUE(Panel->Rename(QStringLiteral("b"), QStringLiteral("boiler.pressure")));
+    EXPECT_EQ(Panel->Find(QStringLiteral("boiler.pressure")), B);
+    EXPECT_EQ(Panel->IndexOf(QStringLiteral("b")), -1);
+    EXPECT_EQ(Panel->IndexOf(B), 1);
+    EXPECT_EQ(Panel->CurrentId(), QStringLiteral("boiler.pressure"));
+    EXPECT_EQ(Edits, EditsBefore + 1);
+    EXPECT_TRUE(Picture() == Before);
+}
+
 TEST_F(PanelTest, DesignsComeBackWithTheirIdsAndSourcesInPaintingOrder)
 {
     TIndicatorDesign Line;

@@ -1,0 +1,234 @@
+// The panel of indicators the window holds: creating, duplicating and selecting them, the tool
+// window that lists them, and what the window shows of the current one.
+#include "app/IndicatorList.h"
+#include "app/Main.h"
+
+#include "design/ScopeFromDesign.h"
+#include "graphics/TCanvas.h"
+#include "imaging/ImgLoadSave01.h"
+#include "scopes/RingScope03.h"
+#include "scopes/ScopeKinds.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+QString Text(const char* Utf8)
+{
+    return QString::fromUtf8(Utf8);
+}
+
+int Shifted(int Value, int By)
+{
+    return int(std::clamp<long long>((long long)Value + By, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+void TForm1::CreatePanel()
+{
+    FPanel = std::make_unique<TPanel>(*Image1->Image());
+    FPanel->OnEdit = [this] { PanelEdited(); };
+    Scope.Attach(FPanel.get());
+
+    IndicatorList = new TIndicatorList(*FPanel, this);
+    IndicatorList->OnSelect = [this](const QString& Id) { RunCommand([&] { SelectIndicator(Id); }); };
+    IndicatorList->OnRename = [this](const QString& Id, const QString& NewId) {
+        RunCommand([&] { RenameIndicator(Id, NewId); });
+    };
+    IndicatorList->OnRaise = [this](const QString& Id, int Steps) { RunCommand([&] { RaiseIndicator(Id, Steps); }); };
+    IndicatorList->OnDelete = [this](const QString& Id) { RunCommand([&] { DeleteIndicator(Id); }); };
+}
+
+bool TForm1::LoadBasePicture(const QString& FileName)
+{
+    // Loaded beside the window's picture: a file the service refuses leaves the panel as it is.
+    TImage Loaded;
+    if (!LoadSaveImage->LoadImage(FileName, &Loaded))
+        return false;
+    FPanel->SetBase(Loaded.Picture().Image());
+    return true;
+}
+
+QString TForm1::NewIndicatorId() const
+{
+    for (int N = 1;; ++N) {
+        const QString Id = QStringLiteral("scope%1").arg(N);
+        if (FPanel->IndexOf(Id) < 0)
+            return Id;
+    }
+}
+
+QString TForm1::CreateIndicator()
+{
+    const std::span<const TScopeKindRow> Kinds = ScopeKinds();
+    const int Item = ItemIndex(CbBoxScopes);
+    if (Item < 0 || std::size_t(Item) >= Kinds.size())
+        return QString();
+    const QString Id = NewIndicatorId();
+    if (!FPanel->Add(Id, Kinds[std::size_t(Item)].Create(Image1->Image(), 170, 100)))
+        return QString();
+    FPanel->Edit(Id, [](TCustomScope& New) {
+        New.SetMaxValue(50);
+        New.SetMinValue(-50);
+        New.SetEndPosBound(New.MaxValue() * 0.9L);
+        New.SetBegPosBound(New.MaxValue() * 0.7L);
+        New.SetEndNegBound(New.MinValue() * 0.9L);
+        New.SetBegNegBound(New.MinValue() * 0.7L);
+        New.SetStyle(rsArc);
+        New.SetName(Text("Инд. №0"));
+    });
+    MakeCurrent(Id);
+    return Id;
+}
+
+void TForm1::AddIndicatorClick()
+{
+    if (ItemIndex(CbBoxScopes) < 0) {
+        FPrompt.MessageBox(Text("Выберите вид индикатора из списка «Выбор типа индикатора»."));
+        return;
+    }
+    const QString Id = CreateIndicator();
+    if (!Id.isEmpty())
+        SelectIndicator(Id);
+}
+
+void TForm1::DuplicateClick()
+{
+    EndDragInPlace();
+    if (!Scope)
+        return;
+    // The current one's design, its source too.
+    const std::vector<TIndicatorDesign> Designs = FPanel->Designs();
+    const QString From = FPanel->CurrentId();
+    const auto Original =
+        std::find_if(Designs.begin(), Designs.end(), [&](const TIndicatorDesign& D) { return D.Id == From; });
+    if (Original == Designs.end())
+        return;
+    TIndicatorDesign Copy = *Original;
+    Copy.Id = NewIndicatorId();
+    Copy.Left = Shifted(Copy.Left, 10);
+    Copy.Top = Shifted(Copy.Top, 10);
+    if (FPanel->Add(Copy))
+        SelectIndicator(Copy.Id);
+}
+
+void TForm1::IndicatorsClick()
+{
+    // Beside the window the first time, not over its picture.
+    if (!IndicatorList->testAttribute(Qt::WA_Moved))
+        IndicatorList->move(frameGeometry().right() + 8, frameGeometry().top());
+    IndicatorList->Refresh();
+    IndicatorList->show();
+    IndicatorList->raise();
+    IndicatorList->activateWindow();
+}
+
+// ---- The current indicator ----
+
+void TForm1::MakeCurrent(const QString& Id)
+{
+    if (Id != FPanel->CurrentId())
+        EndDragInPlace();
+    FPanel->SetCurrent(Id);
+    IndicatorList->Refresh();
+    UpdateSelectionFrame();
+}
+
+bool TForm1::SelectIndicator(const QString& Id)
+{
+    if (!FPanel->Find(Id))
+        return false;
+    MakeCurrent(Id);
+    ShowCurrentOnPanel();
+    return true;
+}
+
+void TForm1::ShowCurrentOnPanel()
+{
+    if (!Scope)
+        return;
+    if (const std::optional<TIndicatorDesign> Design = IndicatorDesignOf(*Scope))
+        ShowDesignOnPanel(*Design);
+}
+
+void TForm1::EditCurrent(const std::function<void(TCustomScope&)>& Change)
+{
+    if (Scope)
+        FPanel->Edit(FPanel->CurrentId(), Change);
+}
+
+void TForm1::PanelEdited()
+{
+    if (IndicatorList)
+        IndicatorList->Refresh();
+    UpdateSelectionFrame();
+}
+
+void TForm1::UpdateSelectionFrame()
+{
+    // With one indicator there is nothing to choose between: the window shows the picture alone.
+    QRect Frame;
+    if (Scope && FPanel->Count() > 1 && !Dragging) {
+        const TRect B = Scope->BoundsRect();
+        Frame = QRect(B.Left, B.Top, B.Width(), B.Height());
+    }
+    Image1->SetSelectionRect(Frame);
+}
+
+int TForm1::IndicatorAt(int X, int Y) const
+{
+    for (int I = FPanel->Count() - 1; I >= 0; --I) {
+        const TCustomScope& Candidate = FPanel->At(I);
+        const TRect B = Candidate.BoundsRect();
+        if (Candidate.Visible() && X >= B.Left && X < B.Right && Y >= B.Top && Y < B.Bottom)
+            return I;
+    }
+    return -1;
+}
+
+void TForm1::ResumePanelBlink()
+{
+    if (Dragging || FPanel->BlinkTimer().isActive())
+        return;
+    for (int I = 0; I < FPanel->Count(); ++I)
+        if (FPanel->At(I).Visible() && FPanel->At(I).Blinking()) {
+            FPanel->BlinkTimer().start();
+            return;
+        }
+}
+
+// ---- The list's commands ----
+
+bool TForm1::RenameIndicator(const QString& Id, const QString& NewId)
+{
+    if (NewId == Id || FPanel->IndexOf(Id) < 0)
+        return NewId == Id;
+    if (!IsIndicatorId(NewId)) {
+        FPrompt.MessageBox(
+            Text("Id «%1» не подходит: нужно от 1 до 64 знаков из латинских букв, цифр и _ - .").arg(NewId.left(80)));
+        return false;
+    }
+    if (FPanel->IndexOf(NewId) >= 0) {
+        FPrompt.MessageBox(Text("Id «%1» уже есть у другого индикатора.").arg(NewId));
+        return false;
+    }
+    return FPanel->Rename(Id, NewId);
+}
+
+void TForm1::RaiseIndicator(const QString& Id, int Steps)
+{
+    const int Index = FPanel->IndexOf(Id);
+    if (Index >= 0)
+        FPanel->Reorder(Id, Index + Steps);
+}
+
+void TForm1::DeleteIndicator(const QString& Id)
+{
+    if (!FPanel->Find(Id))
+        return;
+    if (Id != FPanel->CurrentId())
+        MakeCurrent(Id);
+    bttFreeClick();
+}

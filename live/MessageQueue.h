@@ -1,0 +1,50 @@
+#pragma once
+
+#include "live/LinkStatus.h"
+
+#include <QHash>
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// The handoff from the network thread to the UI thread: messages and link statuses in the order
+// they happened. Every message is kept while the queue holds fewer than MaxMessages and
+// MaxBytes; beyond that a message replaces the one still waiting on its topic (the latest value
+// wins and Coalesced counts the values lost), and a message on a topic with none waiting is
+// dropped past twice the bounds. Statuses are never merged or dropped.
+class TMessageQueue {
+public:
+    struct TItem {
+        std::optional<TMqttMessage> Message;
+        std::optional<TLinkStatus> Status;
+    };
+
+    explicit TMessageQueue(qsizetype MaxMessages = 10000, qsizetype MaxBytes = 32 << 20);
+
+    // True when the reader was idle and needs telling.
+    bool Push(TMqttMessage Message);
+    bool Push(const TLinkStatus& Status);
+    // Up to Max items from the front. More is true when some are left: the reader comes back for
+    // them without being woken again.
+    std::vector<TItem> Take(std::size_t Max, bool& More);
+    void Clear();
+
+    quint64 Coalesced() const;
+    quint64 Dropped() const;
+
+private:
+    bool Wake();
+
+    mutable std::mutex FMutex;
+    std::deque<TItem> FItems;
+    QHash<QByteArray, quint64> FWaiting;  // topic -> sequence number of its message still queued
+    quint64 FHead = 0;                    // sequence number of FItems.front()
+    qsizetype FBytes = 0;
+    qsizetype FMaxMessages;
+    qsizetype FMaxBytes;
+    quint64 FCoalesced = 0;
+    quint64 FDropped = 0;
+    bool FReaderTold = false;
+};

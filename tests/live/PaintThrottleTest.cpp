@@ -1,0 +1,75 @@
+#include "LiveWait.h"
+#include "live/LiveClock.h"
+#include "live/PaintThrottle.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The throttle's paints of each indicator, with the state the panel would paint.
+struct TPaints {
+    QHash<QString, std::vector<qint64>> Times;
+    QHash<QString, std::vector<int>> Shown;
+};
+
+TEST(PaintThrottle, AFloodMakesOnePaintPerIntervalAndTheLatestWins)
+{
+    TPaintThrottle Throttle(16);
+    QHash<QString, int> Latest;
+    TPaints Paints;
+    Throttle.OnPaint = [&](const QString& Id) {
+        Paints.Times[Id].push_back(LiveNowMs());
+        Paints.Shown[Id].push_back(Latest.value(Id));
+    };
+    const qint64 Until = LiveNowMs() + 300;
+    int Value = 0;
+    while (LiveNowMs() < Until) {
+        for (const QString& Id : {QStringLiteral("a"), QStringLiteral("b")}) {
+            Latest[Id] = ++Value;
+            Throttle.Request(Id);
+            EXPECT_TRUE(Paints.Times[Id].empty() || Paints.Times[Id].back() <= LiveNowMs());
+        }
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitFor([&] { return Throttle.Pending() == 0; }));
+    for (const QString& Id : {QStringLiteral("a"), QStringLiteral("b")}) {
+        const std::vector<qint64>& T = Paints.Times[Id];
+        ASSERT_GE(T.size(), 2u);
+        for (std::size_t I = 1; I < T.size(); ++I)
+            EXPECT_GE(T[I] - T[I - 1], 16) << Id.toStdString() << " paint " << I;
+        EXPECT_EQ(Paints.Shown[Id].back(), Latest[Id]);  // the last value reached the screen
+    }
+    // Many thousands of requests, a few dozen paints.
+    EXPECT_LT(Paints.Times[QStringLiteral("a")].size(), 40u);
+}
+
+TEST(PaintThrottle, PaintsFromTheEventLoopNeverInsideRequest)
+{
+    TPaintThrottle Throttle;
+    int Painted = 0;
+    Throttle.OnPaint = [&](const QString&) { ++Painted; };
+    Throttle.Request(QStringLiteral("a"));
+    Throttle.Request(QStringLiteral("a"));
+    EXPECT_EQ(Painted, 0);
+    ASSERT_TRUE(WaitFor([&] { return Painted == 1; }));
+    RunEvents(50);
+    EXPECT_EQ(Painted, 1);  // two requests before the paint made one
+}
+
+TEST(PaintThrottle, AForgottenIndicatorIsNotPainted)
+{
+    TPaintThrottle Throttle;
+    QStringList Painted;
+    Throttle.OnPaint = [&](const QString& Id) { Painted << Id; };
+    Throttle.Request(QStringLiteral("gone"));
+    Throttle.Request(QStringLiteral("kept"));
+    Throttle.Forget(QStringLiteral("gone"));
+    ASSERT_TRUE(WaitFor([&] { return !Painted.isEmpty(); }));
+    RunEvents(50);
+    EXPECT_EQ(Painted, QStringList{QStringLiteral("kept")});
+}
+
+}  // namespace
