@@ -4,7 +4,7 @@
 #include "check/CheckOptions.h"
 #include "check/ContactSheet.h"
 #include "check/FrameSelection.h"
-#include "check/PictureLoad.h"
+#include "codecs/PictureLoad.h"
 #include "check/TimelineWriter.h"
 #include "graphics/TImage.h"
 #include "design/ScopeFromDesign.h"

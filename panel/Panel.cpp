@@ -4,6 +4,7 @@
 #include "design/ScopeFromDesign.h"
 #include "graphics/TCanvas.h"
 #include "panel/PanelArea.h"
+#include "panel/QualityLook.h"
 #include "scopes/SwitchScope03.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,36 @@ public:
 
 private:
     TPanel& FPanel;
+};
+
+class TPanel::TSilence {
+public:
+    explicit TSilence(TCustomScope& Scope, bool Silent) : FScope(Silent ? &Scope : nullptr)
+    {
+        if (!FScope)
+            return;
+        FWarning = FScope->OnWarning();
+        FAlarm = FScope->OnAlarm();
+        FScope->SetOnWarning(nullptr);
+        FScope->SetOnAlarm(nullptr);
+    }
+    ~TSilence()
+    {
+        if (!FScope)
+            return;
+        // A handler set meanwhile (an edit) is the one that stays.
+        if (!FScope->OnWarning())
+            FScope->SetOnWarning(std::move(FWarning));
+        if (!FScope->OnAlarm())
+            FScope->SetOnAlarm(std::move(FAlarm));
+    }
+    TSilence(const TSilence&) = delete;
+    TSilence& operator=(const TSilence&) = delete;
+
+private:
+    TCustomScope* FScope;
+    TScopeValueEvent FWarning;
+    TScopeValueEvent FAlarm;
 };
 
 TPanel::TPanel(TImage& Image) : FImage(Image)
@@ -242,13 +273,17 @@ bool TPanel::Edit(const QString& Id, const std::function<void(TCustomScope&)>& C
     if (Index < 0)
         return false;
     TQuiet Quiet(*this);
-    const TRect Before = FEntries[std::size_t(Index)].Painted;
-    try {
-        Change(*FEntries[std::size_t(Index)].Scope);
-    } catch (...) {
-        // Whatever the change did before it failed is composed all the same.
-        Settle(Index, Before);
-        throw;
+    TEntry& Entry = FEntries[std::size_t(Index)];
+    const TRect Before = Entry.Painted;
+    {
+        TSilence Silence(*Entry.Scope, Entry.Quality != TValueQuality::Good);
+        try {
+            Change(*Entry.Scope);
+        } catch (...) {
+            // Whatever the change did before it failed is composed all the same.
+            Settle(Index, Before);
+            throw;
+        }
     }
     Settle(Index, Before);
     Edited();
@@ -271,8 +306,12 @@ bool TPanel::Feed(const QString& Id, long double X)
     if (Index < 0)
         return false;
     TQuiet Quiet(*this);
-    const TRect Before = FEntries[std::size_t(Index)].Painted;
-    FEntries[std::size_t(Index)].Scope->SetValue(X);
+    TEntry& Entry = FEntries[std::size_t(Index)];
+    const TRect Before = Entry.Painted;
+    {
+        TSilence Silence(*Entry.Scope, Entry.Quality != TValueQuality::Good);
+        Entry.Scope->SetValue(X);
+    }
     Settle(Index, Before);
     return true;
 }
@@ -283,10 +322,34 @@ bool TPanel::Show(const QString& Id, long double X)
     if (Index < 0)
         return false;
     TQuiet Quiet(*this);
-    const TRect Before = FEntries[std::size_t(Index)].Painted;
-    FEntries[std::size_t(Index)].Scope->ShowValue(X);
+    TEntry& Entry = FEntries[std::size_t(Index)];
+    const TRect Before = Entry.Painted;
+    {
+        TSilence Silence(*Entry.Scope, Entry.Quality != TValueQuality::Good);
+        Entry.Scope->ShowValue(X);
+    }
     Settle(Index, Before);
     return true;
+}
+
+bool TPanel::SetQuality(const QString& Id, TValueQuality Quality)
+{
+    const int Index = IndexOf(Id);
+    if (Index < 0)
+        return false;
+    TEntry& Entry = FEntries[std::size_t(Index)];
+    if (Entry.Quality == Quality)
+        return true;
+    TQuiet Quiet(*this);
+    Entry.Quality = Quality;
+    Settle(Index, Entry.Painted, true);
+    return true;
+}
+
+TValueQuality TPanel::Quality(const QString& Id) const
+{
+    const int Index = IndexOf(Id);
+    return Index < 0 ? TValueQuality::Good : QualityAt(Index);
 }
 
 void TPanel::Edited()
@@ -311,7 +374,7 @@ bool TPanel::Blinks(std::size_t Index) const
     return Scope.Visible() && Scope.Blinking();
 }
 
-void TPanel::Settle(int Index, const TRect& Before)
+void TPanel::Settle(int Index, const TRect& Before, bool Force)
 {
     std::vector<TRect> Rects(FEntries.size());
     for (std::size_t I = 0; I < FEntries.size(); ++I)
@@ -329,8 +392,10 @@ void TPanel::Settle(int Index, const TRect& Before)
         if (FEntries[std::size_t(Index)].Switch)
             SyncBlinkClock();
     }
-    // Alone, an indicator's own protocol is exact: the background it saved is the base.
-    if (Alone && (Index < 0 || !BlinkedOff(std::size_t(Index))))
+    // Alone, an indicator's own protocol is exact: the background it saved is the base. It draws
+    // its own look only, though.
+    const bool Plain = Index < 0 || (!BlinkedOff(std::size_t(Index)) && QualityAt(Index) == TValueQuality::Good);
+    if (Alone && Plain && !Force)
         return;
     Recompose(Members, Area);
 }
@@ -348,10 +413,30 @@ void TPanel::Recompose(const std::vector<bool>& Members, const std::vector<TRect
         if (Scope.Visible()) {
             Scope.SaveBackground();
             if (!BlinkedOff(I))
-                Scope.Redraw();
+                PaintEntry(I);
         }
         FEntries[I].Painted = Footprint(I);
     }
+}
+
+void TPanel::PaintEntry(std::size_t Index)
+{
+    TEntry& Entry = FEntries[Index];
+    if (Entry.Quality == TValueQuality::Good) {
+        Entry.Scope->Redraw();
+        return;
+    }
+    const TRect Area = Footprint(Index);
+    TBitmap& Picture = FImage.Picture();
+    const QImage Under = Picture.Image().copy(Area.Left, Area.Top, Area.Width(), Area.Height());
+    {
+        TSilence Silence(*Entry.Scope, true);
+        Entry.Scope->Redraw();
+    }
+    if (panelarea::Empty(Area))
+        return;
+    PaintQualityLook(Picture, Area, Under, Entry.Scope->Transparent(), Entry.Quality);
+    PictureChanged(Area);
 }
 
 void TPanel::BlinkTick()

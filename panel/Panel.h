@@ -3,6 +3,7 @@
 #include "graphics/TBitmap.h"
 #include "design/DesignFile.h"
 #include "graphics/TImage.h"
+#include "panel/ValueQuality.h"
 #include "scopes/CustomScope01.h"
 
 #include <QString>
@@ -75,6 +76,15 @@ public:
     // X shown as it is, past the filter: for a caller that filters or paces the values itself.
     bool Show(const QString& Id, long double X);
 
+    // How far the indicator's value can be trusted: Good until told otherwise, as an indicator with
+    // no source stays. One that is not good is drawn in the panel's look for it (QualityLook.h)
+    // over the indicator as it stands, at the value it shows, and its warning and alarm events stay
+    // silent in whatever the panel does (a change made directly on the indicator is its own). Good
+    // is the indicator's own look, pixel for pixel.
+    bool SetQuality(const QString& Id, TValueQuality Quality);
+    TValueQuality Quality(const QString& Id) const;  // Good for an id not on the panel
+    TValueQuality QualityAt(int Index) const { return FEntries[std::size_t(Index)].Quality; }
+
     // The whole picture composed again from the base: after anything drew on it behind the panel.
     void Redraw();
 
@@ -104,15 +114,20 @@ private:
         TSwitchScope* Switch = nullptr;  // the same indicator when it is a switch, whose timer it quiets
         TRect Painted;                   // what it covered on the picture after the last composition
         std::optional<TSourceDesign> Source;
+        TValueQuality Quality = TValueQuality::Good;
     };
     // Holds the picture's change reports back while the panel works, and sends them after.
     class TQuiet;
+    // Holds an indicator's warning and alarm handlers aside while it is not good.
+    class TSilence;
 
     TRect Footprint(std::size_t Index) const;
     bool Blinks(std::size_t Index) const;
     bool BlinkedOff(std::size_t Index) const { return !FBlinkShown && Blinks(Index); }
     // Recomposes what a change of entry Index (none: -1) from Before may have disturbed.
-    void Settle(int Index, const TRect& Before);
+    // Force: recompose even an indicator alone, whose own protocol knows nothing of the look.
+    void Settle(int Index, const TRect& Before, bool Force = false);
+    void PaintEntry(std::size_t Index);
     void Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area);
     void SyncBlinkClock();
     void PictureChanged(const TRect& R);

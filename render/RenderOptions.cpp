@@ -36,6 +36,34 @@ bool ParseValues(const QStringList& Given, TRenderOptions& Options, QString& Err
     return true;
 }
 
+// Good is no option: an indicator is drawn good unless told otherwise.
+bool ParseQualities(const QStringList& Given, TRenderOptions& Options, QString& Error)
+{
+    for (const QString& Item : Given) {
+        const qsizetype Eq = Item.indexOf(u'=');
+        if (Eq <= 0) {
+            Error = QStringLiteral("Параметр --quality «%1»: нужно ID=stale, ID=bad или ID=offline.").arg(Item);
+            return false;
+        }
+        const QString Token = Item.mid(Eq + 1);
+        const std::optional<TValueQuality> Quality = QualityFromToken(Token);
+        if (!Quality || *Quality == TValueQuality::Good) {
+            Error = QStringLiteral("Параметр --quality «%1»: «%2» — не stale, bad или offline.").arg(Item, Token);
+            return false;
+        }
+        Options.Qualities.emplace_back(Item.left(Eq), *Quality);
+    }
+    return true;
+}
+
+// The parser fails without naming the option whose value is missing: it is the last argument.
+QString MissingValue(const QStringList& Arguments)
+{
+    if (!Arguments.isEmpty() && Arguments.last() == QLatin1String("--quality"))
+        return QStringLiteral("Параметр --quality без значения: нужно --quality ID=stale|bad|offline.");
+    return QStringLiteral("Параметр --value без значения: нужно --value ID=ЧИСЛО.");
+}
+
 }  // namespace
 
 bool RenderFormatOf(const QString& Output, TRenderFormat& Format)
@@ -55,9 +83,12 @@ bool RenderFormatOf(const QString& Output, TRenderFormat& Format)
 QString RenderUsage()
 {
     return QStringLiteral(
-        "Использование: scopebench-render ПРОЕКТ.scope КАРТИНКА.{png,jpg,bmp} [--value ID=ЧИСЛО]... [--crop]\n"
+        "Использование: scopebench-render ПРОЕКТ.scope КАРТИНКА.{png,jpg,bmp} [--value ID=ЧИСЛО]...\n"
+        "       [--quality ID=stale|bad|offline]... [--crop]\n"
         "Записывает картинку проекта со всеми индикаторами.\n"
         "  --value ID=ЧИСЛО  показать у индикатора ID это значение (без фильтра); можно повторять\n"
+        "  --quality ID=КАЧЕСТВО  нарисовать индикатор ID так, как выглядит значение: устарело (stale),\n"
+        "                    ошибка в данных (bad), нет связи (offline); можно повторять\n"
         "  --crop            записать только прямоугольник, где видны индикаторы\n"
         "  -h, --help        эта справка\n"
         "Код выхода: 0 — картинка записана; 2 — ошибка (файл не создаётся).\n");
@@ -67,13 +98,14 @@ bool ParseRenderOptions(const QStringList& Arguments, TRenderOptions& Options, Q
 {
     QCommandLineParser Parser;
     const QCommandLineOption Value(QStringLiteral("value"), QString(), QStringLiteral("ID=V"));
+    const QCommandLineOption Quality(QStringLiteral("quality"), QString(), QStringLiteral("ID=Q"));
     const QCommandLineOption Crop(QStringLiteral("crop"));
     const QCommandLineOption Help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    Parser.addOptions({Value, Crop, Help});
+    Parser.addOptions({Value, Quality, Crop, Help});
     if (!Parser.parse(Arguments)) {
         // The parser's own reasons are English: say it in the user's words.
         Error = Parser.unknownOptionNames().isEmpty()
-                  ? QStringLiteral("Параметр --value без значения: нужно --value ID=ЧИСЛО.")
+                  ? MissingValue(Arguments)
                   : QStringLiteral("Неизвестный параметр «%1».").arg(Parser.unknownOptionNames().first());
         return false;
     }
@@ -93,5 +125,5 @@ bool ParseRenderOptions(const QStringList& Arguments, TRenderOptions& Options, Q
         Error = QStringLiteral("Картинка «%1»: расширение должно быть .png, .jpg или .bmp.").arg(Options.Output);
         return false;
     }
-    return ParseValues(Parser.values(Value), Options, Error);
+    return ParseValues(Parser.values(Value), Options, Error) && ParseQualities(Parser.values(Quality), Options, Error);
 }

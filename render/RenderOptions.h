@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panel/ValueQuality.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,8 @@
 struct TRenderOptions {
     QString Design;
     QString Output;
-    std::vector<std::pair<QString, long double>> Values;  // --value ID=V, in the order given
+    std::vector<std::pair<QString, long double>> Values;       // --value ID=V, in the order given
+    std::vector<std::pair<QString, TValueQuality>> Qualities;  // --quality ID=stale|bad|offline
     bool Crop = false;
     bool Help = false;
 };

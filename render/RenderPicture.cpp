@@ -4,6 +4,7 @@
 #include "codecs/BmpFile.h"
 #include "codecs/CodecError.h"
 #include "codecs/JpegFile.h"
+#include "codecs/PictureLoad.h"
 #include "codecs/PictureReader.h"
 #include "graphics/TImage.h"
 
@@ -12,39 +13,7 @@
 
 bool ReadBasePicture(const QString& FileName, TImage& Image, QString& Error)
 {
-    if (FileName.isEmpty()) {
-        Error = QStringLiteral("В проекте не указана картинка.");
-        return false;
-    }
-    if (!QFileInfo(FileName).isFile()) {
-        Error = QStringLiteral("Не найден файл картинки «%1».").arg(FileName);
-        return false;
-    }
-    const TPictureKind Kind = PictureKindOf(PictureExtension(FileName));
-    if (Kind == TPictureKind::Unknown) {
-        Error = QStringLiteral("Картинка «%1»: неподдерживаемый формат (нужен JPEG или BMP).").arg(FileName);
-        return false;
-    }
-    TPictureRead Read;
-    try {
-        Read = ReadPicture(FileName, Kind, nullptr);
-    } catch (const EPictureFileError& Fault) {
-        Error = Fault.Message();
-        return false;
-    }
-    if (Read.Outcome == TPictureRead::TOutcome::PixelFormat)
-        Error = QStringLiteral("Картинка «%1»: недопустимый формат пикселя.").arg(FileName);
-    else if (Read.Outcome == TPictureRead::TOutcome::Conversion)
-        Error = QStringLiteral("Картинка «%1»: не удалось перевести в 24 бита.").arg(FileName);
-    else if (Read.Image.isNull() || Read.Image.width() <= 0 || Read.Image.height() <= 0)
-        Error = QStringLiteral("Картинка «%1» пуста.").arg(FileName);
-    if (!Error.isEmpty())
-        return false;
-    // An indicator works on the control's size; here the control is as large as its picture.
-    Image.SetWidth(Read.Image.width());
-    Image.SetHeight(Read.Image.height());
-    Image.Picture().AssignImage(std::move(Read.Image));
-    return true;
+    return LoadPicture(FileName, Image, Error);
 }
 
 bool WriteRenderedPicture(const QString& FileName, TRenderFormat Format, const QImage& Picture, QString& Error)

@@ -29,14 +29,22 @@ QRect VisibleArea(const TPanel& Panel)
     return Area;
 }
 
-bool CheckIds(const TScopeDesign& Design, const TRenderOptions& O, QString& Error)
+bool HasIndicator(const TScopeDesign& Design, const QString& Id)
 {
-    for (const auto& [Id, Value] : O.Values) {
-        bool Found = false;
-        for (const TIndicatorDesign& D : Design.Indicators)
-            Found = Found || D.Id == Id;
-        if (!Found) {
-            Error = QStringLiteral("Параметр --value: в проекте «%1» нет индикатора «%2».").arg(O.Design, Id);
+    for (const TIndicatorDesign& D : Design.Indicators)
+        if (D.Id == Id)
+            return true;
+    return false;
+}
+
+template <class TList>
+bool CheckIds(const TScopeDesign& Design, const TList& List, const char* Option, const TRenderOptions& O,
+              QString& Error)
+{
+    for (const auto& Item : List) {
+        if (!HasIndicator(Design, Item.first)) {
+            Error = QStringLiteral("Параметр %1: в проекте «%2» нет индикатора «%3».")
+                        .arg(QLatin1String(Option), O.Design, Item.first);
             return false;
         }
     }
@@ -57,6 +65,8 @@ std::optional<QImage> Render(const TScopeDesign& Design, const TRenderOptions& O
         }
     for (const auto& [Id, Value] : O.Values)
         Panel.Show(Id, Value);
+    for (const auto& [Id, Quality] : O.Qualities)
+        Panel.SetQuality(Id, Quality);
     if (!O.Crop)
         return Image.Picture().Image().copy();
     const QRect Area = VisibleArea(Panel);
@@ -90,7 +100,7 @@ int RunRenderProgram(const QStringList& Arguments, QTextStream& Out, QTextStream
     TRenderFormat Format;
     RenderFormatOf(O.Output, Format);
     std::optional<QImage> Picture;
-    if (CheckIds(*Design, O, Error))
+    if (CheckIds(*Design, O.Values, "--value", O, Error) && CheckIds(*Design, O.Qualities, "--quality", O, Error))
         Picture = Render(*Design, O, Error);
     if (!Picture || !WriteRenderedPicture(O.Output, Format, *Picture, Error)) {
         Err << Error << "\n";

@@ -1,6 +1,6 @@
 // The check program loads a design's picture as the workbench's picture service does: the same
 // names are taken as the same kind of file, and the same files refused.
-#include "check/PictureLoad.h"
+#include "codecs/PictureLoad.h"
 #include "graphics/TImage.h"
 #include "imaging/ImgLoadSave01.h"
 #include "support/ScriptedPrompt.h"

@@ -19,7 +19,20 @@ constexpr int PictureWidth = 260;
 constexpr int PictureHeight = 170;
 constexpr int MaxIndicators = 7;
 
-enum TOperation { opCreate, opMove, opLook, opRange, opBounds, opMode, opValue, opVisible, opOrder, opDelete, opBlink };
+enum TOperation {
+    opCreate,
+    opMove,
+    opLook,
+    opRange,
+    opBounds,
+    opMode,
+    opValue,
+    opVisible,
+    opOrder,
+    opDelete,
+    opBlink,
+    opQuality
+};
 
 class TRandomRun {
 public:
@@ -40,7 +53,7 @@ public:
         FReported.clear();
         FBefore = FImage.Picture().Image().copy();
         const int N = FPanel->Count();
-        TOperation Op = TOperation(Pick(0, opBlink));
+        TOperation Op = TOperation(Pick(0, opQuality));
         if (N < 2 || (Op == opDelete && N < 3 && Pick(0, 1)))
             Op = opCreate;
         if (Op == opCreate && N >= MaxIndicators)
@@ -53,6 +66,8 @@ public:
             Delete();
         else if (Op == opBlink)
             Blink();
+        else if (Op == opQuality)
+            Quality();
         else
             Change(Op);
         if (FLog.size() > 12)
@@ -114,6 +129,16 @@ private:
     {
         FPanel->BlinkTick();
         Say(std::string("blink, shown half ") + (FPanel->BlinkShownHalf() ? "yes" : "no"));
+    }
+
+    // Good half the time, so that indicators go back to their own look as often as they leave it.
+    void Quality()
+    {
+        const QString Id = RandomId();
+        const int Which = Pick(-2, 3);
+        const TValueQuality Q = Which <= 0 ? TValueQuality::Good : TValueQuality(Which);
+        FPanel->SetQuality(Id, Q);
+        Say(Id.toStdString() + " quality " + QualityToken(Q));
     }
 
     // The change itself, described; made through the panel or directly and then reported.

@@ -3,12 +3,14 @@
 #include "graphics/TCanvas.h"
 #include "graphics/TImage.h"
 #include "panel/Panel.h"
+#include "panel/QualityLook.h"
 #include "scopes/LineScope03.h"
 #include "scopes/RingScope03.h"
 #include "scopes/SwitchScope03.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,13 +55,22 @@ public:
             Work.SetSize(Bounds.Width() + 1, Bounds.Height() + 1);
             const TRect All = Rect(0, 0, Work.Width(), Work.Height());
             Work.Canvas().CopyRect(All, Picture.Canvas(), Bounds);
+            const TRect Area = Clipped(Bounds, Picture.Width(), Picture.Height());
+            const QImage Under = Picture.Image().copy(Area.Left, Area.Top, Area.Width(), Area.Height());
             FPaint.at (&Scope)(Work);
             Picture.Canvas().CopyRect(Bounds, Work.Canvas(), All);
+            if (Area.Width() > 0 && Area.Height() > 0)
+                PaintQualityLook(Picture, Area, Under, Scope.Transparent(), Panel.QualityAt(I));
         }
         return Picture.Image().copy();
     }
 
 private:
+    static TRect Clipped(const TRect& R, int Width, int Height)
+    {
+        return Rect(std::max(R.Left, 0), std::max(R.Top, 0), std::min(R.Right, Width), std::min(R.Bottom, Height));
+    }
+
     template <class T> std::unique_ptr<TCustomScope> Keep(std::unique_ptr<T> Scope)
     {
         T* Raw = Scope.get();

@@ -2,6 +2,7 @@
 #include "design/DesignFile.h"
 #include "design/ScopeFromDesign.h"
 #include "graphics/TImage.h"
+#include "panel/Panel.h"
 #include "support/Pixels.h"
 #include "support/TestPictures.h"
 
@@ -120,6 +121,13 @@ TEST_F(RenderProgram, EveryRefusalExitsWithTwoAReasonAndNoFile)
         {"ValueInfinite", {Design, Out, QStringLiteral("--value"), QStringLiteral("p=inf")}, "не число"},
         {"UnknownId", {Design, Out, QStringLiteral("--value"), QStringLiteral("q=1")}, "нет индикатора «q»"},
         {"OutputKind", {Design, Path("out.gif")}, ".png, .jpg или .bmp"},
+        {"QualityWithoutIt", {Design, Out, QStringLiteral("--quality")}, "--quality без значения"},
+        {"QualityWithoutId", {Design, Out, QStringLiteral("--quality=bad")}, "--quality «bad»"},
+        {"QualityUnknown", {Design, Out, QStringLiteral("--quality"), QStringLiteral("p=grey")}, "«grey» — не"},
+        {"QualityGoodIsNoOption", {Design, Out, QStringLiteral("--quality"), QStringLiteral("p=good")}, "«good» — не"},
+        {"QualityUnknownId",
+         {Design, Out, QStringLiteral("--quality"), QStringLiteral("q=bad")},
+         "--quality: в проекте"},
         {"NoDesign", {Path("none.scope"), Out}, "none.scope"},
         {"BadDesign", {Path("bad.scope"), Out}, "«picture»"},
         {"NoPicture", {Path("lost.scope"), Out}, "none.jpg"},
@@ -165,6 +173,30 @@ TEST_F(RenderProgram, AValueIsShownPastTheFilter)
     const QString Design = Save(QStringLiteral("filtered.scope"), {D});
     ASSERT_EQ(RunRender({Design, Path("out.bmp"), QStringLiteral("--value"), QStringLiteral("p=40")}).Status, 0);
     EXPECT_TRUE(SamePixels(QImage(Path("out.bmp")), AsTheWindowPaints(D, 40.0L)));
+}
+
+TEST_F(RenderProgram, AQualityIsDrawnInThePanelsLookForItOnItsIndicatorOnly)
+{
+    const std::vector<TIndicatorDesign> List = {Indicator("line", skLine, 20, 20), Indicator("ring", skRing, 150, 60)};
+    const QString Design = Save(QStringLiteral("q.scope"), List);
+    const TOutcome O = RunRender({Design, Path("q.bmp"), QStringLiteral("--value"), QStringLiteral("ring=60"),
+                                  QStringLiteral("--quality"), QStringLiteral("ring=stale"),
+                                  QStringLiteral("--quality"), QStringLiteral("line=offline")});
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+    TImage Image;
+    Image.Picture().AssignImage(ReadJpegFile(Picture, nullptr));
+    Image.SetWidth(Image.Picture().Width());
+    Image.SetHeight(Image.Picture().Height());
+    TPanel Panel(Image);
+    for (const TIndicatorDesign& D : List)
+        ASSERT_TRUE(Panel.Add(D));
+    Panel.Show(QStringLiteral("ring"), 60);
+    const QImage Good = Image.Picture().Image().copy();
+    Panel.SetQuality(QStringLiteral("ring"), TValueQuality::Stale);
+    Panel.SetQuality(QStringLiteral("line"), TValueQuality::Offline);
+    const QImage Out(Path("q.bmp"));
+    EXPECT_TRUE(SamePixels(Out, Image.Picture().Image()));
+    EXPECT_FALSE(SamePixels(Out, Good));
 }
 
 TEST_F(RenderProgram, CropKeepsTheRectangleOfTheVisibleIndicators)

@@ -1,4 +1,4 @@
-#include "live/ValueQuality.h"
+#include "panel/ValueQuality.h"
 
 #include <array>
 

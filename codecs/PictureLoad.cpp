@@ -1,4 +1,4 @@
-#include "check/PictureLoad.h"
+#include "codecs/PictureLoad.h"
 
 #include "graphics/TImage.h"
 #include "codecs/CodecError.h"
