@@ -4,6 +4,7 @@
 #include "app/BusyCursor.h"
 #include "app/StatusBar.h"
 #include "app/Numbers.h"
+#include "codecs/SystemReason.h"
 #include "graphics/TCanvas.h"
 #include "imaging/ImgLoadSave01.h"
 #include "scopes/RingScope03.h"
@@ -155,7 +156,7 @@ void TForm1::Guarded(const std::function<void()>& Body) noexcept
     try {
         Body();
     } catch (const std::exception& Error) {
-        ShowError(QString::fromUtf8(Error.what()));
+        ShowError(ExceptionText(Error));
     } catch (...) {
         ShowError(Text("Неизвестная ошибка"));
     }
@@ -227,7 +228,10 @@ void TForm1::bttSaveImgClick()
     // The picture as composed with every indicator shown: not in a blinking switch's dark half.
     if (!FPanel->BlinkShownHalf())
         FPanel->BlinkTick();
-    LoadSaveImage->SaveImageWithDialog(Image1->Image());
+    // The service's text says a picture was saved; the picture's part says where.
+    if (LoadSaveImage->SaveImageWithDialog(Image1->Image()))
+        StatusBar1->ShowPicture(LoadSaveImage->SavedFileName(), Image1->Image()->Picture().Width(),
+                                Image1->Image()->Picture().Height());
 }
 
 // ---- Editing commands ----

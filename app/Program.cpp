@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/QuitAfterFirstPaint.h"
 #include "app/Translations.h"
+#include "codecs/SystemReason.h"
 #include "graphics/Fonts.h"
 #include "imaging/WidgetPrompt.h"
 #include "design/ScopeFromDesign.h"
@@ -38,7 +39,7 @@ public:
         try {
             return QApplication::notify(Receiver, Event);
         } catch (const std::exception& Error) {
-            Report(QString::fromUtf8(Error.what()));
+            Report(ExceptionText(Error));
         } catch (...) {
             Report(QStringLiteral("Неизвестная ошибка"));
         }

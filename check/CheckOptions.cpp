@@ -2,6 +2,7 @@
 
 #include "check/CheckNumbers.h"
 #include "design/DesignFile.h"
+#include "check/ContactSheet.h"
 
 #include <QCommandLineParser>
 #include <QHash>
@@ -104,7 +105,14 @@ bool ReadTimeline(const QString& Name, const QString& Value, TCheckOptions& O, Q
 
 bool ReadSheet(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error)
 {
-    return FileName(Name, Value, O.Sheet, Error);
+    if (!FileName(Name, Value, O.Sheet, Error))
+        return false;
+    // Refused before the run: a sheet in a format other than its name says misleads whoever opens it.
+    if (!SheetFormatOf(Value)) {
+        Error = QStringLiteral("Параметр %1: «%2» — %3.").arg(Name, Value, SheetNameRule());
+        return false;
+    }
+    return true;
 }
 
 bool ReadExpect(const QString&, const QString& Value, TCheckOptions& O, QString& Error)
@@ -159,8 +167,8 @@ QString UnknownOption(const QStringList& Args)
 {
     for (qsizetype I = 0; I < Args.size(); ++I) {
         const QString& Arg = Args[I];
-        if (Arg == QLatin1String("-h") || Arg == QLatin1String("--help") || !Arg.startsWith(QLatin1Char('-'))
-            || Arg.size() == 1)
+        if (Arg == QLatin1String("-h") || Arg == QLatin1String("--help") || Arg == QLatin1String("--version")
+            || !Arg.startsWith(QLatin1Char('-')) || Arg.size() == 1)
             continue;
         if (!Arg.startsWith(QLatin1String("--")))
             return Arg;
@@ -182,7 +190,7 @@ bool ReadValues(const QCommandLineParser& Parser, TCheckOptions& O, QString& Err
     for (const QString& Name : Parser.optionNames()) {
         const TValueOption* Option = FindValueOption(Name);
         if (!Option)
-            continue;  // -h, --help
+            continue;  // -h, --help, --version
         const QString Value = Parser.values(Name).at(Taken[Name]++);
         if (!Option->Read(QStringLiteral("--") + Name, Value, O, Error))
             return false;
@@ -197,6 +205,8 @@ bool ParseCheckOptions(const QStringList& Args, TCheckOptions& O, QString& Error
     QCommandLineParser Parser;
     const QCommandLineOption Help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     Parser.addOption(Help);
+    const QCommandLineOption Version(QStringLiteral("version"));
+    Parser.addOption(Version);
     for (const TValueOption& Option : ValueOptions)
         Parser.addOption(QCommandLineOption(QString::fromLatin1(Option.Name), QString(), QStringLiteral("value")));
     Parser.addPositionalArgument(QStringLiteral("design"), QString());
@@ -219,7 +229,8 @@ bool ParseCheckOptions(const QStringList& Args, TCheckOptions& O, QString& Error
     if (!ReadValues(Parser, O, Error))
         return false;
     O.Help = Parser.isSet(Help);
-    if (Designs.isEmpty() && !O.Help) {
+    O.Version = Parser.isSet(Version);
+    if (Designs.isEmpty() && !O.Help && !O.Version) {
         Error = QStringLiteral("Не задан файл проекта (.scope).");
         return false;
     }
@@ -258,14 +269,16 @@ QString CheckHelpText()
         "  --timeline FILE.csv  строка на такт: tick,time_ms,input,shown,zone,warning,alarm;\n"
         "                       с несколькими индикаторами и для replay — строка на индикатор\n"
         "                       за такт: tick,time_ms,indicator,input,shown,zone,warning,alarm\n"
-        "  --sheet FILE.png     контактный лист: прямоугольник индикатора (всех индикаторов\n"
-        "                       вместе) в выбранные такты\n"
+        "  --sheet FILE         контактный лист: прямоугольник индикатора (всех индикаторов\n"
+        "                       вместе) в выбранные такты; формат по имени: .png, .jpg или\n"
+        "                       .jpeg, .bmp\n"
         "  --frames K           кадров на листе (по умолчанию 24): сначала смены зоны, затем\n"
         "                       равномерно\n"
         "  --expect VALUE=ZONE  проверить, что контроль значения проекта относит VALUE к зоне\n"
         "                       ZONE (можно повторять); в проекте с несколькими индикаторами\n"
         "                       только с id: --expect ID:VALUE=ZONE\n"
         "  --help               эта справка\n"
+        "  --version            версия программы\n"
         "\n"
         "Зоны: positive, negative, warning, alarm; off — значение вне шкалы (красный цвет,\n"
         "без событий).\n"

@@ -37,6 +37,7 @@ struct TCheckOptions {
     std::uint64_t Frames = 24;
     std::vector<TExpectation> Expectations;
     bool Help = false;
+    bool Version = false;
 };
 
 // The command line after the program's name. False with a Russian reason naming the option.

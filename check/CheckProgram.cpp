@@ -209,6 +209,10 @@ int RunCheckProgram(const QStringList& Args, QTextStream& Out, QTextStream& Err)
         Out << CheckHelpText();
         return ceOk;
     }
+    if (O.Version) {
+        Out << QStringLiteral("scopebench-check " SCOPEBENCH_VERSION "\n");
+        return ceOk;
+    }
     const int Status = CheckDesignFile(O, Out, Err, Error);
     if (Status == ceUsage)
         Err << Error << "\n";

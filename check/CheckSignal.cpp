@@ -1,6 +1,7 @@
 #include "check/CheckSignal.h"
 
 #include "check/CheckNumbers.h"
+#include "codecs/SystemReason.h"
 
 #include <QFile>
 #include <QStringList>
@@ -214,7 +215,7 @@ std::optional<TSignal> MakeCsv(const TSignalSpec& Spec, QString& Error)
     }
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly)) {
-        Error = QStringLiteral("Не удалось прочитать файл сигнала «%1»: %2.").arg(FileName, File.errorString());
+        Error = QStringLiteral("Не удалось прочитать файл сигнала «%1»: %2.").arg(FileName, DeviceErrorText(File));
         return std::nullopt;
     }
     std::optional<std::vector<long double>> L = ParseCsvValues(QString::fromUtf8(File.readAll()), FileName, Error);

@@ -2,7 +2,12 @@
 
 #include "check/CheckNumbers.h"
 #include "codecs/AtomicFile.h"
+#include "codecs/BmpFile.h"
+#include "codecs/CodecError.h"
+#include "codecs/JpegFile.h"
+#include "codecs/SystemReason.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QImageWriter>
 #include <QPainter>
@@ -101,12 +106,27 @@ QImage MakeContactSheet(const std::vector<TSheetFrame>& Frames)
     return Sheet;
 }
 
-bool SaveContactSheet(const QImage& Sheet, const QString& FileName, QString& Why)
+std::optional<TSheetFormat> SheetFormatOf(const QString& FileName)
 {
-    if (Sheet.isNull()) {
-        Why = QStringLiteral("нет кадров");
-        return false;
-    }
+    const QString Suffix = QFileInfo(FileName).suffix().toLower();
+    if (Suffix == QLatin1String("png"))
+        return TSheetFormat::Png;
+    if (Suffix == QLatin1String("jpg") || Suffix == QLatin1String("jpeg"))
+        return TSheetFormat::Jpeg;
+    if (Suffix == QLatin1String("bmp"))
+        return TSheetFormat::Bmp;
+    return std::nullopt;
+}
+
+QString SheetNameRule()
+{
+    return QStringLiteral("лист пишется в PNG, JPEG или BMP, и имя должно кончаться на .png, .jpg, .jpeg или .bmp");
+}
+
+namespace {
+
+bool SavePng(const QImage& Sheet, const QString& FileName, QString& Why)
+{
     TAtomicFile File(FileName);
     if (!File.Open()) {
         Why = File.ErrorString();
@@ -114,7 +134,7 @@ bool SaveContactSheet(const QImage& Sheet, const QString& FileName, QString& Why
     }
     QImageWriter Writer(&File.Device(), "png");
     if (!Writer.write(Sheet)) {
-        Why = File.Failed() ? File.ErrorString() : Writer.errorString();
+        Why = File.Failed() ? File.ErrorString() : ImageWriterErrorText(Writer);
         return false;
     }
     if (!File.Commit()) {
@@ -124,9 +144,67 @@ bool SaveContactSheet(const QImage& Sheet, const QString& FileName, QString& Why
     return true;
 }
 
+bool SaveJpeg(const QImage& Sheet, const QString& FileName, QString& Why)
+{
+    try {
+        WriteJpegFile(FileName, Sheet, 100, false, nullptr);
+    } catch (const EPictureFileError& Error) {
+        // The caller names the file itself.
+        const QString Prefix = FileName + QStringLiteral(": ");
+        const QString Message = Error.Message();
+        Why = Message.startsWith(Prefix) ? Message.mid(Prefix.size()) : Message;
+        return false;
+    }
+    return true;
+}
+
+bool SaveBmp(const QImage& Sheet, const QString& FileName, QString& Why)
+{
+    TAtomicFile File(FileName);
+    if (!File.Open()) {
+        Why = File.ErrorString();
+        return false;
+    }
+    if (!WriteBmp24(Sheet, File.Device())) {
+        Why = File.Failed() ? File.ErrorString() : QStringLiteral("лист слишком велик для файла BMP");
+        return false;
+    }
+    if (!File.Commit()) {
+        Why = File.ErrorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SaveContactSheet(const QImage& Sheet, const QString& FileName, QString& Why)
+{
+    if (Sheet.isNull()) {
+        Why = QStringLiteral("нет кадров");
+        return false;
+    }
+    const std::optional<TSheetFormat> Format = SheetFormatOf(FileName);
+    if (!Format) {
+        Why = SheetNameRule();
+        return false;
+    }
+    switch (*Format) {
+    case TSheetFormat::Png: return SavePng(Sheet, FileName, Why);
+    case TSheetFormat::Jpeg: return SaveJpeg(Sheet, FileName, Why);
+    case TSheetFormat::Bmp: return SaveBmp(Sheet, FileName, Why);
+    }
+    return false;
+}
+
 bool CanSaveContactSheet(const QString& FileName, QString& Why)
 {
-    if (!QImageWriter::supportedImageFormats().contains("png")) {
+    const std::optional<TSheetFormat> Format = SheetFormatOf(FileName);
+    if (!Format) {
+        Why = SheetNameRule();
+        return false;
+    }
+    if (*Format == TSheetFormat::Png && !QImageWriter::supportedImageFormats().contains("png")) {
         Why = QStringLiteral("нет модуля записи PNG");
         return false;
     }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // One frame of a contact sheet: the indicator's rectangle cut from the picture at a tick.
@@ -22,8 +23,16 @@ QStringList FrameCaption(const TTickRecord& Record);
 // below; Format_RGB888. A null image when there are no frames.
 QImage MakeContactSheet(const std::vector<TSheetFrame>& Frames);
 
-// Writes Sheet as a PNG file that replaces FileName whole, or leaves it as it was: false with
-// the reason in Why.
+// The formats a sheet is written in, chosen by the file name's extension (any case): .png,
+// .jpg or .jpeg, .bmp. None for any other name.
+enum class TSheetFormat { Png, Jpeg, Bmp };
+std::optional<TSheetFormat> SheetFormatOf(const QString& FileName);
+// What a sheet's name must be, for a refusal.
+QString SheetNameRule();
+
+// Writes Sheet in the format its name asks for, into a file that replaces FileName whole, or
+// leaves it as it was: false with the reason in Why. PNG is lossless; JPEG and BMP are written by
+// the codecs as the window saves pictures (quality 100; 24 bits).
 bool SaveContactSheet(const QImage& Sheet, const QString& FileName, QString& Why);
 // Whether FileName can take a sheet, asked before a long run; nothing is written.
 bool CanSaveContactSheet(const QString& FileName, QString& Why);

@@ -1,5 +1,7 @@
 #include "codecs/AtomicFile.h"
 
+#include "codecs/SystemReason.h"
+
 TAtomicFile::TAtomicFile(const QString& FileName) : FFile(FileName) {}
 
 bool TAtomicFile::Open()
@@ -15,6 +17,11 @@ bool TAtomicFile::Write(const char* Data, qint64 Size)
 bool TAtomicFile::Commit()
 {
     return FFile.commit();
+}
+
+QString TAtomicFile::ErrorString() const
+{
+    return DeviceErrorText(FFile);
 }
 
 bool CanReplaceFile(const QString& FileName, QString& Why)

@@ -27,7 +27,8 @@ public:
 
     // Whether a write has failed so far.
     bool Failed() const { return FFile.error() != QFileDevice::NoError; }
-    QString ErrorString() const { return FFile.errorString(); }
+    // Why, in Russian.
+    QString ErrorString() const;
 
 private:
     QSaveFile FFile;

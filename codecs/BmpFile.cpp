@@ -4,6 +4,7 @@
 
 #include "codecs/BmpIndexed.h"
 #include "codecs/PictureFault.h"
+#include "codecs/SystemReason.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -105,7 +106,7 @@ private:
 TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
 {
     if (Data.size() < FileHeaderSize + 12 || Data.at(0) != 'B' || Data.at(1) != 'M')
-        Fail(FileName, TPictureFault::NotThisFormat, QStringLiteral("not a BMP file"));
+        Fail(FileName, TPictureFault::NotThisFormat, QStringLiteral("нет подписи BM в начале файла"));
     const std::uint32_t InfoSize = U32(Data, FileHeaderSize);
     TBmpHeader Header;
     Header.DataOffset = U32(Data, 10);
@@ -131,14 +132,14 @@ TBmpHeader ParseBmpHeader(const QByteArray& Data, const QString& FileName)
             B = U32(Data, 62);
         }
     } else if (InfoSize >= 40) {
-        Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP header is cut short"));
+        Fail(FileName, TPictureFault::CutShort, QStringLiteral("заголовок обрывается"));
     } else {
         Fail(FileName, TPictureFault::UnsupportedVariant,
-             QStringLiteral("BMP header of %1 bytes is not supported").arg(InfoSize));
+             QStringLiteral("заголовок длиной %1 байт не поддерживается").arg(InfoSize));
     }
     if (Header.Width <= 0 || Header.Height <= 0)
         Fail(FileName, TPictureFault::Damaged,
-             QStringLiteral("BMP picture of %1 x %2 pixels is empty or invalid").arg(Header.Width).arg(Header.Height));
+             QStringLiteral("недопустимый размер %1 x %2 точек").arg(Header.Width).arg(Header.Height));
     Header.PixelFormat = FormatOf(BitCount, Compression, R, G, B);
     Header.BitCount = BitCount;
     Header.Compression = Compression;
@@ -155,15 +156,16 @@ QByteArray ReadAt(QFile& File, std::int64_t At, std::int64_t Count, const QStrin
     try {
         Bytes.resize(qsizetype(Count));
     } catch (const std::bad_alloc&) {
-        Fail(FileName, TPictureFault::TooLarge, QStringLiteral("not enough memory to read %1 bytes").arg(Count));
+        Fail(FileName, TPictureFault::TooLarge,
+             QStringLiteral("недостаточно памяти, чтобы прочитать %1 байт").arg(Count));
     }
     if (!File.seek(At))
-        Fail(FileName, TPictureFault::Unreadable, File.errorString());
+        Fail(FileName, TPictureFault::Unreadable, DeviceErrorText(File));
     const qint64 Got = File.read(Bytes.data(), Count);
     if (Got < 0)
-        Fail(FileName, TPictureFault::Unreadable, File.errorString());
+        Fail(FileName, TPictureFault::Unreadable, DeviceErrorText(File));
     if (Got != Count)
-        Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP file got shorter while it was read"));
+        Fail(FileName, TPictureFault::CutShort, QStringLiteral("файл стал короче во время чтения"));
     return Bytes;
 }
 
@@ -193,7 +195,7 @@ QImage ReadWithQt(QFile& File, const TBmpHeader& Header, const QString& FileName
     const std::int64_t RowBytes = (Header.Width * Header.BitCount + 31) / 32 * 4;
     const std::int64_t Need = std::int64_t(Header.DataOffset) + RowBytes * Header.Height;
     if (File.size() < Need)
-        Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP file is cut short"));
+        Fail(FileName, TPictureFault::CutShort, QStringLiteral("точки изображения обрываются"));
 
     // Qt refuses images above its own limit (256 MB by default); ours is the pixel cap, which
     // Qt may hold at 4 bytes a pixel while reading.
@@ -208,13 +210,13 @@ QImage ReadWithQt(QFile& File, const TBmpHeader& Header, const QString& FileName
         Image = Reader.read();
     } catch (const std::bad_alloc&) {
         Fail(FileName, TPictureFault::TooLarge,
-             QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(Header.Width).arg(Header.Height));
+             QStringLiteral("недостаточно памяти для изображения %1 x %2 точек").arg(Header.Width).arg(Header.Height));
     }
     if (Image.isNull())
-        Fail(FileName, TPictureFault::Damaged, Reader.errorString());
+        Fail(FileName, TPictureFault::Damaged, ImageReaderErrorText(Reader));
     // Cut short by another program while Qt read it: its rows would be made up as well.
     if (File.size() < Need)
-        Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP file got shorter while it was read"));
+        Fail(FileName, TPictureFault::CutShort, QStringLiteral("файл стал короче во время чтения"));
     return Image;
 }
 
@@ -224,7 +226,7 @@ QImage ReadBmpFile(const QString& FileName, TPixelFormat& PixelFormat)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly))
-        Fail(FileName, TPictureFault::Unreadable, File.errorString());
+        Fail(FileName, TPictureFault::Unreadable, DeviceErrorText(File));
     return ReadBmpFile(File, PixelFormat);
 }
 
@@ -234,10 +236,10 @@ QImage ReadBmpFile(QFile& File, TPixelFormat& PixelFormat)
     const TBmpHeader Header = ParseBmpHeader(File.peek(FileHeaderSize + 52), FileName);
     if (!KnownVariant(Header.BitCount, Header.Compression))
         Fail(FileName, TPictureFault::UnsupportedVariant,
-             QStringLiteral("%1 bits per pixel with coding %2").arg(Header.BitCount).arg(Header.Compression));
+             QStringLiteral("%1 бит на точку, сжатие %2").arg(Header.BitCount).arg(Header.Compression));
     if (Header.Width * Header.Height > MaxPicturePixels)
         Fail(FileName, TPictureFault::TooLarge,
-             QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
+             QStringLiteral("%1 x %2 точек, допустимо не больше %3 точек")
                  .arg(Header.Width)
                  .arg(Header.Height)
                  .arg(MaxPicturePixels));

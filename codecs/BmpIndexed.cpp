@@ -36,7 +36,7 @@ TPalette ReadPalette(const QByteArray& Bytes, const TBmpHeader& Header, const QS
     Count = std::clamp<std::int64_t>(Bytes.size() / EntrySize, 0, Count);
     if (Count == 0)
         Fail(FileName, TPictureFault::Damaged,
-             QStringLiteral("BMP file of %1 bits per pixel has no palette").arg(Header.BitCount));
+             QStringLiteral("нет палитры при %1 битах на точку").arg(Header.BitCount));
     TPalette Palette;
     Palette.Count = int(Count);
     const auto* Entries = reinterpret_cast<const uchar*>(Bytes.constData());
@@ -62,7 +62,7 @@ public:
     {
         if (Index >= FPalette.Count)
             Fail(FFileName, TPictureFault::Damaged,
-                 QStringLiteral("pixel (%1, %2) has colour index %3, past the palette of %4 colours")
+                 QStringLiteral("у точки (%1, %2) цвет номер %3, а в палитре %4 цветов")
                      .arg(X)
                      .arg(Y)
                      .arg(Index)
@@ -91,7 +91,7 @@ void DecodePlain(const QByteArray& Bytes, const TBmpHeader& Header, TPixelWriter
     const int Bits = Header.BitCount;
     const std::int64_t RowBytes = PlainRowBytes(Header);
     if (Bytes.size() < RowBytes * Header.Height)
-        Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP file is cut short"));
+        Fail(FileName, TPictureFault::CutShort, QStringLiteral("точки изображения обрываются"));
     const int Mask = (1 << Bits) - 1;
     const auto* Pixels = reinterpret_cast<const uchar*>(Bytes.constData());
     for (std::int64_t R = 0; R < Header.Height; ++R) {
@@ -153,21 +153,19 @@ private:
     {
         if (FClipped)
             Fail(FFileName, TPictureFault::Damaged,
-                 QStringLiteral("run-length data goes on past what a picture of %1 x %2 can need")
-                     .arg(FWidth)
-                     .arg(FHeight));
+                 QStringLiteral("сжатых данных больше, чем может занять изображение %1 x %2").arg(FWidth).arg(FHeight));
         Fail(FFileName, TPictureFault::CutShort,
-             QStringLiteral("run-length data ends at row %1 of %2").arg(FRow).arg(FHeight));
+             QStringLiteral("сжатые данные кончаются на строке %1 из %2").arg(FRow).arg(FHeight));
     }
 
     void CheckWrite(std::int64_t Count) const
     {
         if (FRow >= FHeight)
             Fail(FFileName, TPictureFault::Damaged,
-                 QStringLiteral("run-length data writes pixels below the last of %1 rows").arg(FHeight));
+                 QStringLiteral("сжатые данные пишут точки ниже последней из %1 строк").arg(FHeight));
         if (FX + Count > FWidth)
             Fail(FFileName, TPictureFault::Damaged,
-                 QStringLiteral("run-length data writes %1 pixels from column %2 of a row of %3 (row %4)")
+                 QStringLiteral("сжатые данные пишут %1 точек со столбца %2 в строку из %3 (строка %4)")
                      .arg(Count)
                      .arg(FX)
                      .arg(FWidth)
@@ -193,8 +191,7 @@ private:
         ++FRow;
         FX = 0;
         if (FRow > FHeight)
-            Fail(FFileName, TPictureFault::Damaged,
-                 QStringLiteral("run-length data has more than %1 rows").arg(FHeight));
+            Fail(FFileName, TPictureFault::Damaged, QStringLiteral("в сжатых данных больше %1 строк").arg(FHeight));
     }
 
     // Right, then down.
@@ -207,7 +204,7 @@ private:
         FAt += 2;
         if (FX > FWidth || FRow > FHeight || (FRow == FHeight && FX > 0))
             Fail(FFileName, TPictureFault::Damaged,
-                 QStringLiteral("run-length move to column %1 of row %2 is outside the picture of %3 x %4")
+                 QStringLiteral("переход к столбцу %1 строки %2 выходит за изображение %3 x %4")
                      .arg(FX)
                      .arg(FRow)
                      .arg(FWidth)
@@ -255,9 +252,9 @@ QImage ReadIndexedBmp(const TIndexedBmpBytes& Bytes, const TBmpHeader& Header, c
 {
     const bool RunLength = Header.Compression == BiRle8 || Header.Compression == BiRle4;
     if (RunLength && Header.TopDown)
-        Fail(FileName, TPictureFault::Damaged, QStringLiteral("run-length BMP file claims rows stored top-down"));
+        Fail(FileName, TPictureFault::Damaged, QStringLiteral("сжатый файл заявляет строки сверху вниз"));
     if (std::int64_t(Header.DataOffset) >= Bytes.FileSize)
-        Fail(FileName, TPictureFault::CutShort, QStringLiteral("BMP file ends before its pixels"));
+        Fail(FileName, TPictureFault::CutShort, QStringLiteral("файл кончается раньше точек изображения"));
     const TPalette Palette = ReadPalette(Bytes.Palette, Header, FileName);
 
     QImage Image;
@@ -268,7 +265,7 @@ QImage ReadIndexedBmp(const TIndexedBmpBytes& Bytes, const TBmpHeader& Header, c
     }
     if (Image.isNull())
         Fail(FileName, TPictureFault::TooLarge,
-             QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(Header.Width).arg(Header.Height));
+             QStringLiteral("недостаточно памяти для изображения %1 x %2 точек").arg(Header.Width).arg(Header.Height));
 
     TPixelWriter Out(Image, Palette, FileName);
     if (RunLength) {

@@ -1,5 +1,7 @@
 #include "codecs/JpegCodec.h"
 
+#include "codecs/JpegMessages.h"
+
 #include <algorithm>
 
 #include <jerror.h>
@@ -31,7 +33,10 @@ TPictureFault FaultOf(int Code)
 [[noreturn]] void ExitWithError(j_common_ptr Info)
 {
     auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
-    (*Info->err->format_message)(Info, Err->Message);
+    // libjpeg's own text is English: the code and numbers are kept for ours.
+    Err->Code = Info->err->msg_code;
+    std::memcpy(Err->Parms, Info->err->msg_parm.i, sizeof Err->Parms);
+    Err->Message[0] = '\0';
     Err->Fault = FaultOf(Info->err->msg_code);
     std::longjmp(Err->Jump, 1);
 }
@@ -89,13 +94,17 @@ void InitErrorManager(TErrorManager& Err)
     jpeg_std_error(&Err.Pub);
     Err.Pub.error_exit = ErrorExit;
     Err.Pub.emit_message = EmitMessage;
+    Err.Code = 0;
+    std::memset(Err.Parms, 0, sizeof Err.Parms);
     Err.Message[0] = '\0';
     Err.Fault = TPictureFault::Damaged;
 }
 
 QString Reason(const TErrorManager& Err)
 {
-    return QString::fromLocal8Bit(Err.Message);
+    if (Err.Message[0] != '\0')
+        return QString::fromUtf8(Err.Message);
+    return JpegMessageText(Err.Code, Err.Parms);
 }
 
 // Each scan of a multi-scan file is a pass over the picture, and a repeated scan of end-of-block

@@ -28,7 +28,9 @@
 struct TErrorManager {
     jpeg_error_mgr Pub;  // first: libjpeg sees only this part
     std::jmp_buf Jump;
-    char Message[JMSG_LENGTH_MAX];
+    int Code;                       // the message libjpeg failed with
+    int Parms[8];                   // and its numbers
+    char Message[JMSG_LENGTH_MAX];  // our own reason (UTF-8), when not libjpeg's
     TPictureFault Fault;
 };
 
@@ -39,8 +41,9 @@ using TStep = void (*)(void* Context);
 bool RunStep(TErrorManager& Err, TStep Step, void* Context);
 
 void InitErrorManager(TErrorManager& Err);
-// Leaves libjpeg for the RunStep below with the message libjpeg has for its current code.
+// Leaves libjpeg for the RunStep below with libjpeg's current message.
 [[noreturn]] void ErrorExit(j_common_ptr Info);
+// Why the failed step failed, in Russian.
 QString Reason(const TErrorManager& Err);
 
 // A codec struct with our error manager; destroying it is safe even when creation failed,

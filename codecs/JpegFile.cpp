@@ -12,6 +12,7 @@
 #include "codecs/bands/JpegScanBound.h"
 #include "codecs/bands/JpegSplice.h"
 #include "codecs/PictureFault.h"
+#include "codecs/SystemReason.h"
 
 #include <QFile>
 
@@ -595,7 +596,7 @@ QImage Upright(QImage Image, int Orientation, const QString& FileName)
         return OrientedPicture(Image, Orientation);
     } catch (const std::bad_alloc&) {
         Refuse(FileName, TPictureFault::TooLarge,
-               QStringLiteral("not enough memory to turn a picture of %1 x %2 pixels upright")
+               QStringLiteral("недостаточно памяти, чтобы повернуть изображение %1 x %2 точек")
                    .arg(Image.width())
                    .arg(Image.height()));
     }
@@ -660,7 +661,7 @@ void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBan
     if (!File.open(QIODevice::ReadOnly)) {
         Band.Failed = true;
         Band.Fault = TPictureFault::Unreadable;
-        Band.Error = File.errorString();
+        Band.Error = DeviceErrorText(File);
         return;
     }
     switch (DecodeSplicedBand(File, Target, Band, Stop, AfterBatch)) {
@@ -670,7 +671,7 @@ void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBan
         if (!File.seek(0)) {
             Band.Failed = true;
             Band.Fault = TPictureFault::Unreadable;
-            Band.Error = File.errorString();
+            Band.Error = DeviceErrorText(File);
             return;
         }
         break;
@@ -714,7 +715,7 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly))
-        Refuse(FileName, TPictureFault::Unreadable, File.errorString());
+        Refuse(FileName, TPictureFault::Unreadable, DeviceErrorText(File));
 
     TDecompressor D;
     const std::unique_ptr<TSource> Src = NewSource(File);
@@ -727,11 +728,9 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
     const std::int64_t Width = D.Info.output_width;
     const std::int64_t Height = D.Info.output_height;
     if (Width * Height > MaxPicturePixels)
-        Refuse(FileName, TPictureFault::TooLarge,
-               QStringLiteral("picture of %1 x %2 pixels is too large (at most %3 pixels)")
-                   .arg(Width)
-                   .arg(Height)
-                   .arg(MaxPicturePixels));
+        Refuse(
+            FileName, TPictureFault::TooLarge,
+            QStringLiteral("%1 x %2 точек, допустимо не больше %3 точек").arg(Width).arg(Height).arg(MaxPicturePixels));
 
     QImage Image;
     bool Mapped = false;
@@ -742,7 +741,7 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
     }
     if (Image.isNull())
         Refuse(FileName, TPictureFault::TooLarge,
-               QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(Width).arg(Height));
+               QStringLiteral("недостаточно памяти для изображения %1 x %2 точек").arg(Width).arg(Height));
     Ctx.Bits = Image.bits();
     Ctx.Stride = Image.bytesPerLine();
     Ctx.Prefault = Mapped;
@@ -775,7 +774,7 @@ QImage ReadJpegFile(const QString& FileName, TCodecProgress* Service)
 void WriteJpegFile(const QString& FileName, const QImage& Image, int Quality, bool Progressive, TCodecProgress* Service)
 {
     if (Image.format() != QImage::Format_RGB888)
-        Fail(FileName, QStringLiteral("the picture is not a 24-bit picture"));
+        Fail(FileName, QStringLiteral("изображение не 24-битное"));
 
     TAtomicFile File(FileName);
     if (!File.Open())

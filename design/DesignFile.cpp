@@ -1,6 +1,7 @@
 #include "design/DesignFile.h"
 
 #include "codecs/AtomicFile.h"
+#include "codecs/SystemReason.h"
 #include "design/DesignNumbers.h"
 #include "design/DesignRules.h"
 #include "design/JsonReader.h"
@@ -392,13 +393,13 @@ std::optional<TScopeDesign> LoadDesign(const QString& FileName, TDesignError& Er
     if (QFileInfo(FileName).isDir() || !File.open(QIODevice::ReadOnly)) {
         Error = ReadError(FileName, {},
                           QStringLiteral("файл не открывается (%1)")
-                              .arg(QFileInfo(FileName).isDir() ? QStringLiteral("это папка") : File.errorString()));
+                              .arg(QFileInfo(FileName).isDir() ? QStringLiteral("это папка") : DeviceErrorText(File)));
         return std::nullopt;
     }
     // One byte more than allowed tells a file too large from one just large enough.
     const QByteArray Bytes = File.read(qint64(DesignMaxFileSize) + 1);
     if (File.error() != QFileDevice::NoError) {
-        Error = ReadError(FileName, {}, QStringLiteral("файл не читается (%1)").arg(File.errorString()));
+        Error = ReadError(FileName, {}, QStringLiteral("файл не читается (%1)").arg(DeviceErrorText(File)));
         return std::nullopt;
     }
     std::optional<TScopeDesign> Design = DesignFromBytes(Bytes, FileName, Error);

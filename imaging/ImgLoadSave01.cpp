@@ -99,6 +99,12 @@ void TLoadSaveImage::SetStatus(const QString& Text)
         StatusPanel->setText(Text);
 }
 
+void TLoadSaveImage::Saved(const QString& FileName)
+{
+    FSavedFileName = QFileInfo(FileName).absoluteFilePath();
+    SetStatus(SavedText);
+}
+
 bool TLoadSaveImage::LoadImage(const QString& FileName, TImage* Image)
 {
     const QString Name = TrimName(FileName);
@@ -191,7 +197,7 @@ bool TLoadSaveImage::SaveJPEG(const QString& FileName, TImage* Image)
         SetStatus(SaveFailedText);
         throw;
     }
-    SetStatus(SavedText);
+    Saved(FileName);
     return true;
 }
 
@@ -217,7 +223,7 @@ bool TLoadSaveImage::SaveBMP(const QString& FileName, TImage* Image)
                          + WriteFailureReason(FileName, Step));
         return false;
     }
-    SetStatus(SavedText);
+    Saved(FileName);
     return true;
 }
 

@@ -67,6 +67,8 @@ public:
     bool LoadImage(const QString& FileName, TImage* Image);
     bool SaveImage(const QString& FileName, TImage* Image);
     bool SaveImageWithDialog(TImage* Image);
+    // The file the last successful save wrote, absolute; empty before the first.
+    QString SavedFileName() const { return FSavedFileName; }
 
     bool LoadJPEG(const QString& FileName, TImage* Image);
     bool LoadBMP(const QString& FileName, TImage* Image);
@@ -84,8 +86,10 @@ public:
 
 private:
     void SetStatus(const QString& Text);
+    void Saved(const QString& FileName);
 
     std::unique_ptr<TPrompt> FOwnedPrompt;
     TPrompt& FPrompt;
     std::unique_ptr<TSavePictureDialog> FSaveDialog;
+    QString FSavedFileName;
 };

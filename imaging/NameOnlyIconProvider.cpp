@@ -33,8 +33,16 @@ QString TNameOnlyIconProvider::type(const QFileInfo& Info) const
 {
     if (Info.isDir())
         return QStringLiteral("Папка");
-    const QMimeType Type = TypeByName(Info);
-    if (Type.isDefault() || Type.comment().isEmpty())
+    // The type database words its names in the system's language, which is seldom ours: the
+    // files the program reads get Russian names of our own, the others their extension.
+    const QString Suffix = Info.suffix().toLower();
+    if (Suffix == QLatin1String("jpg") || Suffix == QLatin1String("jpeg"))
+        return QStringLiteral("Изображение JPEG");
+    if (Suffix == QLatin1String("bmp"))
+        return QStringLiteral("Изображение BMP");
+    if (Suffix == QLatin1String("scope"))
+        return QStringLiteral("Проект ScopeBench");
+    if (Suffix.isEmpty())
         return QStringLiteral("Файл");
-    return Type.comment();
+    return QStringLiteral("Файл %1").arg(Info.suffix().toUpper());
 }

@@ -1,6 +1,7 @@
 #include "imaging/WidgetPrompt.h"
 
 #include "imaging/NameOnlyIconProvider.h"
+#include "imaging/RussianFileList.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -124,6 +125,7 @@ std::unique_ptr<QFileDialog> TWidgetPrompt::NewSaveDialog(const QString& Filter,
 {
     auto Dialog = std::make_unique<QFileDialog>(FParent);
     Dialog->setOption(QFileDialog::DontUseNativeDialog);
+    SpeakRussian(*Dialog);
     Dialog->setIconProvider(FIconProvider.get());
     Dialog->setAcceptMode(QFileDialog::AcceptSave);
     Dialog->setFileMode(QFileDialog::AnyFile);
@@ -140,6 +142,7 @@ std::unique_ptr<QFileDialog> TWidgetPrompt::NewOpenDialog(const QString& Initial
 {
     auto Dialog = std::make_unique<QFileDialog>(FParent);
     Dialog->setOption(QFileDialog::DontUseNativeDialog);
+    SpeakRussian(*Dialog);
     Dialog->setIconProvider(FIconProvider.get());
     Dialog->setAcceptMode(QFileDialog::AcceptOpen);
     Dialog->setFileMode(QFileDialog::AnyFile);

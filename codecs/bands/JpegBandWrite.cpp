@@ -6,6 +6,7 @@
 #include "codecs/JpegCodec.h"
 #include "codecs/bands/JpegMarkers.h"
 #include "codecs/bands/JpegSplice.h"
+#include "codecs/SystemReason.h"
 
 #include <QIODevice>
 
@@ -236,7 +237,7 @@ QString JoinBands(QIODevice& Device, TEarlyWriteback* Writeback, const TWriteBan
         const std::size_t From = K == 0 ? 0 : Places->ScanData;
         const std::size_t To = Last ? Dst.Used : Dst.Used - MarkerSize;  // without the end marker
         if (!PutBytes(Device, Writeback, Dst.Bytes.data() + From, To - From))
-            return Device.errorString();
+            return DeviceErrorText(Device);
         if (Last)
             break;
         // Every band but the first starts a multiple of eight rows of MCUs in: the marker before
@@ -244,7 +245,7 @@ QString JoinBands(QIODevice& Device, TEarlyWriteback* Writeback, const TWriteBan
         const int Restart = (Bands[K + 1]->First / GroupRows - 1) % RestartMarkerCycle;
         const JOCTET Marker[MarkerSize] = {MarkerPrefix, JOCTET(MarkerRst0 + Restart)};
         if (!PutBytes(Device, Writeback, Marker, MarkerSize))
-            return Device.errorString();
+            return DeviceErrorText(Device);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "codecs/bands/BandProgress.h"
 #include "codecs/CodecProgress.h"
+#include "codecs/SystemReason.h"
 
 #include <algorithm>
 #include <chrono>
@@ -118,10 +119,10 @@ void DecodeOnThread(const QString& FileName, const TJpegTarget& Target, TJpegBan
         DecodeJpegBand(FileName, Target, Band, Stop, NoCheck);
     } catch (const std::exception& Error) {
         Band.Failed = true;
-        Band.Error = QString::fromUtf8(Error.what());
+        Band.Error = ExceptionText(Error);
     } catch (...) {
         Band.Failed = true;
-        Band.Error = QStringLiteral("unknown failure");
+        Band.Error = QStringLiteral("неизвестная ошибка");
     }
     if (Band.Failed)
         Stop = true;

@@ -34,7 +34,7 @@ TJpegScanBound::TVerdict TJpegScanBound::Check(j_decompress_ptr Info, char* Reas
             // A first scan of a coefficient (no high bit position) comes once; refinements carry
             // on from the bit the previous scan ended at, which libjpeg checks itself.
             if (High == 0 && FCoded[Index][K] >= 0) {
-                std::snprintf(Reason, ReasonSize, "scan %d codes coefficient %d of component %d again", FLastScan, K,
+                std::snprintf(Reason, ReasonSize, "скан %d снова кодирует коэффициент %d компоненты %d", FLastScan, K,
                               Index);
                 return vRepeated;
             }
@@ -44,8 +44,8 @@ TJpegScanBound::TVerdict TJpegScanBound::Check(j_decompress_ptr Info, char* Reas
     }
     FWork += Blocks;
     if (FWork > FBudget) {
-        std::snprintf(Reason, ReasonSize, "at scan %d decoding would take more than %lld block passes", FLastScan,
-                      static_cast<long long>(FBudget));
+        std::snprintf(Reason, ReasonSize, "на скане %d декодирование заняло бы больше %lld проходов по блокам",
+                      FLastScan, static_cast<long long>(FBudget));
         return vTooMuchWork;
     }
     return vOk;

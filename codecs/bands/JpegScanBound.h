@@ -24,7 +24,7 @@ public:
 
     enum TVerdict : std::uint8_t { vOk, vRepeated, vTooMuchWork };
     // At each call of the progress monitor: judges a scan the first time it is seen, before its
-    // data is decoded. Reason receives the detail when the verdict is not vOk.
+    // data is decoded. Reason receives the detail (UTF-8) when the verdict is not vOk.
     TVerdict Check(j_decompress_ptr Info, char* Reason, std::size_t ReasonSize);
 
 private:

@@ -171,10 +171,22 @@ TEST_F(MenuStatusTest, StatusBarShowsThePictureAndTheResultOfEachLoadAndSave)
     Prompt.ChosenName = Folder.filePath(QStringLiteral("saved.jpg"));
     Prompt.ChosenIndex = 1;
     Click(Form->bttSaveImg);
+    // The service's own text, and the file the picture now belongs to.
     EXPECT_EQ(Result->text(), Saved);
-    // What was saved is not what the picture was loaded from.
-    EXPECT_EQ(Shown->text(), Utf8("Картинка: small.jpg, 64 × 48"));
+    EXPECT_EQ(Shown->text(), Utf8("Картинка: saved.jpg, 64 × 48"));
+    EXPECT_EQ(Shown->toolTip(), QDir::toNativeSeparators(Folder.filePath(QStringLiteral("saved.jpg"))));
     EXPECT_TRUE(Prompt.Silent());
+    // The type chosen completes the name, and the part names the file as written.
+    Prompt.ChosenName = Folder.filePath(QStringLiteral("copy"));
+    Prompt.ChosenIndex = 2;
+    Click(Form->bttSaveImg);
+    EXPECT_EQ(Result->text(), Saved);
+    EXPECT_EQ(Shown->text(), Utf8("Картинка: copy.bmp, 64 × 48"));
+    // Cancelled: nothing changes.
+    Prompt.Accept = false;
+    Click(Form->bttSaveImg);
+    EXPECT_EQ(Shown->text(), Utf8("Картинка: copy.bmp, 64 × 48"));
+    Prompt.Accept = true;
 
     // A BMP that cannot be written: said in the status line and in an error box.
     ASSERT_TRUE(QDir(Folder.path()).mkdir(QStringLiteral("taken.bmp")));
@@ -184,6 +196,7 @@ TEST_F(MenuStatusTest, StatusBarShowsThePictureAndTheResultOfEachLoadAndSave)
     EXPECT_EQ(Result->text(), SaveFailed);
     ASSERT_EQ(Prompt.Errors().size(), 1);
     EXPECT_TRUE(Prompt.Errors().first().contains(Folder.filePath(QStringLiteral("taken.bmp"))));
+    EXPECT_EQ(Shown->text(), Utf8("Картинка: copy.bmp, 64 × 48"));
 
     // A 1-bit BMP refused on load: the same.
     Prompt.Messages.clear();
@@ -194,7 +207,7 @@ TEST_F(MenuStatusTest, StatusBarShowsThePictureAndTheResultOfEachLoadAndSave)
     EXPECT_TRUE(Result->text().startsWith(Utf8(" ОШИБКА! Недопустимый формат ( pf1bit )")));
     ASSERT_EQ(Prompt.Errors().size(), 1);
     EXPECT_TRUE(Prompt.Errors().first().contains(OneBit));
-    EXPECT_EQ(Shown->text(), Utf8("Картинка: small.jpg, 64 × 48"));
+    EXPECT_EQ(Shown->text(), Utf8("Картинка: copy.bmp, 64 × 48"));
 
     // A missing file typed into the dialog: the service's own message, the name trimmed.
     Prompt.Messages.clear();

@@ -384,7 +384,8 @@ TEST_F(WorkbenchTest, ErrorsEscapingHandlersAreShownAndTheProgramGoesOn)
     Click(Form->bttLoadPicture);
     ASSERT_EQ(Prompt.Messages.size(), 1u);
     EXPECT_EQ(Prompt.Messages[0].Kind, QStringLiteral("error"));
-    EXPECT_EQ(Prompt.Messages[0].Text, QStringLiteral("dialog broke"));
+    // Words that are not ours come after a Russian one.
+    EXPECT_EQ(Prompt.Messages[0].Text, QString::fromUtf8("внутренняя ошибка программы (dialog broke)"));
     Prompt.OpenThrows.clear();
 
     // A file that cannot be decoded: the service's error reaches the user; picture and
@@ -416,7 +417,7 @@ TEST_F(WorkbenchTest, GuardReportsAnyExceptionAndSurvivesAFailingErrorBox)
     Form->Guarded([] { throw std::runtime_error("plain failure"); });
     Form->Guarded([] { throw 42; });
     ASSERT_EQ(Prompt.Messages.size(), 2u);
-    EXPECT_EQ(Prompt.Messages[0].Text, QStringLiteral("plain failure"));
+    EXPECT_EQ(Prompt.Messages[0].Text, QString::fromUtf8("внутренняя ошибка программы (plain failure)"));
     EXPECT_FALSE(Prompt.Messages[1].Text.isEmpty());
 
     // An error box that fails itself must not take the program down either.

@@ -57,7 +57,13 @@ TEST(CheckOptions, DefaultsValuesThatLookLikeOptionsAndHelp)
         TCheckOptions H;
         ASSERT_TRUE(ParseCheckOptions(Args, H, Error)) << Error.toStdString();
         EXPECT_TRUE(H.Help);
+        EXPECT_FALSE(H.Version);
     }
+    // The version needs no design either.
+    TCheckOptions V;
+    ASSERT_TRUE(ParseCheckOptions({"--version"}, V, Error)) << Error.toStdString();
+    EXPECT_TRUE(V.Version);
+    EXPECT_FALSE(V.Help);
 }
 
 // Each fault's message; the first fault on the line is the one named.
@@ -91,6 +97,13 @@ TEST(CheckOptions, EachFaultNamedInRussian)
         {{"a.scope", "--noise", "200,5"}, "Параметр --noise: «200,5» — нужен процент от 0 до 200."},
         {{"a.scope", "--timeline", " "}, "Параметру --timeline нужно имя файла."},
         {{"a.scope", "--sheet="}, "Параметру --sheet нужно имя файла."},
+        {{"a.scope", "--sheet", "out.gif"},
+         "Параметр --sheet: «out.gif» — лист пишется в PNG, JPEG или BMP, и имя должно кончаться на .png, .jpg, .jpeg "
+         "или .bmp."},
+        {{"a.scope", "--sheet=sheet"},
+         "Параметр --sheet: «sheet» — лист пишется в PNG, JPEG или BMP, и имя должно кончаться на .png, .jpg, .jpeg "
+         "или .bmp."},
+        {{"a.scope", "--version=1"}, "Неизвестный параметр «--version»."},
         {{"a.scope", "--expect", "=alarm"},
          "Параметр --expect: «=alarm» — нужно ЗНАЧЕНИЕ=ЗОНА, зона одна из positive, negative, warning, alarm, off."},
         // A repeated option's values are each checked, in order.

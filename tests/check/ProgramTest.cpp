@@ -4,11 +4,13 @@
 #include "check/ContactSheet.h"
 #include "check/FrameSelection.h"
 #include "graphics/TImage.h"
+#include "codecs/BmpFile.h"
 #include "codecs/JpegFile.h"
 #include "design/ScopeFromDesign.h"
 #include "support/TestPictures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -75,6 +77,7 @@ TEST_F(CheckProgram, EveryExitStatusWithItsReason)
     };
     const Row Rows[] = {
         {{"--help"}, 0, "Использование"},
+        {{"--version"}, 0, "scopebench-check " SCOPEBENCH_VERSION "\n"},
         {{Good}, 0, "Тактов: 18"},
         {{Good, "--expect", "60=warning", "--expect=-90=alarm", "--expect", "120=off"}, 0, "выполнено 3 из 3"},
         {{Good, "--expect", "60=alarm"}, 1, "--expect 60=alarm — значение 60 в зоне warning, а не alarm"},
@@ -92,7 +95,7 @@ TEST_F(CheckProgram, EveryExitStatusWithItsReason)
         {{Good, "--expect", "60"}, 2, "--expect"},
         {{Good, "--expect", "60=hot"}, 2, "--expect"},
         {{Good, "--signal", "square:1"}, 2, "square:1"},
-        {{Good, "--signal", "csv:" + Path("none.csv")}, 2, "none.csv"},
+        {{Good, "--signal", "csv:" + Path("none.csv")}, 2, "none.csv»: нет такого файла или папки."},
         {{Path("missing.scope")}, 2, "missing.scope"},
         {{Path("bad.scope")}, 2, "bad.scope"},
         {{Path("mode.scope")}, 2, "indicators[0].mode"},
@@ -100,6 +103,8 @@ TEST_F(CheckProgram, EveryExitStatusWithItsReason)
         {{NoPicture}, 2, "gone.jpg"},
         {{BadPicture}, 2, "broken.jpg"},
         {{Good, "--timeline", Path("no/such/dir/t.csv")}, 2, "t.csv"},
+        {{Good, "--sheet", Path("no/such/dir/s.png")}, 2, "s.png»: нет такого файла или папки."},
+        {{Good, "--sheet", Path("s.gif")}, 2, "Параметр --sheet: «"},
     };
     for (const Row& R : Rows) {
         const Outcome O = RunProcess(R.Args);
@@ -111,6 +116,8 @@ TEST_F(CheckProgram, EveryExitStatusWithItsReason)
             EXPECT_TRUE(O.Out.isEmpty()) << O.Out.toStdString();
         }
     }
+    // A refused sheet is refused before anything is written.
+    EXPECT_FALSE(QFileInfo::exists(Path("s.gif")));
     // Two failures, two lines naming each.
     const Outcome Two =
         RunProcess({Good, "--expect", "0=negative", "--expect", "-50=negative", "--expect", "-60=warning"});
@@ -185,6 +192,43 @@ TEST_F(CheckProgram, ANoisyRunRepeatsWithItsSeed)
     EXPECT_NE(O.Out.indexOf(QStringLiteral("зерно 5")), -1);
     EXPECT_EQ(ReadBytes(Path("a.csv")), ReadBytes(Path("b.csv")));
     EXPECT_EQ(ReadBytes(Path("a.csv")).count('\n'), 121);
+}
+
+// The sheet comes in the format its name asks for, whatever the extension's case; the formats
+// hold the same pixels (JPEG within its loss).
+TEST_F(CheckProgram, TheSheetIsWrittenInTheFormatItsNameAsksFor)
+{
+    const QString Design = WriteDesign(QStringLiteral("panel"), LineDesign(vcThreshold));
+    struct Case {
+        const char* Name;
+        QByteArray Magic;
+    };
+    const Case Cases[] = {
+        {"sheet.png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+        {"sheet.JPG", QByteArray("\xFF\xD8\xFF", 3)},
+        {"sheet.jpeg", QByteArray("\xFF\xD8\xFF", 3)},
+        {"sheet.Bmp", QByteArray("BM")},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const Outcome O = RunInProcess({Design, "--signal", "steps:0,60,90", "--hold", "2", "--sheet", Path(C.Name)});
+        ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+        EXPECT_TRUE(ReadBytes(Path(C.Name)).startsWith(C.Magic));
+    }
+    const QImage Png = QImage(Path("sheet.png")).convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(Png.isNull());
+    TPixelFormat Format = pfCustom;
+    const QImage Bmp = ReadBmpFile(Path("sheet.Bmp"), Format).convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(Bmp, Png);
+    EXPECT_EQ(Format, pf24bit);
+    const QImage Jpeg = ReadJpegFile(Path("sheet.JPG"), nullptr);
+    ASSERT_EQ(Jpeg.size(), Png.size());
+    // Quality 100: a level or two off on average, the most at the captions' sharp edges.
+    std::int64_t Total = 0;
+    for (int Y = 0; Y < Png.height(); ++Y)
+        for (int X = 0; X < Png.width() * 3; ++X)
+            Total += std::abs(int(Png.constScanLine(Y)[X]) - int(Jpeg.constScanLine(Y)[X]));
+    EXPECT_LT(double(Total) / (Png.width() * 3.0 * Png.height()), 2.0);
 }
 
 }  // namespace

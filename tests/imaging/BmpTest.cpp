@@ -246,7 +246,7 @@ TEST_F(BmpTest, RunLengthDataIsReadAsFarAsThePictureCanNeed)
     ASSERT_TRUE(WriteBytes(Path("many.bmp"), MovesToNowhere(100)));
     const auto Error = LoadError(Path("many.bmp"));
     ASSERT_TRUE(Error.has_value());
-    EXPECT_TRUE(Error->contains(QStringLiteral("2 x 2 can need"))) << Error->toStdString();
+    EXPECT_TRUE(Error->contains(QString::fromUtf8("изображение 2 x 2"))) << Error->toStdString();
 }
 
 TEST_F(BmpTest, HugeHeaderNamesTheSizeAndTheLimit)

@@ -133,7 +133,7 @@ TEST_F(JpegSpliceTest, TheFuzzersFindsKeepItsProperty)
             const auto PartError = ErrorOf([&] { Part = ReadJpegFile(Path("part.jpg"), nullptr); });
             // Junk just before the end marker is seen or not depending on how far each decoder
             // had read ahead.
-            if (PartError && PartError->contains(QStringLiteral("extraneous bytes before marker 0xd9")))
+            if (PartError && PartError->contains(QString::fromUtf8("лишних байтов перед меткой 0xd9")))
                 continue;
             ASSERT_FALSE(PartError.has_value()) << PartError->toStdString();
             const int Skip = Row - S->FromRow;

@@ -176,8 +176,8 @@ TEST_F(JpegTest, UndecodableFilesRaiseAndLeaveThePicture)
         {"header only", Good.left(Scan), ""},
         {"damaged scan", Damaged, ""},
         {"no end marker", NoEnd, ""},
-        {"a bmp", MakeBmp(TBmpLayout::Bits24, 4, 4), "Not a JPEG"},
-        {"empty", QByteArray(), ""},
+        {"a bmp", MakeBmp(TBmpLayout::Bits24, 4, 4), "начинается с байтов 0x42 0x4d"},
+        {"empty", QByteArray(), "данные кончаются раньше изображения"},
         {"huge header", WithSize(Good, 65000, 65000), "65000 x 65000"},
         {"zero height", WithSize(Good, 64, 0), ""},
     };
@@ -188,7 +188,7 @@ TEST_F(JpegTest, UndecodableFilesRaiseAndLeaveThePicture)
         const auto Error = LoadError(Name);
         ASSERT_TRUE(Error.has_value());
         EXPECT_TRUE(Error->startsWith(Name + QStringLiteral(": "))) << Error->toStdString();
-        EXPECT_TRUE(Error->contains(QLatin1String(C.Reason))) << Error->toStdString();
+        EXPECT_TRUE(Error->contains(QString::fromUtf8(C.Reason))) << Error->toStdString();
         EXPECT_GT(Error->size(), Name.size() + 5) << Error->toStdString();
         EXPECT_TRUE(PictureUnchanged());
     }

@@ -33,9 +33,9 @@ const std::map<QString, TExpected> Expected = {
     // Each repeated scan is another pass over the whole picture: thousands of them in a file of
     // half a megabyte held a large load for minutes. Refinements that repeat contradict the
     // progression; a first scan of coefficients already coded is refused before its data.
-    {"progressive-scans-repeated-to-206.jpg", {false, {}, "Inconsistent progression"}},
-    {"progressive-scans-repeated-to-50.jpg", {false, {}, "Inconsistent progression"}},
-    {"progressive-full-scan-repeated-3000-times.jpg", {false, {}, "codes coefficient 21 of component 0 again"}},
+    {"progressive-scans-repeated-to-206.jpg", {false, {}, "противоречивая последовательность сканов"}},
+    {"progressive-scans-repeated-to-50.jpg", {false, {}, "противоречивая последовательность сканов"}},
+    {"progressive-full-scan-repeated-3000-times.jpg", {false, {}, "снова кодирует коэффициент 21 компоненты 0"}},
 };
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include "imaging/WidgetPrompt.h"
 
 #include "imaging/NameOnlyIconProvider.h"
+#include "imaging/RussianFileList.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -220,6 +226,89 @@ TEST(FileDialogTest, DialogsJudgeByNameAndTheOpenDialogTakesAnyName)
     // A missing file is the service's to report, with its own message.
     EXPECT_EQ(Open->fileMode(), QFileDialog::AnyFile);
     EXPECT_EQ(Open->acceptMode(), QFileDialog::AcceptOpen);
+}
+
+TEST(FileDialogTest, TypesHaveRussianNames)
+{
+    struct Case {
+        const char* Name;
+        const char* Type;
+    };
+    const Case Cases[] = {
+        {"photo.jpg", "Изображение JPEG"},    {"photo.JPEG", "Изображение JPEG"}, {"old.bmp", "Изображение BMP"},
+        {"panel.scope", "Проект ScopeBench"}, {"notes.txt", "Файл TXT"},          {"README", "Файл"},
+    };
+    TNameOnlyIconProvider Provider;
+    for (const Case& C : Cases)
+        EXPECT_EQ(Provider.type(QFileInfo(QDir::temp().filePath(QString::fromUtf8(C.Name)))), QString::fromUtf8(C.Type))
+            << C.Name;
+}
+
+TEST(FileDialogTest, SizesAndDatesAreRussianWhateverTheSystemLocale)
+{
+    struct Case {
+        qint64 Bytes;
+        const char* Shown;
+    };
+    const Case Cases[] = {
+        {0, "0 байт"},           {1, "1 байт"},
+        {3, "3 байта"},          {11, "11 байт"},
+        {13, "13 байт"},         {22, "22 байта"},
+        {100, "100 байт"},       {1023, "1\u00A0023 байта"},  // Russian groups digits with a no-break space
+        {50000, "48,83 кБ"},     {3000000, "2,86 МБ"},
+        {5000000000, "4,66 ГБ"},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(RussianFileSize(C.Bytes), QString::fromUtf8(C.Shown)) << C.Bytes;
+    const QDateTime Time(QDate(2026, 12, 13), QTime(8, 31, 20));
+    EXPECT_EQ(RussianFileTime(Time), QStringLiteral("13.12.2026 08:31"));
+}
+
+// The row of the dialog's list that shows Name, once the folder has been read.
+QModelIndex RowOf(const QAbstractItemModel& Model, const QModelIndex& Root, const QString& Name)
+{
+    for (int Row = 0; Row < Model.rowCount(Root); ++Row) {
+        const QModelIndex Index = Model.index(Row, 0, Root);
+        if (Model.data(Index).toString() == Name)
+            return Index;
+    }
+    return {};
+}
+
+TEST(FileDialogTest, TheDialogsListShowsRussianSizesDatesAndTypes)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    {
+        QFile File(Dir.filePath(QStringLiteral("picture.jpg")));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(QByteArray(50000, 'x'));
+    }
+    const QDateTime Modified = QFileInfo(Dir.filePath(QStringLiteral("picture.jpg"))).lastModified();
+    TWidgetPrompt Prompt;
+    for (const bool Save : {false, true}) {
+        SCOPED_TRACE(Save);
+        const auto Dialog = Save ? Prompt.NewSaveDialog(QStringLiteral("JPEG (*.jpg)|*.jpg"), QString(), 1)
+                                 : Prompt.NewOpenDialog(Dir.path(), QStringLiteral("JPEG (*.jpg)|*.jpg"), QString());
+        Dialog->setDirectory(Dir.path());
+        EXPECT_EQ(Dialog->locale().language(), QLocale::Russian);
+        const auto* View = Dialog->findChild<QTreeView*>();
+        ASSERT_NE(View, nullptr);
+        const QAbstractItemModel& Model = *View->model();
+        // The folder is read on a thread of Qt's; ten seconds is far more than it needs.
+        QElapsedTimer Waited;
+        Waited.start();
+        QModelIndex Row;
+        while (!(Row = RowOf(Model, View->rootIndex(), QStringLiteral("picture.jpg"))).isValid()
+               && Waited.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        ASSERT_TRUE(Row.isValid());
+        EXPECT_EQ(Model.data(Row.siblingAtColumn(1)).toString(), QString::fromUtf8("48,83 кБ"));
+        EXPECT_EQ(Model.data(Row.siblingAtColumn(2)).toString(), QString::fromUtf8("Изображение JPEG"));
+        EXPECT_EQ(Model.data(Row.siblingAtColumn(3)).toString(), Modified.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    }
 }
 
 }  // namespace
