@@ -71,16 +71,18 @@ bool TForm1::OpenPicture(const QString& FileName)
     if (!LoadSaveImage)
         return false;
     TBusyCursor Busy;
+    const TDesignSnapshot Before = TakeSnapshot();
     if (!LoadBasePicture(FileName))
         return false;
     PictureLoaded(FileName);
+    RecordStep(QString::fromUtf8("загрузку картинки"), Before);
     return true;
 }
 
 bool TForm1::OpenDesign(const QString& FileName)
 {
     const QString Name = TLoadSaveImage::TrimName(FileName);
-    if (Name.isEmpty() || !LoadSaveImage)
+    if (Name.isEmpty() || !LoadSaveImage || !AskToSaveChanges())
         return false;
     TBusyCursor Busy;
     TDesignError Error;
@@ -112,6 +114,8 @@ bool TForm1::OpenDesign(const QString& FileName)
     }
 
     // The indicators go with the picture under them restored, before that picture is replaced.
+    const TDesignSnapshot Before = TakeSnapshot();
+    FDragRecording = false;
     Dragging = false;
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
     FPanel->Clear();
@@ -121,6 +125,8 @@ bool TForm1::OpenDesign(const QString& FileName)
     }
     PlaceDesignIndicators(Design->Indicators);
     FDesignFile = QFileInfo(Name).absoluteFilePath();
+    RecordStep(QString::fromUtf8("открытие проекта"), Before);
+    DesignFileMatches();
     StatusBar1->ShowResult(
         QStringLiteral(" Проект открыт: ") + ShownName(Name)
         + (Design->Picture.isEmpty() || HavePicture ? QString() : QStringLiteral(" (на текущей картинке)")));
@@ -189,18 +195,24 @@ void TForm1::SaveDesignClick()
         && !FIdlePrompt->YesNoBox(QStringLiteral("Файл с именем : ") + CrLf + Name + CrLf
                                   + QStringLiteral("Уже существует. Заменить его?")))
         return;
-    TScopeDesign Design;
-    Design.Picture = FPictureFile;
-    Design.Indicators = FPanel->Designs();
+    WriteDesign(Name);
+}
+
+bool TForm1::WriteDesign(const QString& Name)
+{
+    const TScopeDesign Design = CurrentDesign();
     TBusyCursor Busy;
     TDesignError Error;
     if (!SaveDesign(Design, Name, Error)) {
         StatusBar1->ShowResult(QStringLiteral(" ОШИБКА при сохранении проекта"));
         FIdlePrompt->ErrorBox(Error.Message);
-        return;
+        return false;
     }
     FDesignFile = QFileInfo(Name).absoluteFilePath();
+    FSavedDesign = Design;
+    ShowEditState();
     StatusBar1->ShowResult(QStringLiteral(" Проект сохранён: ") + ShownName(Name));
+    return true;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* Event)
