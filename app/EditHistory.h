@@ -4,15 +4,18 @@
 
 #include <QImage>
 #include <QString>
+#include <map>
 #include <vector>
 
 // The design as undo keeps it: the base picture with its file, every indicator in painting order
-// and which one is current. Values are not part of it.
+// and which one is current. Values are no part of the design; those shown are kept only for an
+// indicator that comes back after it was deleted.
 struct TDesignSnapshot {
     QImage Base;
     QString PictureFile;
     std::vector<TIndicatorDesign> Indicators;
     QString Current;
+    std::map<QString, long double> Values;  // by id
 
     // The same design; the current indicator alone does not make a change.
     bool SameDesign(const TDesignSnapshot& Other) const

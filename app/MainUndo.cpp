@@ -36,10 +36,14 @@ TScopeDesign TForm1::CurrentDesign() const
 TDesignSnapshot TForm1::TakeSnapshot() const
 {
     TScopeDesign Design = CurrentDesign();
+    std::map<QString, long double> Values;
+    for (int I = 0; I < FPanel->Count(); ++I)
+        Values[FPanel->IdAt(I)] = FPanel->At(I).Value();
     return {.Base = FPanel->Base().Image(),
             .PictureFile = std::move(Design.Picture),
             .Indicators = std::move(Design.Indicators),
-            .Current = FPanel->CurrentId()};
+            .Current = FPanel->CurrentId(),
+            .Values = std::move(Values)};
 }
 
 void TForm1::RecordStep(const QString& Name, const TDesignSnapshot& Before, const QString& MergeKey)
@@ -55,8 +59,9 @@ void TForm1::RestoreSnapshot(const TDesignSnapshot& Snapshot)
 {
     EndDragInPlace();
     FDragRecording = false;
-    // Values are no part of the design: each indicator that stays goes on showing its own.
-    std::map<QString, long double> Values;
+    // Values are no part of the design: each indicator that stays goes on showing its own, one
+    // that comes back the one it showed.
+    std::map<QString, long double> Values = Snapshot.Values;
     for (int I = 0; I < FPanel->Count(); ++I)
         Values[FPanel->IdAt(I)] = FPanel->At(I).Value();
     FPanel->Clear();
