@@ -58,6 +58,12 @@ bool TIdleCursorPrompt::YesNoBox(const QString& Text)
     return FReal.YesNoBox(Text);
 }
 
+TPrompt::TSaveChoice TIdleCursorPrompt::SaveChangesBox(const QString& Text)
+{
+    TCursorPause Pause;
+    return FReal.SaveChangesBox(Text);
+}
+
 void TIdleCursorPrompt::MessageBox(const QString& Text)
 {
     TCursorPause Pause;

@@ -105,17 +105,21 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-std::function<void()> TForm1::Command(void (TForm1::*Handler)())
+std::function<void()> TForm1::Command(void (TForm1::*Handler)(), const char* StepName)
 {
-    return [this, Handler] { RunCommand([this, Handler] { (this->*Handler)(); }); };
+    const QString Name = StepName ? QString::fromUtf8(StepName) : QString();
+    return [this, Handler, Name] { RunCommand([this, Handler] { (this->*Handler)(); }, Name); };
 }
 
-void TForm1::RunCommand(const std::function<void()>& Body)
+void TForm1::RunCommand(const std::function<void()>& Body, const QString& StepName, const QString& MergeKey)
 {
     Guarded([&] {
         EraseDragFrame();
+        const TDesignSnapshot Before = StepName.isEmpty() ? TDesignSnapshot() : TakeSnapshot();
         Body();
         KeepHiddenWhileDragging();
+        if (!StepName.isEmpty())
+            RecordStep(StepName, Before, MergeKey);
     });
 }
 
@@ -124,19 +128,32 @@ void TForm1::BindHandlers()
     connect(CkBoxOnOffHints, &QCheckBox::toggled, this, Command(&TForm1::CkBoxOnOffHintsClick));
     connect(bttLoadPicture, &QPushButton::clicked, this, Command(&TForm1::bttLoadPictureClick));
     connect(bttSaveImg, &QPushButton::clicked, this, Command(&TForm1::bttSaveImgClick));
-    connect(bttCreate, &QPushButton::clicked, this, Command(&TForm1::bttCreateClick));
-    connect(bttFree, &QPushButton::clicked, this, Command(&TForm1::bttFreeClick));
-    connect(bttStyle, &QPushButton::clicked, this, Command(&TForm1::bttStyleClick));
-    connect(bttVisible, &QPushButton::clicked, this, Command(&TForm1::bttVisibleClick));
-    connect(bttCompact, &QPushButton::clicked, this, Command(&TForm1::bttCompactClick));
-    connect(bttTransporent, &QPushButton::clicked, this, Command(&TForm1::bttTransporentClick));
-    connect(edName, &QLineEdit::textChanged, this, Command(&TForm1::edNameChange));
-    connect(CbBoxWall, &QComboBox::activated, this, Command(&TForm1::CbBoxWallClick));
+    connect(bttCreate, &QPushButton::clicked, this, Command(&TForm1::bttCreateClick, "создание"));
+    connect(bttFree, &QPushButton::clicked, this, Command(&TForm1::bttFreeClick, "удаление"));
+    connect(bttStyle, &QPushButton::clicked, this, Command(&TForm1::bttStyleClick, "смену стиля"));
+    connect(bttVisible, &QPushButton::clicked, this, Command(&TForm1::bttVisibleClick, "смену видимости"));
+    connect(bttCompact, &QPushButton::clicked, this, Command(&TForm1::bttCompactClick, "смену вида"));
+    connect(bttTransporent, &QPushButton::clicked, this, Command(&TForm1::bttTransporentClick, "смену прозрачности"));
+    // Typing is one step per burst: the keys merge until the box loses focus or Enter is pressed.
+    connect(edName, &QLineEdit::textChanged, this, [this] {
+        RunCommand([this] { edNameChange(); }, Text("смену имени"), QStringLiteral("name:") + FPanel->CurrentId());
+    });
+    connect(edName, &QLineEdit::editingFinished, this, [this] { FHistory.EndBurst(); });
+    connect(CbBoxWall, &QComboBox::activated, this, Command(&TForm1::CbBoxWallClick, "смену режима"));
     connect(CbBoxSet, &QComboBox::activated, this, Command(&TForm1::CbBoxSetClick));
-    connect(bttSet, &QPushButton::clicked, this, Command(&TForm1::bttSetClick));
+    // The scale's ends are its range, the others its bounds.
+    connect(bttSet, &QPushButton::clicked, this, [this] {
+        const int Item = ItemIndex(CbBoxSet);
+        RunCommand([this] { bttSetClick(); }, Text(Item == 0 || Item == 3 ? "смену диапазона" : "смену границы"));
+    });
     // Enter in the value box sets the value, as the button beside it does.
     connect(edSet, &QLineEdit::returnPressed, bttSet, &QPushButton::click);
-    connect(trbarNumLPF, &QSlider::valueChanged, this, Command(&TForm1::trbarNumLPFChange));
+    // A slider dragged or stepped through is one step, as a typed name is.
+    connect(trbarNumLPF, &QSlider::valueChanged, this, [this] {
+        RunCommand([this] { trbarNumLPFChange(); }, Text("смену фильтра"),
+                   QStringLiteral("filter:") + FPanel->CurrentId());
+    });
+    connect(trbarNumLPF, &QSlider::sliderReleased, this, [this] { FHistory.EndBurst(); });
     connect(trbarValue, &QSlider::valueChanged, this, Command(&TForm1::trbarValueChange));
     connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
     Image1->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Controls.h"
+#include "app/EditHistory.h"
 #include "app/OpenPictureDialog.h"
 #include "app/ScopeHandle.h"
 #include "design/DesignFile.h"
@@ -117,6 +118,8 @@ public:
     QAction* actOpenDesign = nullptr;
     QAction* actSaveDesign = nullptr;
     QAction* actExit = nullptr;
+    QAction* actUndo = nullptr;
+    QAction* actRedo = nullptr;
     QAction* actAddIndicator = nullptr;
     QAction* actDuplicate = nullptr;
     QAction* actIndicators = nullptr;
@@ -172,6 +175,15 @@ public:
     // Runs Body; an exception escaping it is shown in an error box and the program goes on.
     void Guarded(const std::function<void()>& Body) noexcept;
 
+    // MainUndo.cpp: undo and redo of the design's changes, and the changes not saved yet.
+    void UndoClick();
+    void RedoClick();
+    const TEditHistory& History() const { return FHistory; }
+    // The design differs from its file; false while the window has no design file.
+    bool Modified() const;
+    // The window's picture and indicators as a design file would keep them.
+    TScopeDesign CurrentDesign() const;
+
     // MainPanel.cpp: the panel of indicators the window holds; the current one is Scope.
     TPanel& Panel() const { return *FPanel; }
     void AddIndicatorClick();
@@ -198,6 +210,8 @@ protected:
     // MainDesign.cpp: a picture or design file dropped on the window is opened.
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
+    // MainUndo.cpp: unsaved changes are asked about first.
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     // MainLayout.cpp: the controls from the layout table, and their tab order.
@@ -220,6 +234,7 @@ private:
     void CreateViewMenu();
     // MainDesign.cpp
     void PictureLoaded(const QString& FileName);
+    bool WriteDesign(const QString& Name);
     void PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators);
     void ShowDesignOnPanel(const TIndicatorDesign& Design);
 
@@ -235,6 +250,17 @@ private:
     void ResumePanelBlink();
     bool LoadBasePicture(const QString& FileName);
 
+    // MainUndo.cpp
+    TDesignSnapshot TakeSnapshot() const;
+    void RestoreSnapshot(const TDesignSnapshot& Snapshot);
+    // Pushes a step named Name when the design now differs from Before.
+    void RecordStep(const QString& Name, const TDesignSnapshot& Before, const QString& MergeKey = QString());
+    // The undo and redo items, and the title's mark of unsaved changes.
+    void ShowEditState();
+    void DesignFileMatches();  // the design as it stands is its file's
+    // Unsaved changes of a design file: false when the user cancels or the save fails.
+    bool AskToSaveChanges();
+
     // MainDrag.cpp: the drag frame.
     void EraseDragFrame();
     void DrawDragFrame(const TRect& R);
@@ -246,8 +272,10 @@ private:
     // Main.cpp: wiring the handlers and reporting their errors.
     void BindHandlers();
     // A command handler: erases a drag frame first, so no command ever sees one on the picture.
-    std::function<void()> Command(void (TForm1::*Handler)());
-    void RunCommand(const std::function<void()>& Body);
+    // A command named StepName («смену стиля») is a step of undo when it changes the design.
+    std::function<void()> Command(void (TForm1::*Handler)(), const char* StepName = nullptr);
+    void RunCommand(const std::function<void()>& Body, const QString& StepName = QString(),
+                    const QString& MergeKey = QString());
     void SetImageSizeToPicture();
     void ShowError(const QString& Text) noexcept;
 
@@ -258,6 +286,10 @@ private:
     std::unique_ptr<TIdleCursorPrompt> FIdlePrompt;
     QString FPictureFile;
     QString FDesignFile;
+    TEditHistory FHistory;
+    TScopeDesign FSavedDesign;  // what the design file holds
+    TDesignSnapshot FDragBefore;
+    bool FDragRecording = false;  // a drag is under way and FDragBefore holds the design before it
     QList<QWidget*> FComponents;
     bool FReporting = false;
     std::mt19937 FRandom;

@@ -73,16 +73,18 @@ bool TForm1::OpenPicture(const QString& FileName)
     if (!LoadSaveImage)
         return false;
     TBusyCursor Busy;
+    const TDesignSnapshot Before = TakeSnapshot();
     if (!LoadBasePicture(FileName))
         return false;
     PictureLoaded(FileName);
+    RecordStep(QString::fromUtf8("загрузку картинки"), Before);
     return true;
 }
 
 bool TForm1::OpenDesign(const QString& FileName)
 {
     const QString Name = TLoadSaveImage::TrimName(FileName);
-    if (Name.isEmpty() || !LoadSaveImage)
+    if (Name.isEmpty() || !LoadSaveImage || !AskToSaveChanges())
         return false;
     TBusyCursor Busy;
     TDesignError Error;
@@ -114,6 +116,8 @@ bool TForm1::OpenDesign(const QString& FileName)
     }
 
     // The indicators go with the picture under them restored, before that picture is replaced.
+    const TDesignSnapshot Before = TakeSnapshot();
+    FDragRecording = false;
     Dragging = false;
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
     FPanel->Clear();
@@ -124,6 +128,8 @@ bool TForm1::OpenDesign(const QString& FileName)
     PlaceDesignIndicators(Design->Indicators);
     Image1->SetZoom(1.0);
     FDesignFile = QFileInfo(Name).absoluteFilePath();
+    RecordStep(QString::fromUtf8("открытие проекта"), Before);
+    DesignFileMatches();
     StatusBar1->ShowResult(
         QStringLiteral(" Проект открыт: ") + ShownName(Name)
         + (Design->Picture.isEmpty() || HavePicture ? QString() : QStringLiteral(" (на текущей картинке)")));
@@ -192,18 +198,24 @@ void TForm1::SaveDesignClick()
         && !FIdlePrompt->YesNoBox(QStringLiteral("Файл с именем : ") + CrLf + Name + CrLf
                                   + QStringLiteral("Уже существует. Заменить его?")))
         return;
-    TScopeDesign Design;
-    Design.Picture = FPictureFile;
-    Design.Indicators = FPanel->Designs();
+    WriteDesign(Name);
+}
+
+bool TForm1::WriteDesign(const QString& Name)
+{
+    const TScopeDesign Design = CurrentDesign();
     TBusyCursor Busy;
     TDesignError Error;
     if (!SaveDesign(Design, Name, Error)) {
         StatusBar1->ShowResult(QStringLiteral(" ОШИБКА при сохранении проекта"));
         FIdlePrompt->ErrorBox(Error.Message);
-        return;
+        return false;
     }
     FDesignFile = QFileInfo(Name).absoluteFilePath();
+    FSavedDesign = Design;
+    ShowEditState();
     StatusBar1->ShowResult(QStringLiteral(" Проект сохранён: ") + ShownName(Name));
+    return true;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* Event)

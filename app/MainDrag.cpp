@@ -104,6 +104,10 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int 
         return;
     // Another button during a drag: the frame goes before the drag starts afresh.
     EraseDragFrame();
+    if (!Dragging) {
+        FDragBefore = TakeSnapshot();
+        FDragRecording = true;
+    }
     EditCurrent([](TCustomScope& Current) { Current.SetVisible(false); });
     Dragging = true;
     XBeg = X;
@@ -151,4 +155,6 @@ void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
     });
     ResumePanelBlink();
     UpdateSelectionFrame();
+    if (std::exchange(FDragRecording, false))
+        RecordStep(QString::fromUtf8("перемещение"), FDragBefore);
 }

@@ -44,6 +44,13 @@ void TForm1::CreateBars()
     File->addSeparator();
     actExit = AddAction(File, "actExit", "Выход", QKeySequence(Qt::CTRL | Qt::Key_Q));
     QMenu* Edit = MenuBar1->addMenu(QStringLiteral("&Правка"));
+    // Window shortcuts: a focused text box takes its own Ctrl+Z first (shortcut override).
+    actUndo = AddAction(Edit, "actUndo", "Отменить", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    actRedo = AddAction(Edit, "actRedo", "Повторить", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    actUndo->setEnabled(false);
+    actRedo->setEnabled(false);
+    Edit->addSeparator();
     actAddIndicator = AddAction(Edit, "actAddIndicator", "Добавить индикатор", QKeySequence());
     actDuplicate = AddAction(Edit, "actDuplicate", "Дублировать", QKeySequence(Qt::CTRL | Qt::Key_D));
     Edit->addSeparator();
@@ -52,16 +59,18 @@ void TForm1::CreateBars()
     QMenu* Help = MenuBar1->addMenu(QStringLiteral("&Справка"));
     actAbout = AddAction(Help, "actAbout", "О программе", QKeySequence(Qt::Key_F1));
     // On the window too, so the shortcuts work wherever the focus is in it.
-    addActions({actLoadPicture, actSavePicture, actOpenDesign, actSaveDesign, actExit, actAddIndicator, actDuplicate,
-                actIndicators, actAbout, actZoomIn, actZoomOut, actZoomFit, actZoom100});
+    addActions({actLoadPicture, actSavePicture, actOpenDesign, actSaveDesign, actExit, actUndo, actRedo,
+                actAddIndicator, actDuplicate, actIndicators, actAbout, actZoomIn, actZoomOut, actZoomFit, actZoom100});
 
     connect(actLoadPicture, &QAction::triggered, this, Command(&TForm1::bttLoadPictureClick));
     connect(actSavePicture, &QAction::triggered, this, Command(&TForm1::bttSaveImgClick));
     connect(actOpenDesign, &QAction::triggered, this, Command(&TForm1::OpenDesignClick));
     connect(actSaveDesign, &QAction::triggered, this, Command(&TForm1::SaveDesignClick));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
-    connect(actAddIndicator, &QAction::triggered, this, Command(&TForm1::AddIndicatorClick));
-    connect(actDuplicate, &QAction::triggered, this, Command(&TForm1::DuplicateClick));
+    connect(actUndo, &QAction::triggered, this, Command(&TForm1::UndoClick));
+    connect(actRedo, &QAction::triggered, this, Command(&TForm1::RedoClick));
+    connect(actAddIndicator, &QAction::triggered, this, Command(&TForm1::AddIndicatorClick, "добавление"));
+    connect(actDuplicate, &QAction::triggered, this, Command(&TForm1::DuplicateClick, "дублирование"));
     connect(actIndicators, &QAction::triggered, this, [this] { Guarded([this] { IndicatorsClick(); }); });
     connect(actAbout, &QAction::triggered, this, [this] { Guarded([this] { AboutClick(); }); });
 

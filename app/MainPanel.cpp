@@ -35,10 +35,12 @@ void TForm1::CreatePanel()
     IndicatorList = new TIndicatorList(*FPanel, this);
     IndicatorList->OnSelect = [this](const QString& Id) { RunCommand([&] { SelectIndicator(Id); }); };
     IndicatorList->OnRename = [this](const QString& Id, const QString& NewId) {
-        RunCommand([&] { RenameIndicator(Id, NewId); });
+        RunCommand([&] { RenameIndicator(Id, NewId); }, Text("смену идентификатора"));
     };
-    IndicatorList->OnRaise = [this](const QString& Id, int Steps) { RunCommand([&] { RaiseIndicator(Id, Steps); }); };
-    IndicatorList->OnDelete = [this](const QString& Id) { RunCommand([&] { DeleteIndicator(Id); }); };
+    IndicatorList->OnRaise = [this](const QString& Id, int Steps) {
+        RunCommand([&] { RaiseIndicator(Id, Steps); }, Text("смену порядка"));
+    };
+    IndicatorList->OnDelete = [this](const QString& Id) { RunCommand([&] { DeleteIndicator(Id); }, Text("удаление")); };
 }
 
 bool TForm1::LoadBasePicture(const QString& FileName)
@@ -164,6 +166,7 @@ void TForm1::PanelEdited()
     if (IndicatorList)
         IndicatorList->Refresh();
     UpdateSelectionFrame();
+    ShowEditState();
 }
 
 void TForm1::UpdateSelectionFrame()

@@ -6,6 +6,8 @@
 // test can script the answers and never blocks on a modal window.
 class TPrompt {
 public:
+    enum class TSaveChoice { Save, Discard, Cancel };
+
     virtual ~TPrompt() = default;
 
     // Error icon, one OK button.
@@ -19,6 +21,13 @@ public:
     virtual bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) = 0;
     // Open dialog, same filter form. False when cancelled.
     virtual bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) = 0;
+
+    // Unsaved changes: Сохранить, Не сохранять or Отмена. A prompt without the three buttons
+    // asks Yes or No, and No discards.
+    virtual TSaveChoice SaveChangesBox(const QString& Text)
+    {
+        return YesNoBox(Text) ? TSaveChoice::Save : TSaveChoice::Discard;
+    }
 
     // The dialogs for design files: the file dialogs above with the design filter, unless a
     // prompt answers them apart.

@@ -115,6 +115,16 @@ bool TWidgetPrompt::YesNoBox(const QString& Text)
         == QMessageBox::Yes;
 }
 
+TPrompt::TSaveChoice TWidgetPrompt::SaveChangesBox(const QString& Text)
+{
+    const int Answer = NewBox(QMessageBox::Warning, Text,
+                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)
+                           ->exec();
+    if (Answer == QMessageBox::Save)
+        return TSaveChoice::Save;
+    return Answer == QMessageBox::Discard ? TSaveChoice::Discard : TSaveChoice::Cancel;
+}
+
 void TWidgetPrompt::MessageBox(const QString& Text)
 {
     NewBox(QMessageBox::NoIcon, Text, QMessageBox::Ok, QMessageBox::Ok)->exec();

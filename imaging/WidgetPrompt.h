@@ -20,6 +20,7 @@ public:
     void ErrorBox(const QString& Text) override;
     bool YesNoBox(const QString& Text) override;
     void MessageBox(const QString& Text) override;
+    TSaveChoice SaveChangesBox(const QString& Text) override;
     bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override;
     bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
 

@@ -12,11 +12,12 @@
 class TScriptedPrompt : public TPrompt {
 public:
     struct TMessage {
-        QString Kind;  // "error", "yesno" or "message"
+        QString Kind;  // "error", "yesno", "message" or "save"
         QString Text;
     };
-    std::vector<TMessage> Messages;  // every box, in the order shown
-    bool Answer = false;             // to every Yes/No question
+    std::vector<TMessage> Messages;                // every box, in the order shown
+    bool Answer = false;                           // to every Yes/No question
+    TSaveChoice SaveChoice = TSaveChoice::Cancel;  // to every question about unsaved changes
 
     // The save dialog: what it was last shown, and how it answers.
     int SaveDialogs = 0;
@@ -45,6 +46,11 @@ public:
     void ErrorBox(const QString& Text) override { Messages.push_back({QStringLiteral("error"), Text}); }
     bool YesNoBox(const QString& Text) override;
     void MessageBox(const QString& Text) override { Messages.push_back({QStringLiteral("message"), Text}); }
+    TSaveChoice SaveChangesBox(const QString& Text) override
+    {
+        Messages.push_back({QStringLiteral("save"), Text});
+        return SaveChoice;
+    }
     bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override;
     bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
     bool OpenDesignDialog(const QString& InitialDir, QString& FileName) override;

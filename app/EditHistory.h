@@ -1,0 +1,58 @@
+#pragma once
+
+#include "design/DesignFile.h"
+
+#include <QImage>
+#include <QString>
+#include <map>
+#include <vector>
+
+// The design as undo keeps it: the base picture with its file, every indicator in painting order
+// and which one is current. Values are no part of the design; those shown are kept only for an
+// indicator that comes back after it was deleted.
+struct TDesignSnapshot {
+    QImage Base;
+    QString PictureFile;
+    std::vector<TIndicatorDesign> Indicators;
+    QString Current;
+    std::map<QString, long double> Values;  // by id
+
+    // The same design; the current indicator alone does not make a change.
+    bool SameDesign(const TDesignSnapshot& Other) const
+    {
+        return PictureFile == Other.PictureFile && Indicators == Other.Indicators && Base == Other.Base;
+    }
+};
+
+// One command's change: what it is called in the menu («перемещение»), the design before and after.
+struct TEditStep {
+    QString Name;
+    QString MergeKey;  // consecutive steps with the same non-empty key merge while a burst lasts
+    TDesignSnapshot Before;
+    TDesignSnapshot After;
+};
+
+// The undo and redo stacks.
+class TEditHistory {
+public:
+    // A new step drops whatever could be redone. A step with the key of the last one, within the
+    // burst, only moves that one's After.
+    void Push(TEditStep Step);
+    // Steps with a key stop merging: the typing burst is over.
+    void EndBurst() { FBurst = false; }
+    void Clear();
+
+    bool CanUndo() const { return FDone > 0; }
+    bool CanRedo() const { return FDone < FSteps.size(); }
+    const TEditStep& NextUndo() const { return FSteps[FDone - 1]; }
+    const TEditStep& NextRedo() const { return FSteps[FDone]; }
+    // Moves over one step and returns it; the caller restores its Before or After.
+    const TEditStep& Undo();
+    const TEditStep& Redo();
+    std::size_t Size() const { return FSteps.size(); }
+
+private:
+    std::vector<TEditStep> FSteps;
+    std::size_t FDone = 0;  // steps [0, FDone) are done
+    bool FBurst = false;
+};
