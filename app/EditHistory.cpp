@@ -1,8 +1,28 @@
 #include "app/EditHistory.h"
 
+namespace {
+
+// Equal pictures share one copy: most steps leave the base picture as it was.
+void Share(QImage& Picture, const QImage& Kept)
+{
+    if (Picture == Kept)
+        Picture = Kept;
+}
+
+constexpr std::size_t MostSteps = 200;
+
+}  // namespace
+
 void TEditHistory::Push(TEditStep Step)
 {
     FSteps.resize(FDone);
+    if (!FSteps.empty())
+        Share(Step.Before.Base, FSteps.back().After.Base);
+    Share(Step.After.Base, Step.Before.Base);
+    if (FSteps.size() >= MostSteps) {
+        FSteps.erase(FSteps.begin());
+        FBurst = false;
+    }
     const bool Merge = FBurst && !Step.MergeKey.isEmpty() && !FSteps.empty() && FSteps.back().MergeKey == Step.MergeKey;
     FBurst = !Step.MergeKey.isEmpty();
     if (Merge) {

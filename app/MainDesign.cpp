@@ -84,7 +84,7 @@ bool TForm1::OpenPicture(const QString& FileName)
 bool TForm1::OpenDesign(const QString& FileName)
 {
     const QString Name = TLoadSaveImage::TrimName(FileName);
-    if (Name.isEmpty() || !LoadSaveImage || !AskToSaveChanges())
+    if (Name.isEmpty() || !LoadSaveImage)
         return false;
     TBusyCursor Busy;
     TDesignError Error;
@@ -94,6 +94,9 @@ bool TForm1::OpenDesign(const QString& FileName)
         FIdlePrompt->ErrorBox(Error.Message);
         return false;
     }
+    // Asked once the file is known good: a bad one is refused with its own message.
+    if (!AskToSaveChanges())
+        return false;
 
     // The picture goes into a control of its own first: one the service refuses leaves the
     // window's picture as it is, and the design opens on that.

@@ -1,7 +1,5 @@
 #include "design/ScopeFromDesign.h"
 
-#include <algorithm>
-
 #include "scopes/ScopeKinds.h"
 
 std::optional<TScopeKind> ScopeKindOf(const TCustomScope& Scope)
@@ -50,18 +48,13 @@ std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage
     Scope->SetTransparent(Design.Transparent);
     // The range before the bounds, which are judged against it. The minimum goes first: no
     // indicator starts with a maximum of zero, so it cannot refuse a minimum a user could set.
-    // The range is first wide enough for every bound: a user may narrow it after setting them,
-    // and the indicator keeps bounds outside its range.
-    const TScopeRange& R = Design.Range;
-    Scope->SetMinValue(std::min({R.Min, R.EndNeg, R.BegNeg, R.EndPos, R.BegPos}));
-    Scope->SetMaxValue(std::max({R.Max, R.EndNeg, R.BegNeg, R.EndPos, R.BegPos}));
+    Scope->SetMinValue(Design.Range.Min);
+    Scope->SetMaxValue(Design.Range.Max);
     // Each end bound before its beginning: a beginning is judged against its end.
-    Scope->SetEndNegBound(R.EndNeg);
-    Scope->SetBegNegBound(R.BegNeg);
-    Scope->SetEndPosBound(R.EndPos);
-    Scope->SetBegPosBound(R.BegPos);
-    Scope->SetMinValue(R.Min);
-    Scope->SetMaxValue(R.Max);
+    Scope->SetEndNegBound(Design.Range.EndNeg);
+    Scope->SetBegNegBound(Design.Range.BegNeg);
+    Scope->SetEndPosBound(Design.Range.EndPos);
+    Scope->SetBegPosBound(Design.Range.BegPos);
     if (Design.Mode <= vcTolerance)
         Scope->SetControlMode(Design.Mode);
     Scope->SetFilterLength(Design.Filter);
