@@ -198,12 +198,16 @@ TEST_F(ZoomTest, PicturesAndDesignsOpenAtAHundredPercent)
     EXPECT_EQ(ZoomText(), Utf8("Масштаб 100 %"));
 
     Form->Image1->SetZoom(0.25);
+    // The new picture changed the saved design: opening it again asks first.
+    Prompt.SaveChoice = TPrompt::TSaveChoice::Discard;
     Prompt.DesignOpenAnswers = {Design};
     Form->actOpenDesign->trigger();
     EXPECT_EQ(Form->Image1->Zoom(), 1.0);
     EXPECT_EQ(Form->Image1->size(), QSize(1200, 900));
     EXPECT_EQ(ZoomText(), Utf8("Масштаб 100 %"));
-    EXPECT_TRUE(Prompt.Silent()) << Prompt.Texts().join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(Prompt.Texts(QStringLiteral("save")).size(), 1);
+    EXPECT_TRUE(Prompt.Texts(QStringLiteral("error")).isEmpty())
+        << Prompt.Texts().join(QStringLiteral("; ")).toStdString();
 }
 
 }  // namespace
