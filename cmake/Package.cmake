@@ -29,9 +29,9 @@ with a lamp and a two-state switch lamp, painted straight into a picture of a
 control panel. Load a picture, place an indicator, set its range, control
 bounds, look and filter, drive it with a test signal, watch each value in its
 zone colour, and save the picture with the indicator in it. From the command
-line, scopebench-check runs a design through a scripted signal and
-scopebench-render writes a design's picture with its indicators at given values;
-scopebench-panel shows a design's panel with live values from an MQTT broker,
+line, scopebench-check runs a design through a scripted signal,
+scopebench-render writes a design's picture with its indicators at given
+values, and scopebench-panel shows a design's panel with live values from an MQTT broker,
 records them, writes snapshots and serves the panel to browsers.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME scopebench-dev)
