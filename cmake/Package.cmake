@@ -31,8 +31,8 @@ bounds, look and filter, drive it with a test signal, watch each value in its
 zone colour, and save the picture with the indicator in it. From the command
 line, scopebench-check runs a design through a scripted signal,
 scopebench-render writes a design's picture with its indicators at given
-values, and scopebench-panel shows a design's panel with live values from an MQTT broker,
-records them, writes snapshots and serves the panel to browsers.")
+values, and scopebench-panel shows a design's panel with live values from an
+MQTT broker, records them, writes snapshots and serves the panel to browsers.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME scopebench-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
