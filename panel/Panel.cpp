@@ -302,21 +302,15 @@ void TPanel::Changed(TCustomScope* Scope)
 
 bool TPanel::Feed(const QString& Id, long double X)
 {
-    const int Index = IndexOf(Id);
-    if (Index < 0)
-        return false;
-    TQuiet Quiet(*this);
-    TEntry& Entry = FEntries[std::size_t(Index)];
-    const TRect Before = Entry.Painted;
-    {
-        TSilence Silence(*Entry.Scope, Entry.Quality != TValueQuality::Good);
-        Entry.Scope->SetValue(X);
-    }
-    Settle(Index, Before);
-    return true;
+    return SetShownValue(Id, [X](TCustomScope& Scope) { Scope.SetValue(X); });
 }
 
 bool TPanel::Show(const QString& Id, long double X)
+{
+    return SetShownValue(Id, [X](TCustomScope& Scope) { Scope.ShowValue(X); });
+}
+
+bool TPanel::SetShownValue(const QString& Id, const std::function<void(TCustomScope&)>& Apply)
 {
     const int Index = IndexOf(Id);
     if (Index < 0)
@@ -326,7 +320,7 @@ bool TPanel::Show(const QString& Id, long double X)
     const TRect Before = Entry.Painted;
     {
         TSilence Silence(*Entry.Scope, Entry.Quality != TValueQuality::Good);
-        Entry.Scope->ShowValue(X);
+        Apply(*Entry.Scope);
     }
     Settle(Index, Before);
     return true;

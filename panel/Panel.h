@@ -108,6 +108,8 @@ public:
     std::function<void()> OnEdit;
 
 private:
+    // A value change of indicator Id through Apply, recomposed around it; no events when not good.
+    bool SetShownValue(const QString& Id, const std::function<void(TCustomScope&)>& Apply);
     struct TEntry {
         QString Id;
         std::unique_ptr<TCustomScope> Scope;
