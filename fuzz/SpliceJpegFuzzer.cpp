@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         const QImage Rows = Load(WorkFile("part.jpg"), &Why);
         // Junk just before the end marker is seen or not depending on how far each decoder had
         // read ahead when its last row was done: the two may judge such a file differently.
-        if (Rows.isNull() && Why.contains(QLatin1String("extraneous bytes before marker 0xd9")))
+        if (Rows.isNull() && Why.contains(QString::fromUtf8("лишних байтов перед меткой 0xd9")))
             continue;
         if (Rows.isNull() || Rows.width() != Whole.width() || Rows.height() != Whole.height() - S->FromRow
             || Rows.copy(0, Row - S->FromRow, Rows.width(), Rows.height() - (Row - S->FromRow))
