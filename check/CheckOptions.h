@@ -20,7 +20,7 @@ struct TExpectation {
 // --signal ID=SPEC: one indicator's own signal.
 struct TIndicatorSignal {
     QString Id;
-    QString Spec;
+    QString Signal;
 };
 
 struct TCheckOptions {

@@ -158,7 +158,7 @@ std::optional<std::vector<long double>> ParseCsvValues(const QString& Text, cons
 namespace {
 
 // What a signal text says: its kind, and what follows the first ':' (none without one).
-struct TSignalSpec {
+struct TSignalText {
     const TSignalRequest& Request;
     QString Kind;
     std::optional<QStringView> Params;
@@ -185,32 +185,32 @@ std::optional<TSignal> WithLevels(TSignalKind Kind, std::vector<long double> Lev
     return S;
 }
 
-std::optional<TSignal> MakeSteps(const TSignalSpec& Spec, QString& Error)
+std::optional<TSignal> MakeSteps(const TSignalText& Signal, QString& Error)
 {
-    if (!Spec.Params || Spec.Params->trimmed().isEmpty()) {
-        Error = Bad(Spec.Text(), QStringLiteral("нужны значения: steps:V1,V2,…"));
+    if (!Signal.Params || Signal.Params->trimmed().isEmpty()) {
+        Error = Bad(Signal.Text(), QStringLiteral("нужны значения: steps:V1,V2,…"));
         return std::nullopt;
     }
-    std::optional<std::vector<long double>> L = ParseList(Spec.Text(), *Spec.Params, Error);
+    std::optional<std::vector<long double>> L = ParseList(Signal.Text(), *Signal.Params, Error);
     if (!L)
         return std::nullopt;
-    return WithLevels(TSignalKind::Steps, std::move(*L), 0, Spec.Request, Error);
+    return WithLevels(TSignalKind::Steps, std::move(*L), 0, Signal.Request, Error);
 }
 
-std::optional<TSignal> MakeSweep(const TSignalSpec& Spec, QString& Error)
+std::optional<TSignal> MakeSweep(const TSignalText& Signal, QString& Error)
 {
-    if (Spec.Params) {
-        Error = Bad(Spec.Text(), QStringLiteral("у sweep нет параметров"));
+    if (Signal.Params) {
+        Error = Bad(Signal.Text(), QStringLiteral("у sweep нет параметров"));
         return std::nullopt;
     }
-    return WithLevels(TSignalKind::Sweep, SweepLevels(Spec.Request.Bounds), 0, Spec.Request, Error);
+    return WithLevels(TSignalKind::Sweep, SweepLevels(Signal.Request.Bounds), 0, Signal.Request, Error);
 }
 
-std::optional<TSignal> MakeCsv(const TSignalSpec& Spec, QString& Error)
+std::optional<TSignal> MakeCsv(const TSignalText& Signal, QString& Error)
 {
-    const QString FileName = Spec.Params ? Spec.Params->toString() : QString();
+    const QString FileName = Signal.Params ? Signal.Params->toString() : QString();
     if (FileName.isEmpty()) {
-        Error = Bad(Spec.Text(), QStringLiteral("нужен файл: csv:FILE"));
+        Error = Bad(Signal.Text(), QStringLiteral("нужен файл: csv:FILE"));
         return std::nullopt;
     }
     QFile File(FileName);
@@ -221,19 +221,19 @@ std::optional<TSignal> MakeCsv(const TSignalSpec& Spec, QString& Error)
     std::optional<std::vector<long double>> L = ParseCsvValues(QString::fromUtf8(File.readAll()), FileName, Error);
     if (!L)
         return std::nullopt;
-    return WithLevels(TSignalKind::Csv, std::move(*L), 1, Spec.Request, Error);
+    return WithLevels(TSignalKind::Csv, std::move(*L), 1, Signal.Request, Error);
 }
 
 // The numbers of a signal's ':'-separated parameters, each with its name for a fault; the first
 // bad one stops the reading. Callers check the count first.
-std::optional<std::vector<long double>> ReadParams(const TSignalSpec& Spec, std::initializer_list<const char*> Names,
+std::optional<std::vector<long double>> ReadParams(const TSignalText& Signal, std::initializer_list<const char*> Names,
                                                    QString& Error)
 {
-    const QList<QStringView> Parts = Spec.Params->split(QLatin1Char(':'));
+    const QList<QStringView> Parts = Signal.Params->split(QLatin1Char(':'));
     std::vector<long double> Values;
     auto Name = Names.begin();
     for (const QStringView Part : Parts) {
-        const auto V = Real(Spec.Text(), Part, QString::fromUtf8(*Name++), Error);
+        const auto V = Real(Signal.Text(), Part, QString::fromUtf8(*Name++), Error);
         if (!V)
             return std::nullopt;
         Values.push_back(*V);
@@ -241,36 +241,36 @@ std::optional<std::vector<long double>> ReadParams(const TSignalSpec& Spec, std:
     return Values;
 }
 
-qsizetype ParamCount(const TSignalSpec& Spec)
+qsizetype ParamCount(const TSignalText& Signal)
 {
-    return Spec.Params ? Spec.Params->count(QLatin1Char(':')) + 1 : 0;
+    return Signal.Params ? Signal.Params->count(QLatin1Char(':')) + 1 : 0;
 }
 
-std::optional<TSignal> MakeRamp(const TSignalSpec& Spec, QString& Error)
+std::optional<TSignal> MakeRamp(const TSignalText& Signal, QString& Error)
 {
-    if (ParamCount(Spec) != 3) {
-        Error = Bad(Spec.Text(), QStringLiteral("нужно ramp:FROM:TO:STEP"));
+    if (ParamCount(Signal) != 3) {
+        Error = Bad(Signal.Text(), QStringLiteral("нужно ramp:FROM:TO:STEP"));
         return std::nullopt;
     }
-    const auto P = ReadParams(Spec, {"начало", "конец", "шаг"}, Error);
+    const auto P = ReadParams(Signal, {"начало", "конец", "шаг"}, Error);
     if (!P)
         return std::nullopt;
     const long double From = (*P)[0], To = (*P)[1], Step = (*P)[2];
     if (Step == 0 || (To - From) * Step < 0) {
-        Error = Bad(Spec.Text(), QStringLiteral("шаг должен быть ненулевым и вести от начала к концу"));
+        Error = Bad(Signal.Text(), QStringLiteral("шаг должен быть ненулевым и вести от начала к концу"));
         return std::nullopt;
     }
     // A last step that falls short of TO by rounding alone still reaches it.
     const long double Q = (To - From) / Step;
     const long double Near = std::round(Q);
     const long double Steps = std::fabs(Q - Near) <= 1e-9L * std::max(1.0L, Q) ? Near : std::floor(Q);
-    const std::optional<std::uint64_t> Ticks = Spec.Request.Ticks;
+    const std::optional<std::uint64_t> Ticks = Signal.Request.Ticks;
     if (!std::isfinite(Steps) || (!Ticks && Steps + 1 > (long double)MaxSignalTicks)) {
-        Error =
-            Bad(Spec.Text(), QStringLiteral("больше %1 тактов; ограничьте их параметром --ticks").arg(MaxSignalTicks));
+        Error = Bad(Signal.Text(),
+                    QStringLiteral("больше %1 тактов; ограничьте их параметром --ticks").arg(MaxSignalTicks));
         return std::nullopt;
     }
-    TSignal S = Start(TSignalKind::Ramp, Spec.Request);
+    TSignal S = Start(TSignalKind::Ramp, Signal.Request);
     S.From = From;
     S.To = To;
     S.Step = Step;
@@ -280,31 +280,31 @@ std::optional<TSignal> MakeRamp(const TSignalSpec& Spec, QString& Error)
     return S;
 }
 
-std::optional<TSignal> MakeSine(const TSignalSpec& Spec, QString& Error)
+std::optional<TSignal> MakeSine(const TSignalText& Signal, QString& Error)
 {
-    if (ParamCount(Spec) < 2 || ParamCount(Spec) > 3) {
-        Error = Bad(Spec.Text(), QStringLiteral("нужно sine:AMPLITUDE:PERIOD[:OFFSET]"));
+    if (ParamCount(Signal) < 2 || ParamCount(Signal) > 3) {
+        Error = Bad(Signal.Text(), QStringLiteral("нужно sine:AMPLITUDE:PERIOD[:OFFSET]"));
         return std::nullopt;
     }
-    const auto P = ReadParams(Spec, {"амплитуда", "период", "смещение"}, Error);
+    const auto P = ReadParams(Signal, {"амплитуда", "период", "смещение"}, Error);
     if (!P)
         return std::nullopt;
     const long double Period = (*P)[1];
     if (!(Period > 0)) {
-        Error = Bad(Spec.Text(), QStringLiteral("период должен быть больше нуля"));
+        Error = Bad(Signal.Text(), QStringLiteral("период должен быть больше нуля"));
         return std::nullopt;
     }
     // Without --ticks, one whole period.
     const long double Ticks = std::ceil(Period);
-    if (!Spec.Request.Ticks && Ticks > (long double)MaxSignalTicks) {
-        Error = Bad(Spec.Text(), QStringLiteral("период длиннее %1 тактов; задайте --ticks").arg(MaxSignalTicks));
+    if (!Signal.Request.Ticks && Ticks > (long double)MaxSignalTicks) {
+        Error = Bad(Signal.Text(), QStringLiteral("период длиннее %1 тактов; задайте --ticks").arg(MaxSignalTicks));
         return std::nullopt;
     }
-    TSignal S = Start(TSignalKind::Sine, Spec.Request);
+    TSignal S = Start(TSignalKind::Sine, Signal.Request);
     S.Amplitude = (*P)[0];
     S.Period = Period;
     S.Offset = P->size() == 3 ? (*P)[2] : 0.0L;
-    S.Count = Spec.Request.Ticks ? *Spec.Request.Ticks : (std::uint64_t)Ticks;
+    S.Count = Signal.Request.Ticks ? *Signal.Request.Ticks : (std::uint64_t)Ticks;
     return S;
 }
 
@@ -314,16 +314,16 @@ std::optional<TSignal> MakeSignal(const TSignalRequest& R, QString& Error)
 {
     const QString& SignalText = R.SignalText;
     const qsizetype Colon = SignalText.indexOf(QLatin1Char(':'));
-    TSignalSpec Spec{R, (Colon < 0 ? SignalText : SignalText.left(Colon)).trimmed(), std::nullopt};
+    TSignalText Signal{R, (Colon < 0 ? SignalText : SignalText.left(Colon)).trimmed(), std::nullopt};
     if (Colon >= 0)
-        Spec.Params = QStringView(SignalText).mid(Colon + 1);
+        Signal.Params = QStringView(SignalText).mid(Colon + 1);
 
-    using TMaker = std::optional<TSignal> (*)(const TSignalSpec&, QString&);
+    using TMaker = std::optional<TSignal> (*)(const TSignalText&, QString&);
     static const std::pair<const char*, TMaker> Makers[] = {
         {"steps", MakeSteps}, {"sweep", MakeSweep}, {"csv", MakeCsv}, {"ramp", MakeRamp}, {"sine", MakeSine}};
     for (const auto& [Kind, Make] : Makers)
-        if (Spec.Kind == QLatin1String(Kind))
-            return Make(Spec, Error);
+        if (Signal.Kind == QLatin1String(Kind))
+            return Make(Signal, Error);
     Error = Bad(SignalText, QStringLiteral("неизвестный вид; нужен steps, ramp, sine, csv или sweep"));
     return std::nullopt;
 }

@@ -35,10 +35,10 @@ bool CheckExpectationIds(const TCheckOptions& O, const TScopeDesign& Design, QSt
 bool CheckReplay(const TCheckOptions& O, QString& Error)
 {
     for (const TIndicatorSignal& S : O.IndicatorSignals) {
-        if (IsReplaySignal(S.Spec) || IsReplaySignal(O.Signal)) {
+        if (IsReplaySignal(S.Signal) || IsReplaySignal(O.Signal)) {
             Error = QStringLiteral("Параметр --signal: «%1=%2» — запись (replay:FILE) ведёт все индикаторы сразу "
                                    "и не сочетается с сигналами отдельных индикаторов.")
-                        .arg(S.Id, S.Spec);
+                        .arg(S.Id, S.Signal);
             return false;
         }
     }
@@ -51,9 +51,9 @@ bool CheckReplay(const TCheckOptions& O, QString& Error)
 
 }  // namespace
 
-bool IsReplaySignal(const QString& Spec)
+bool IsReplaySignal(const QString& Signal)
 {
-    return Spec.startsWith(QLatin1String("replay:"));
+    return Signal.startsWith(QLatin1String("replay:"));
 }
 
 bool ResolveCheckTargets(const TCheckOptions& O, const TScopeDesign& Design, std::vector<QString>& Texts,
@@ -61,7 +61,7 @@ bool ResolveCheckTargets(const TCheckOptions& O, const TScopeDesign& Design, std
 {
     for (const TIndicatorSignal& S : O.IndicatorSignals) {
         if (!HasIndicator(Design, S.Id)) {
-            Error = NoSuchId(QStringLiteral("--signal"), S.Id + QLatin1Char('=') + S.Spec, S.Id, O.Design);
+            Error = NoSuchId(QStringLiteral("--signal"), S.Id + QLatin1Char('=') + S.Signal, S.Id, O.Design);
             return false;
         }
     }
@@ -73,7 +73,7 @@ bool ResolveCheckTargets(const TCheckOptions& O, const TScopeDesign& Design, std
         // The last --signal for an id wins, as the last plain one does.
         for (const TIndicatorSignal& S : O.IndicatorSignals)
             if (S.Id == D.Id)
-                Text = S.Spec;
+                Text = S.Signal;
         Texts.push_back(Text);
     }
     return true;

@@ -8,7 +8,7 @@
 #include <vector>
 
 // "replay:FILE": a recording drives the whole panel.
-bool IsReplaySignal(const QString& Spec);
+bool IsReplaySignal(const QString& Signal);
 
 // The signal text of each indicator of Design, in painting order: its own --signal ID=SPEC, else
 // the plain one. Checks too that every id an option names is in the design, that --expect names

@@ -170,7 +170,7 @@ TEST(CheckSignal, BadSpecsAreRefusedWithTheSpecNamed)
 TEST(CheckSignal, EachBadSpecSaysWhatIsWrong)
 {
     struct Row {
-        const char* Spec;
+        const char* Signal;
         const char* Why;
     };
     const Row Rows[] = {
@@ -196,9 +196,9 @@ TEST(CheckSignal, EachBadSpecSaysWhatIsWrong)
     };
     for (const Row& R : Rows) {
         QString Error;
-        const QString Spec = QString::fromUtf8(R.Spec);
-        EXPECT_FALSE(MakeSignal({Spec, 1, std::nullopt, {}}, Error)) << R.Spec;
-        EXPECT_EQ(Error, QStringLiteral("Сигнал «%1»: %2.").arg(Spec, QString::fromUtf8(R.Why)));
+        const QString Signal = QString::fromUtf8(R.Signal);
+        EXPECT_FALSE(MakeSignal({Signal, 1, std::nullopt, {}}, Error)) << R.Signal;
+        EXPECT_EQ(Error, QStringLiteral("Сигнал «%1»: %2.").arg(Signal, QString::fromUtf8(R.Why)));
     }
 }
 

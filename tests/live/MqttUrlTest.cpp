@@ -20,7 +20,7 @@ const TGood Good[] = {
     {"mqtt://broker", false, "", "broker", 1883},
     {"mqtts://broker", true, "", "broker", 8883},
     {"MQTT://Broker.Example.org:1884/", false, "", "Broker.Example.org", 1884},
-    {"  mqtt://10.0.0.5:65535  ", false, "", "10.0.0.5", 65535},
+    {"  mqtt://127.0.0.1:65535  ", false, "", "127.0.0.1", 65535},
     {"mqtt://ivan@host", false, "ivan", "host", 1883},
     {"mqtts://a%40b@host:1", true, "a@b", "host", 1},
     {"mqtt://[::1]:1884", false, "", "::1", 1884},
