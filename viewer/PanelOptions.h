@@ -12,7 +12,8 @@ struct TPanelOptions {
     QString Replay;  // a recording to play instead; empty: none
     double Speed = 1;
     bool Headless = false;
-    double Duration = 0;  // seconds; 0: until SIGINT or SIGTERM
+    bool Fullscreen = false;  // the window over the whole screen from the start
+    double Duration = 0;      // seconds; 0: until SIGINT or SIGTERM
     QString Record;
     QString Snapshot;
     QString CaFile;
