@@ -4,6 +4,7 @@
 #include "live/LiveClock.h"
 #include "live/MqttOptions.h"
 #include "live/PanelDriver.h"
+#include "secrets/PasswordStore.h"
 #include "view/ImageView.h"
 #include "viewer/PanelRun.h"
 #include "viewer/window/LinkText.h"
@@ -71,7 +72,7 @@ bool TPanelWindow::OpenDesign(const QString& FileName, QString& Error)
     FLink = {FBroker.isEmpty() ? TLinkState::Idle : TLinkState::Connecting, QString(), 0};
     FReplayDone = false;
     FLastValue.reset();
-    FRun->Password = &TPanelWindow::PasswordFor;
+    FRun->Password = [this](const TMqttEndpoint& E) { return PasswordFor(E); };
     FRun->OnPictureChange = [this](const TRect& R) { MirrorChange(R); };
     FRun->OnLink = [this](const TLinkStatus& S) {
         FLink = S;
@@ -95,10 +96,13 @@ QString TPanelWindow::PasswordFor(const TMqttEndpoint& Endpoint)
 {
     if (qEnvironmentVariableIsSet("SCOPEBENCH_MQTT_PASSWORD"))
         return PasswordFromEnvironment();
-    // STORE: the password the workbench remembered goes here, read from the desktop's secret
-    // store by the key Endpoint.Text() (scheme://user@host:port), once that store is in the tree.
-    Q_UNUSED(Endpoint);
-    return QString();
+    // Where the workbench remembered it; without one the broker refuses, and the line says so.
+    QString Error;
+    const std::optional<QString> Stored = ReadStoredPassword(PasswordKey(Endpoint), Error);
+    if (!Error.isEmpty())
+        FErr << QStringLiteral("Пароль для «%1» из хранилища не прочитан. %2").arg(Endpoint.Text(), Error) << "\n"
+             << Qt::flush;
+    return Stored.value_or(QString());
 }
 
 void TPanelWindow::ShowPicture()

@@ -65,7 +65,8 @@ private:
     void ShowPicture();
     void MirrorChange(const TRect& R);
     void RefreshStatus();
-    static QString PasswordFor(const TMqttEndpoint& Endpoint);
+    // SCOPEBENCH_MQTT_PASSWORD first, then the desktop's secret store.
+    QString PasswordFor(const TMqttEndpoint& Endpoint);
     void ShowError(const QString& Text);
     // PanelWindowInput.cpp: keys, zoom, pan and drops.
     void CreateActions();
