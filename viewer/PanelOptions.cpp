@@ -110,14 +110,15 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     if (O.Help)
         return true;
     const QStringList Positional = Parser.positionalArguments();
-    if (Positional.size() != 1) {
+    O.Headless = Parser.isSet(QStringLiteral("headless"));
+    // The window, started from the menu with no file, asks for the design itself.
+    if (Positional.size() > 1 || (Positional.isEmpty() && O.Headless)) {
         Error = QStringLiteral("Нужен один аргумент, проект, а задано: %1.").arg(Positional.size());
         return false;
     }
-    O.Design = Positional[0];
+    O.Design = Positional.value(0);
     O.Mqtt = Parser.value(QStringLiteral("mqtt"));
     O.Replay = Parser.value(QStringLiteral("replay"));
-    O.Headless = Parser.isSet(QStringLiteral("headless"));
     O.Fullscreen = Parser.isSet(QStringLiteral("fullscreen"));
     O.Record = Parser.value(QStringLiteral("record"));
     O.Snapshot = Parser.value(QStringLiteral("snapshot"));

@@ -7,7 +7,7 @@
 
 // What scopebench-panel is asked to do.
 struct TPanelOptions {
-    QString Design;
+    QString Design;  // empty only for the window, which then asks for one
     QString Mqtt;    // the broker's address; empty: none
     QString Replay;  // a recording to play instead; empty: none
     double Speed = 1;

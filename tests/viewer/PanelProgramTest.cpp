@@ -132,6 +132,7 @@ TEST_F(PanelProgram, UsageErrorsAndUnreadableDesignsExitTwoWithAReason)
         const char* Says;
     } Rows[] = {
         {"NoDesign", {H}, "один аргумент"},
+        {"TwoDesignsForTheWindow", {Design(), Design()}, "один аргумент"},
         {"OptionWithoutValue", {Design(), H, QStringLiteral("--mqtt")}, "--mqtt задан без значения"},
         {"UnknownOption", {Design(), H, QStringLiteral("--fast")}, "«fast»"},
         {"BothSources",

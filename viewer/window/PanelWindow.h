@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QRect>
 #include <QTextStream>
 #include <QTime>
 #include <QTimer>
@@ -92,6 +93,7 @@ private:
     QTimer FStatusTimer;
     bool FFit = true;
     bool FFitting = false;  // the zoom changes because of Fit, which keeps the fit mode
+    QRect FNormalGeometry;  // the window's place before full screen
     bool FPanning = false;
     QPoint FPanFrom;  // global position of the last pan step
 };

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <exception>
@@ -71,7 +72,16 @@ void TPanelWindow::Fit()
 
 void TPanelWindow::ToggleFullScreen()
 {
-    setWindowState(windowState() ^ Qt::WindowFullScreen);
+    // The geometry too: a kiosk's bare X session has no window manager to honour the state.
+    if (isFullScreen()) {
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        if (FNormalGeometry.isValid())
+            setGeometry(FNormalGeometry);
+    } else {
+        FNormalGeometry = geometry();
+        setGeometry(screen()->geometry());  // first: a new geometry would end the state
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    }
     RefreshStatus();
 }
 

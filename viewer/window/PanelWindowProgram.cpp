@@ -7,6 +7,7 @@
 #include "viewer/window/PanelWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QTextStream>
 #include <QTimer>
@@ -56,6 +57,7 @@ int RunPanelWindow(int argc, char** argv)
     }
     QApplication App(argc, argv);
     App.setApplicationName(QStringLiteral("scopebench-panel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("scopebench-panel"));
     InstallQtRussian(App);
     RegisterApplicationFonts();
     QTextStream Out(stdout);
@@ -67,8 +69,14 @@ int RunPanelWindow(int argc, char** argv)
     TPanelWindow Window(O, Out, Err);
     TWidgetPrompt Prompt(&Window);
     Window.SetPrompt(Prompt);
+    // Started from the menu: the design is asked for, and a wrong one said in a box as well.
+    const bool Asked = O.Design.isEmpty();
+    if (Asked && (!Prompt.OpenDesignDialog(QDir::homePath(), O.Design) || O.Design.isEmpty()))
+        return 0;
     if (!Window.OpenDesign(O.Design, Error)) {
         Err << Error << "\n";
+        if (Asked)
+            Prompt.ErrorBox(Error);
         return Usage;
     }
     if (O.Fullscreen)
