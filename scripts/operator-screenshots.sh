@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's operator screenshots of scopebench-panel on docs/operator/boiler.scope, fed by
+# Takes the README's operator screenshots of scopebench-panel on examples/panel/boiler.scope, fed by
 # a mosquitto of the script's own on 127.0.0.1: the window in full screen on a virtual screen
 # (Xvfb), the browser view and the browser view behind a token (chromium, headless).
 # Usage: scripts/operator-screenshots.sh   (writes docs/operator/{window,browser,token}.png)
@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 out=docs/operator
+design=examples/panel/boiler.scope
 panel="$BUILD/viewer/scopebench-panel"
 scripts/deps.sh x11-utils
 [ -x "$panel" ] || cmake --build "$BUILD" -j2 --target scopebench-panel
@@ -27,9 +28,8 @@ pids+=($!)
 sleep 0.5
 # Retained, so that each panel started later gets them at once.
 publish() {
-  mosquitto_pub -p "$broker" -r -t plant/boiler/pressure -m 35
-  mosquitto_pub -p "$broker" -r -t plant/boiler/temperature -m 72
-  mosquitto_pub -p "$broker" -r -t plant/boiler/pump -m 1
+  mosquitto_pub -p "$broker" -r -t boiler/pressure -m 35.5
+  mosquitto_pub -p "$broker" -r -t boiler/state -m '{"temperature": 62}'
 }
 publish
 
@@ -38,7 +38,7 @@ display=:$(( 90 + RANDOM % 400 ))
 Xvfb "$display" -screen 0 1280x768x24 -nolisten tcp &
 pids+=($!)
 for _ in $(seq 50); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$display QT_QPA_PLATFORM=xcb "$panel" "$out/boiler.scope" --mqtt "mqtt://127.0.0.1:$broker" --fullscreen \
+DISPLAY=$display QT_QPA_PLATFORM=xcb "$panel" "$design" --mqtt "mqtt://127.0.0.1:$broker" --fullscreen \
   --duration 6 &
 pids+=($!)
 sleep 3
@@ -63,13 +63,13 @@ shoot() {
   exit 1
 }
 http=$(free_port)
-"$panel" "$out/boiler.scope" --headless --mqtt "mqtt://127.0.0.1:$broker" --http "127.0.0.1:$http" --duration 20 \
+"$panel" "$design" --headless --mqtt "mqtt://127.0.0.1:$broker" --http "127.0.0.1:$http" --duration 20 \
   >/dev/null &
 pids+=($!)
 sleep 2
 shoot 800,520 "http://127.0.0.1:$http/" "$out/browser.png"
 token=$(free_port)
-SCOPEBENCH_PANEL_TOKEN=operator-key "$panel" "$out/boiler.scope" --headless --mqtt "mqtt://127.0.0.1:$broker" \
+SCOPEBENCH_PANEL_TOKEN=operator-key "$panel" "$design" --headless --mqtt "mqtt://127.0.0.1:$broker" \
   --http "0.0.0.0:$token" --duration 20 >/dev/null &
 pids+=($!)
 sleep 2

@@ -74,10 +74,10 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 
 # The installed panel: its window offscreen for a second, and with no display at all headless.
-QT_QPA_PLATFORM=offscreen timeout 30 scopebench-panel docs/operator/boiler.scope --duration 1 ||
+QT_QPA_PLATFORM=offscreen timeout 30 scopebench-panel examples/panel/boiler.scope --duration 1 ||
   fail "the installed panel's window did not run"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 \
-  scopebench-panel docs/operator/boiler.scope --headless --duration 1 || fail "the installed headless panel did not run"
+  scopebench-panel examples/panel/boiler.scope --headless --duration 1 || fail "the installed headless panel did not run"
 
 # An outside project builds against the installed development package.
 cmake -S examples/consumer -B "$work/consumer" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
