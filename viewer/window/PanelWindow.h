@@ -38,7 +38,9 @@ public:
     void SetPrompt(TPrompt& Prompt) { FPrompt = &Prompt; }
 
     // Reads the design and its picture and starts its values. False with a Russian reason naming
-    // the file: the window and its panel stay as they were.
+    // the file: a design or picture that cannot be read leaves the window and its panel as they
+    // were; a source that cannot start (a recording, a browser view's port) is told the same way,
+    // with the new panel shown.
     bool OpenDesign(const QString& FileName, QString& Error);
     // Ctrl+O: asks for a design through the prompt and opens it; a failure goes to an error box.
     void OpenDesignClick();
