@@ -17,6 +17,10 @@ std::optional<std::vector<TIndicatorDesign>> IndicatorsFromText(const QByteArray
         Message = Nothing + QStringLiteral("он пуст или не содержит текста.");
         return std::nullopt;
     }
+    if (std::size_t(Text.size()) > DesignMaxFileSize) {
+        Message = Nothing + QStringLiteral("текст в нём длиннее %1 МБ.").arg(DesignMaxFileSize >> 20);
+        return std::nullopt;
+    }
     TDesignError Error;
     std::optional<TScopeDesign> Design = DesignFromBytes(Text, QString(), Error);
     if (!Design) {

@@ -68,7 +68,8 @@ void TForm1::CreateSelectionCommands(QMenu* Edit)
         this->*Item.Action = Action;
         const TArrange How = Item.How;
         const QString Step = Text(ArrangeMinimum(How) > 2 ? "распределение" : "выравнивание");
-        connect(Action, &QAction::triggered, this, [this, How, Step] { RunCommand([&] { ArrangeSelection(How); }, Step); });
+        connect(Action, &QAction::triggered, this,
+                [this, How, Step] { RunCommand([&] { ArrangeSelection(How); }, Step); });
         addAction(Action);
     }
     addActions({actCopy, actPaste, actDelete, actRaise, actLower});
@@ -83,8 +84,8 @@ void TForm1::ShowSelectionState()
     const int Count = int(FSelected.size());
     for (QAction* Action : {actCopy, actDelete, actRaise, actLower})
         Action->setEnabled(Any);
-    for (QAction* Action : {actAlignLeft, actAlignRight, actAlignTop, actAlignBottom, actAlignCentreAcross,
-                            actAlignCentreDown})
+    for (QAction* Action :
+         {actAlignLeft, actAlignRight, actAlignTop, actAlignBottom, actAlignCentreAcross, actAlignCentreDown})
         Action->setEnabled(Any && Count >= ArrangeMinimum(TArrange::Left));
     for (QAction* Action : {actSpreadAcross, actSpreadDown})
         Action->setEnabled(Any && Count >= ArrangeMinimum(TArrange::SpreadAcross));

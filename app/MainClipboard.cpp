@@ -69,8 +69,7 @@ void TForm1::PasteClick()
     EndDragInPlace();
     const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
     const QString Ours = QString::fromLatin1(IndicatorsMimeType);
-    const QByteArray Bytes =
-        !Data ? QByteArray() : Data->hasFormat(Ours) ? Data->data(Ours) : Data->text().toUtf8();
+    const QByteArray Bytes = !Data ? QByteArray() : Data->hasFormat(Ours) ? Data->data(Ours) : Data->text().toUtf8();
     QString Message;
     std::optional<std::vector<TIndicatorDesign>> Pasted = IndicatorsFromText(Bytes, Message);
     if (!Pasted) {

@@ -181,8 +181,7 @@ void TForm1::MoveOthersBy(long long Dx, long long Dy)
     for (const QString& Id : SelectedIds()) {
         if (Id == FPanel->CurrentId())
             continue;
-        FPanel->Edit(Id, [&](TCustomScope& Other) {
-            Other.SetPosition(Shifted(Other.Left(), Dx), Shifted(Other.Top(), Dy));
-        });
+        FPanel->Edit(
+            Id, [&](TCustomScope& Other) { Other.SetPosition(Shifted(Other.Left(), Dx), Shifted(Other.Top(), Dy)); });
     }
 }

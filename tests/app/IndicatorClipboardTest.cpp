@@ -57,6 +57,8 @@ TEST(IndicatorClipboardTest, OtherTextsAreRefusedSayingWhy)
         {"blanks", " \n\t", "В буфере обмена нет индикаторов: он пуст или не содержит текста."},
         {"words", "Привет, мир", "В буфере обмена нет индикаторов: там текст, а не индикаторы ScopeBench."},
         {"other JSON", R"({"a": 1})", "В буфере обмена нет индикаторов: там текст, а не индикаторы ScopeBench."},
+        {"too long", QByteArray(DesignMaxFileSize + 1, 'x'),
+         "В буфере обмена нет индикаторов: текст в нём длиннее 1 МБ."},
         {"no indicators", NoIndicators, "В буфере обмена нет индикаторов: список «indicators» пуст."},
         {"bad kind", BadKind,
          "Индикаторы из буфера обмена не вставлены: ключ «indicators[0].kind» — вид индикатора \"dial\" не существует "
@@ -91,7 +93,8 @@ TEST(IndicatorClipboardTest, IdsTakenGetTheFirstFreeNumber)
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Wanted.toStdString());
-        const QString Id = UniqueIndicatorId(C.Wanted, [&](const QString& Candidate) { return C.Taken.contains(Candidate); });
+        const QString Id =
+            UniqueIndicatorId(C.Wanted, [&](const QString& Candidate) { return C.Taken.contains(Candidate); });
         EXPECT_EQ(Id, C.Expected);
         EXPECT_TRUE(IsIndicatorId(Id));
     }

@@ -334,7 +334,8 @@ TEST_F(SelectionTest, CopyAndPasteGoThroughTheClipboardWithIdsOfTheirOwn)
     TDesignError Error;
     const std::optional<TScopeDesign> Copied = DesignFromBytes(Data->text().toUtf8(), QString(), Error);
     ASSERT_TRUE(Copied) << Error.Message.toStdString();
-    EXPECT_EQ(Copied->Indicators, std::vector<TIndicatorDesign>(Opened.Indicators.begin(), Opened.Indicators.begin() + 2));
+    EXPECT_EQ(Copied->Indicators,
+              std::vector<TIndicatorDesign>(Opened.Indicators.begin(), Opened.Indicators.begin() + 2));
     EXPECT_EQ(Form->StatusBar1->ResultPanel()->text(), Utf8("Скопировано индикаторов: 2"));
     EXPECT_EQ(Form->History().Size(), Opening);  // copying is no step
 
