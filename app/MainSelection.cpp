@@ -40,8 +40,6 @@ bool TForm1::SelectGroup(const QStringList& Ids)
     if (Known.isEmpty())
         return false;
     FSelected = Known;
-    if (FPanel->CurrentId() == Known.last())
-        UpdateSelectionFrame();
     return SelectIndicator(Known.last());
 }
 
