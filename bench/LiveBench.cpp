@@ -72,7 +72,15 @@ std::optional<TLiveRunResult> RunInBenchmark(benchmark::State& State, const TLiv
             State.SkipWithError(Error.toStdString().c_str());
             return std::nullopt;
         }
-        if (R.LatencyMs.size() != std::size_t(R.Published)) {
+        if (!R.Complete) {
+            State.SkipWithError(QStringLiteral("only %1 of %2 values reached the panel in time")
+                                    .arg(R.Applied)
+                                    .arg(R.Published)
+                                    .toUtf8()
+                                    .constData());
+            return std::nullopt;
+        }
+        if (R.LatencyMs.size() + R.Lost != std::size_t(R.Published)) {
             State.SkipWithError("some values were never shown");
             return std::nullopt;
         }
@@ -84,6 +92,7 @@ std::optional<TLiveRunResult> RunInBenchmark(benchmark::State& State, const TLiv
         State.counters["p99_ms"] = Percentile(Result->LatencyMs, 99);
         State.counters["values"] = double(Result->Published);
         State.counters["paints"] = double(Result->Shown);
+        State.counters["replaced"] = double(Result->Lost);
         State.counters["cpu_us_per_value"] = CpuPerValue(*Result) * 1e6;
         State.counters["floor_us_per_value"] = FloorPerValue(*Result) * 1e6;
     }
@@ -105,6 +114,10 @@ void BM_Live100Large(benchmark::State& State)
     AddLimit("Live 100 on 24 MP, 1,000/s: p95 to picture", Percentile(R.LatencyMs, 95), 20, R.Load);
     AddLimit("Live 100 on 24 MP, 1,000/s: p99 to picture", Percentile(R.LatencyMs, 99), 50, R.Load);
     AddRatio("Live 100 on 24 MP: CPU per value vs floor", CpuPerValue(R), FloorPerValue(R), 1.5, R.Load);
+    // Values that meet in one paint interval cost one paint: under load, per value flatters.
+    const double PerPaint = R.Shown > 0 ? R.CpuSeconds / double(R.Shown) : 0;
+    RunFigures().push_back({"Live 100 on 24 MP: CPU per paint vs floor", Us(PerPaint), Us(FloorPerValue(R)),
+                            FloorPerValue(R) > 0 ? PerPaint / FloorPerValue(R) : -1, "report", true, R.Load});
 }
 
 void BM_Live100Small(benchmark::State& State)
@@ -114,6 +127,9 @@ void BM_Live100Small(benchmark::State& State)
         return;
     const TLiveRunResult& L = *Large100();
     AddRatio("Live 100: CPU per value, 24 MP vs 1 MP", CpuPerValue(L), CpuPerValue(*R), 1.1, L.Load + ", " + R->Load);
+    RunFigures().push_back({"Live 100: floor per value, 24 MP vs 1 MP", Us(FloorPerValue(L)), Us(FloorPerValue(*R)),
+                            FloorPerValue(*R) > 0 ? FloorPerValue(L) / FloorPerValue(*R) : -1, "report", true,
+                            R->Load});
     RunFigures().push_back({"Live 100: p95 to picture, 24 MP vs 1 MP", Ms(Percentile(L.LatencyMs, 95)),
                             Ms(Percentile(R->LatencyMs, 95)),
                             Percentile(L.LatencyMs, 95) / Percentile(R->LatencyMs, 95), "report", true, R->Load});

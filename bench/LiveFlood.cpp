@@ -50,6 +50,8 @@ void BM_LiveFlood(benchmark::State& State)
         State.counters["values"] = double(R.Published);
         State.counters["paints"] = double(R.Shown);
         State.counters["max_gap_ms"] = R.MaxPaintGapMs;
+        State.counters["applied"] = double(R.Applied);
+        State.counters["replaced"] = double(R.Lost);
         State.counters["growth_mb"] = R.MemoryGrowthMB;
         AddFloodFigures(R);
     }

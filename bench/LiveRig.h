@@ -31,11 +31,13 @@ struct TLiveRunResult {
     double FloorCpuSeconds = 0;     // the same values through SetValue and the composition alone
     double MaxPaintGapMs = 0;       // longest time without a paint, first paint to last
     double MemoryGrowthMB = 0;      // highest resident set seen during the run, above its start
+    bool Complete = false;          // every value came or was replaced within the run's time and a minute
     bool FinalValuesShown = false;  // every indicator shows its topic's last value
     std::string Load;               // load average at the start and the end
 };
 
-// False with the reason when the broker, the publisher or the link failed.
+// False with the reason when the broker, the publisher or the link failed. A panel too slow to
+// take every value within a minute after the publisher's end is a result (Complete false).
 bool RunLive(const TLiveRunSpec& Spec, TLiveRunResult& Result, QString& Error);
 
 // The P-th percentile (0..100) of Values, nearest rank; 0 for none.
