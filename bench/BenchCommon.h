@@ -73,6 +73,26 @@ int PeakLoadChild(const QString& FileName);
 // Resident-set peak of the load, run in a fresh process of this program; negative on failure.
 double MeasurePeakLoadMB(const QString& Program, const QString& FileName);
 
+// A figure one long run gives, rather than the best of two benchmarks taken in turns: a percentile
+// against its limit, or a ratio of two quantities measured in the same run. Printed after the
+// table, each with the machine's load during its run.
+struct TRunFigure {
+    std::string Title;
+    std::string Ours;
+    std::string Reference;  // what it is held against: a limit or the run's own reference
+    double Ratio = -1;      // -1: no ratio (a percentile or a count against its limit)
+    std::string Goal;
+    bool Met = false;
+    std::string Load;  // the load average at the run's start and end
+};
+std::vector<TRunFigure>& RunFigures();
+
+// The one-minute load average now, as /proc/loadavg gives it ("?" when unreadable).
+std::string LoadAverage();
+
+// Resident set of this process now, in megabytes.
+double ResidentMB();
+
 // Registers every figure's two benchmarks, in turns, Options().Repetitions times.
 void RegisterFigureRuns();
 
@@ -83,3 +103,9 @@ void RegisterCodecBenchmarks();
 void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();
 void RegisterZoomBenchmarks();
+void RegisterLiveBenchmarks();
+void RegisterLiveFloodBenchmark();
+void RegisterPanelStartBenchmarks();
+
+// Child mode of the live figures: the publisher, a process of its own (see LivePublisher.cpp).
+int LivePublisherChild(int argc, char** argv);

@@ -43,6 +43,9 @@ int RunPanelProgram(const QStringList& Arguments, QTextStream& Out, QTextStream&
     QObject::connect(&Timer, &QTimer::timeout, Quit);
     if (O.Duration > 0)
         Timer.start(int(std::min(std::llround(O.Duration * 1000), qint64(INT32_MAX))));
+    // The start-up figure's end: the panel is composed once Start is over.
+    if (qEnvironmentVariableIsSet("SCOPEBENCH_EXIT_AFTER_SHOW"))
+        QTimer::singleShot(0, Quit);
     QCoreApplication::exec();
     return Run.Finish();
 }
