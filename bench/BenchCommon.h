@@ -27,6 +27,8 @@ struct TFigure {
     // Lower runs earlier. The codec figures run first, in a process that has not yet painted
     // thousands of frames: afterwards the same load measures some 10 % slower.
     int RunOrder = 1;
+    // Measured in one run, not Options().Repetitions of them: a figure that takes its own medians.
+    bool Once = false;
 };
 
 // Figures registered by the benchmark files, in table order.
@@ -80,6 +82,7 @@ void RegisterTickBenchmarks();
 void RegisterRedrawBenchmarks();
 void RegisterPanelBenchmarks();
 void RegisterCodecBenchmarks();
+void RegisterPhotoSetBenchmarks();  // called by RegisterCodecBenchmarks
 void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();
 void RegisterZoomBenchmarks();
