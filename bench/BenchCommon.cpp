@@ -142,6 +142,7 @@ void RegisterFigureRuns()
     for (const TFigure* P : InOrder)
         for (int Run = 0; Run < (P->Once ? 1 : Options().Repetitions * P->RunsPerRepetition); ++Run) {
             P->Configure(benchmark::RegisterBenchmark(P->Ours.c_str(), P->RunOurs));
-            P->Configure(benchmark::RegisterBenchmark(P->Reference.c_str(), P->RunReference));
+            if (P->RunReference)  // else another figure runs it
+                P->Configure(benchmark::RegisterBenchmark(P->Reference.c_str(), P->RunReference));
         }
 }

@@ -20,7 +20,7 @@ struct TFigure {
     std::string Unit;       // "us" or "ms"
     double Goal = 0;        // largest acceptable ratio; 0: report only
     std::function<void(benchmark::State&)> RunOurs;
-    std::function<void(benchmark::State&)> RunReference;
+    std::function<void(benchmark::State&)> RunReference;  // empty: another figure runs it
     // Unit, iterations or time, manual timing: the same for both.
     std::function<void(benchmark::internal::Benchmark*)> Configure;
     int RunsPerRepetition = 1;  // short single-shot figures take more samples

@@ -39,8 +39,9 @@ std::vector<TSetPhoto>& SetPhotos()
     const int W = Options().Quick ? 1500 : 6000, H = Options().Quick ? 1000 : 4000;
     QDir().mkpath(Options().DataDir);
     for (const TPhotoKindInfo& Kind : PhotoKinds()) {
-        const QString Jpeg = QDir(Options().DataDir)
-                                 .filePath(QStringLiteral("set-%1-%2x%3.jpg").arg(QLatin1String(Kind.Name)).arg(W).arg(H));
+        const QString Jpeg =
+            QDir(Options().DataDir)
+                .filePath(QStringLiteral("set-%1-%2x%3.jpg").arg(QLatin1String(Kind.Name)).arg(W).arg(H));
         if (!QFileInfo::exists(Jpeg)) {
             std::fprintf(stderr, "Making the %s photo, %d x %d ...\n", Kind.Name, W, H);
             if (!WriteBytes(Jpeg, EncodeJpeg(MakeKindPicture(Kind.Kind, W, H, 2024), KindEncodeOptions(Kind.Kind))))
@@ -161,16 +162,30 @@ void RegisterPhotoSetBenchmarks()
         B->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     };
     std::vector<TFigure>& F = Figures();
-    TFigure Worst{"Load 24 MP JPEG, worst of five photos, vs djpeg (medians)", "Load/JPEG set/worst/ours",
-                  "Load/JPEG set/worst/djpeg", "ms", 0.65, BM_SetOurs,
-                  [](benchmark::State& S) { BM_Reported(S, "", false); }, Configure, 1, 0};
+    TFigure Worst{"Load 24 MP JPEG, worst of five photos, vs djpeg (medians)",
+                  "Load/JPEG set/worst/ours",
+                  "Load/JPEG set/worst/djpeg",
+                  "ms",
+                  0.65,
+                  BM_SetOurs,
+                  [](benchmark::State& S) { BM_Reported(S, "", false); },
+                  Configure,
+                  1,
+                  0};
     Worst.Once = true;
     F.push_back(Worst);
     for (const TPhotoKindInfo& Kind : PhotoKinds()) {
         const std::string Name = Kind.Name;
-        TFigure Row{"  photo: " + Name, "Load/JPEG set/" + Name + "/ours", "Load/JPEG set/" + Name + "/djpeg", "ms",
-                    0, [Name](benchmark::State& S) { BM_Reported(S, Name, true); },
-                    [Name](benchmark::State& S) { BM_Reported(S, Name, false); }, Configure, 1, 0};
+        TFigure Row{"  photo: " + Name,
+                    "Load/JPEG set/" + Name + "/ours",
+                    "Load/JPEG set/" + Name + "/djpeg",
+                    "ms",
+                    0,
+                    [Name](benchmark::State& S) { BM_Reported(S, Name, true); },
+                    [Name](benchmark::State& S) { BM_Reported(S, Name, false); },
+                    Configure,
+                    1,
+                    0};
         Row.Once = true;
         F.push_back(Row);
     }
