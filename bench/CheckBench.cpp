@@ -154,7 +154,7 @@ template <class TRun> double CpuSecondsOf(TRun&& Run)
     return ProcessCpuSeconds() - Start;
 }
 
-// The three in turns, a batch of each a round, for ten times --min-time and at least 15 rounds: a
+// The three in turns, a batch of each a round, for ten times --min-time and at least 15 rounds (one for a quick run): a
 // burst of load from elsewhere falls on all three alike. Reports the check run's median.
 void BM_CheckInTurns(benchmark::State& State, const TCheckKind& Kind)
 {
@@ -168,7 +168,8 @@ void BM_CheckInTurns(benchmark::State& State, const TCheckKind& Kind)
     bool Written = true;
     for (auto _ : State) {
         const double Until = WallSeconds() + 10 * Options().MinTime;
-        while (Written && (Check.size() < 15 || WallSeconds() < Until)) {
+        const std::size_t MinRounds = Options().Quick ? 1 : 15;
+        while (Written && (Check.size() < MinRounds || WallSeconds() < Until)) {
             Check.push_back(CpuSecondsOf([&] { Written = CheckOnce(Ours); }));
             SetValues.push_back(CpuSecondsOf([&] { SetValuesOnce(Reference); }));
             Timeline.push_back(CpuSecondsOf([&] { Written = TimelineOnce(Alone, Records) && Written; }));

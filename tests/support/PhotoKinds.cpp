@@ -118,8 +118,8 @@ QImage DetailScene(int Width, int Height, std::uint32_t Seed)
     for (int I = 0; I < 600; ++I) {
         const QColor Ink = QColor::fromHsv(int(Random.Next() % 360), 200, 160);
         Painter.setPen(QPen(Ink, 0.6 + Random.Unit()));
-        Painter.drawLine(QLineF(Random.Unit() * Width, Random.Unit() * Height, Random.Unit() * Width,
-                                Random.Unit() * Height));
+        Painter.drawLine(
+            QLineF(Random.Unit() * Width, Random.Unit() * Height, Random.Unit() * Width, Random.Unit() * Height));
     }
     return Image;
 }
