@@ -410,7 +410,7 @@ void BandFailed(TJpegBand& Band, const TDecompressor& D)
 // The second of two bands: the splice at the first row group from which what is left below costs
 // no more than what the first band has still to decode above it (JpegDecodeCost), settled with the
 // first band; Band.First becomes that row. Nothing when no such row is found before the end: the
-// split is then settled at the picture's end when the walk got there, and the first band decodes
+// split is then settled at the picture's end when rows were offered, and the first band decodes
 // every row.
 std::optional<TJpegFileSplice> SpliceWhereBalanced(const std::uint8_t* Data, std::size_t Size,
                                                    const TJpegTarget& Target, TJpegBand& Band,
@@ -439,7 +439,8 @@ std::optional<TJpegFileSplice> SpliceWhereBalanced(const std::uint8_t* Data, std
         return TWalkStep::Here;
     };
     std::optional<TJpegFileSplice> Found = SpliceJpegFileWhere(Data, Size, Choose, TSpliceBelow::Trusted);
-    if (!Found && Bottom)
+    // A file with restart markers may offer no row at all: then the band starts where it was planned.
+    if (!Found && Bottom && Seen.size() > 1)
         Band.First = Band.Split->Settle(Target.Height);
     return Found;
 }
