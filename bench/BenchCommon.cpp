@@ -164,8 +164,9 @@ void RegisterFigureRuns()
     std::stable_sort(InOrder.begin(), InOrder.end(),
                      [](const TFigure* A, const TFigure* B) { return A->RunOrder < B->RunOrder; });
     for (const TFigure* P : InOrder)
-        for (int Run = 0; Run < Options().Repetitions * P->RunsPerRepetition; ++Run) {
+        for (int Run = 0; Run < (P->Once ? 1 : Options().Repetitions * P->RunsPerRepetition); ++Run) {
             P->Configure(benchmark::RegisterBenchmark(P->Ours.c_str(), P->RunOurs));
-            P->Configure(benchmark::RegisterBenchmark(P->Reference.c_str(), P->RunReference));
+            if (P->RunReference)  // else another figure runs it
+                P->Configure(benchmark::RegisterBenchmark(P->Reference.c_str(), P->RunReference));
         }
 }

@@ -20,13 +20,15 @@ struct TFigure {
     std::string Unit;       // "us" or "ms"
     double Goal = 0;        // largest acceptable ratio; 0: report only
     std::function<void(benchmark::State&)> RunOurs;
-    std::function<void(benchmark::State&)> RunReference;
+    std::function<void(benchmark::State&)> RunReference;  // empty: another figure runs it
     // Unit, iterations or time, manual timing: the same for both.
     std::function<void(benchmark::internal::Benchmark*)> Configure;
     int RunsPerRepetition = 1;  // short single-shot figures take more samples
     // Lower runs earlier. The codec figures run first, in a process that has not yet painted
     // thousands of frames: afterwards the same load measures some 10 % slower.
     int RunOrder = 1;
+    // Measured in one run, not Options().Repetitions of them: a figure that takes its own medians.
+    bool Once = false;
 };
 
 // Figures registered by the benchmark files, in table order.
@@ -100,6 +102,7 @@ void RegisterTickBenchmarks();
 void RegisterRedrawBenchmarks();
 void RegisterPanelBenchmarks();
 void RegisterCodecBenchmarks();
+void RegisterPhotoSetBenchmarks();  // called by RegisterCodecBenchmarks
 void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();
 void RegisterZoomBenchmarks();

@@ -223,6 +223,7 @@ int main(int argc, char** argv)
                 "ticks and redraws, wall time for loads, saves and start-up (a tool's from its start to its "
                 "exit).\n",
                 Opt.Repetitions);
+    std::printf("The JPEG photo set and the check rows are medians of runs taken in turns, within one run.\n");
     if (Opt.Quick)
         std::printf("Quick run: the codec picture is small, so its figures are not comparable.\n");
     // A missed goal is a figure, not a failure; a benchmark that could not run is one.
