@@ -98,6 +98,7 @@ bool TPanelRun::StartLive(QString& Error)
         Mqtt.Password = PasswordFromEnvironment();
     Mqtt.CaFile = FOptions.CaFile;
     Mqtt.Qos = FOptions.Qos;
+    Mqtt.KeepAliveSeconds = FOptions.KeepAlive;
     FBroker = Mqtt.Endpoint.Text();
     if (!FSession.SetBindings(FDriver->Bindings(), Error))
         return false;
