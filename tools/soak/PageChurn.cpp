@@ -22,9 +22,8 @@ TPageChurn::TPageChurn(const QUrl& Url, int Count) : FUrl(Url), FRandom(unsigned
             FUpdates.push_back(LiveNowMs());
     });
     // The steady page comes back at once if the server ever drops it.
-    connect(FSteady.get(), &QWebSocket::disconnected, this, [this] {
-        QTimer::singleShot(100, this, [this] { FSteady->open(FUrl); });
-    });
+    connect(FSteady.get(), &QWebSocket::disconnected, this,
+            [this] { QTimer::singleShot(100, this, [this] { FSteady->open(FUrl); }); });
 }
 
 TPageChurn::~TPageChurn() = default;

@@ -30,8 +30,8 @@ bool TSilentPage::Open(int Port, QString& Error)
         return false;
     }
     const QByteArray Request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(Port)
-                               + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+                             + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
     if (::send(FSocket, Request.constData(), size_t(Request.size()), MSG_NOSIGNAL) != Request.size()) {
         Error = QStringLiteral("Нечитающая страница не отправила запрос.");
         return false;

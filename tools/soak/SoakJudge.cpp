@@ -23,7 +23,7 @@ bool IsOfflineRow(const TSoakRow& R, const TSoakRules& Rules)
 // before it was published, so the start is the latest one that fits every row, and each delay is
 // measured from the fastest value's.
 struct TTimeline {
-    std::vector<qint64> At;  // each row's time on the panel's clock
+    std::vector<qint64> At;         // each row's time on the panel's clock
     std::vector<qint64> Published;  // -1 for a row without a value
 };
 
@@ -112,8 +112,7 @@ void JudgeFaults(const TSoakInput& In, const TTimeline& T, const TSoakRules& Rul
             Reconnected.push_back(double(std::max<qint64>(0, Shown - Noticed)));
         }
     }
-    V.Figures << Figure("Убийство брокера → «offline»", Offline)
-              << Figure("Запуск брокера → новое значение", Back)
+    V.Figures << Figure("Убийство брокера → «offline»", Offline) << Figure("Запуск брокера → новое значение", Back)
               << Figure("Молчание брокера → «offline»", Stalled)
               << Figure("«offline» после молчания → новое значение", Reconnected);
 }

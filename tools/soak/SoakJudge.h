@@ -37,8 +37,8 @@ struct TSoakInput {
     qint64 ValueBaseMs = 0;  // what the values count from
     std::vector<TSoakEvent> Events;
     std::vector<TSoakSample> Samples;
-    std::vector<qint64> MarkerPublished;  // when the marker was published
-    std::vector<qint64> MarkerShown;      // when the steady page got the marker's rectangles
+    std::vector<qint64> MarkerPublished;             // when the marker was published
+    std::vector<qint64> MarkerShown;                 // when the steady page got the marker's rectangles
     std::vector<std::pair<qint64, qint64>> Garbage;  // when garbage flowed, from and to
     std::vector<std::pair<qint64, qint64>> Pages;    // when the pages ran
 };
@@ -53,7 +53,7 @@ struct TSoakRules {
     double RssGrowthPercent = 5;
     double LatencyP95Ms = 20;
     double LatencyP99Ms = 50;
-    double PageP95Ms = 150;     // publish to a steady page
+    double PageP95Ms = 150;      // publish to a steady page
     qint64 PageSettleMs = 3000;  // the pages' first whole pictures go out meanwhile
 };
 

@@ -29,8 +29,8 @@ constexpr const char* Usage =
 int Judge(const QStringList& Arguments, QTextStream& Out)
 {
     QCommandLineParser P;
-    for (const char* Name : {"recording", "base", "events", "samples", "markers", "shown", "garbage", "pages", "keepalive", "warmup",
-                             "rss-growth"})
+    for (const char* Name : {"recording", "base", "events", "samples", "markers", "shown", "garbage", "pages",
+                             "keepalive", "warmup", "rss-growth"})
         P.addOption(QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V")));
     P.parse(Arguments);
     TSoakInput In;

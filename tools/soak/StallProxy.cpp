@@ -44,9 +44,12 @@ void TStallProxy::Accept()
         connect(P->Broker.get(), &QTcpSocket::readyRead, this, [this, P] { Forward(*P, *P->Broker, *P->Client); });
         connect(P->Broker.get(), &QTcpSocket::connected, this, [this, P] { Forward(*P, *P->Client, *P->Broker); });
         // Queued: a socket is not deleted inside its own signal.
-        connect(P->Client.get(), &QTcpSocket::disconnected, this, [this, P] { Close(P); }, Qt::QueuedConnection);
-        connect(P->Broker.get(), &QTcpSocket::disconnected, this, [this, P] { Close(P); }, Qt::QueuedConnection);
-        connect(P->Broker.get(), &QTcpSocket::errorOccurred, this, [this, P] { Close(P); }, Qt::QueuedConnection);
+        connect(
+            P->Client.get(), &QTcpSocket::disconnected, this, [this, P] { Close(P); }, Qt::QueuedConnection);
+        connect(
+            P->Broker.get(), &QTcpSocket::disconnected, this, [this, P] { Close(P); }, Qt::QueuedConnection);
+        connect(
+            P->Broker.get(), &QTcpSocket::errorOccurred, this, [this, P] { Close(P); }, Qt::QueuedConnection);
         P->Broker->connectToHost(QHostAddress::LocalHost, quint16(FTargetPort));
     }
 }

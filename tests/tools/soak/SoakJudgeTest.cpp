@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr qint64 Base = 1'000'000;         // the values count from here on the panel's clock
+constexpr qint64 Base = 1'000'000;            // the values count from here on the panel's clock
 constexpr qint64 RecordingStart = 1'004'321;  // the recording began later; the judge must find when
 constexpr qint64 Kill = Base + 30'000;
 constexpr qint64 Restart = Kill + 1'000;
@@ -41,10 +41,7 @@ struct TRun {
         In.Samples.back().Tag = "end";
     }
 
-    bool Flowing(qint64 P) const
-    {
-        return !(P >= Kill && P < ValuesBack) && !(P >= Stall && P < StallNoticed + 1000);
-    }
+    bool Flowing(qint64 P) const { return !(P >= Kill && P < ValuesBack) && !(P >= Stall && P < StallNoticed + 1000); }
 
     void Row(qint64 At, const char* Id, std::optional<double> Value, const char* Quality)
     {
@@ -159,7 +156,8 @@ TEST(SoakJudge, NearestRankPercentiles)
 TEST(SoakJudge, RecordingRowsAreReadOrTheBadLineIsNamed)
 {
     QString Error;
-    const auto Rows = ParseSoakRecording("time_ms,indicator,value,quality\n5,plain,12.5,good\n9,plain,,offline\n", Error);
+    const auto Rows =
+        ParseSoakRecording("time_ms,indicator,value,quality\n5,plain,12.5,good\n9,plain,,offline\n", Error);
     ASSERT_TRUE(Rows) << Error.toStdString();
     ASSERT_EQ(Rows->size(), 2u);
     EXPECT_EQ((*Rows)[0].Value, 12.5);
