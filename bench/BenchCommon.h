@@ -83,3 +83,7 @@ void RegisterCodecBenchmarks();
 void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();
 void RegisterZoomBenchmarks();
+void RegisterBrowserBenchmarks();
+
+// The browser view's figures, after the table; false when they could not be measured.
+bool PrintBrowserFigures();

@@ -180,6 +180,7 @@ int main(int argc, char** argv)
         RegisterCheckBenchmarks();
         RegisterStartupBenchmarks();
         RegisterZoomBenchmarks();
+        RegisterBrowserBenchmarks();
         RegisterFigureRuns();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {
@@ -190,7 +191,8 @@ int main(int argc, char** argv)
 
     const bool FiguresRan = PrintFigures(Reporter);
     const bool PeakRan = PrintPeakMemory(Reporter);
-    const bool Failed = !FiguresRan || !PeakRan;
+    const bool BrowserRan = PrintBrowserFigures();
+    const bool Failed = !FiguresRan || !PeakRan || !BrowserRan;
     std::printf("\nTimes are the best of %d runs taken in turns with the reference: CPU time per operation for "
                 "ticks and redraws, wall time for loads, saves and start-up (a tool's from its start to its "
                 "exit).\n",

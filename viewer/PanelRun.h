@@ -32,6 +32,9 @@ public:
     // recording no longer sees). The program's exit status.
     int Finish();
 
+    // The browser view, when --http asked for one.
+    TWebViewServer* WebView() const { return FServer.get(); }
+
     // A replay came to its end.
     std::function<void()> OnFinished;
 
