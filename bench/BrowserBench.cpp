@@ -286,15 +286,14 @@ bool PrintBrowserFigures()
     if (!F.Ran)
         return true;  // left out by a filter
     if (!F.Error.isEmpty()) {
-        std::printf("| %-46s | %11s | %11s | %6s | %7s | %-6s |\n", "Browser view, 5 pages", "error", "error", "-",
-                    "-", "FAILED");
+        std::printf("| %-46s | %11s | %11s | %6s | %7s | %-6s |\n", "Browser view, 5 pages", "error", "error", "-", "-",
+                    "FAILED");
         return false;
     }
     Row("Browser view, 5 pages: publish to pixels p95", QStringLiteral("%1 ms").arg(F.P95Ms, 0, 'f', 0),
         QStringLiteral("%1 ms").arg(LatencyGoalMs, 0, 'f', 0), F.P95Ms / LatencyGoalMs, 1);
     Row("Browser view: server CPU, 5 pages vs none", QStringLiteral("%1 %").arg(F.CpuPages * 100, 0, 'f', 1),
-        QStringLiteral("%1 %").arg(F.CpuNone * 100, 0, 'f', 1), F.CpuNone > 0 ? F.CpuPages / F.CpuNone : -1,
-        CpuGoal);
+        QStringLiteral("%1 %").arg(F.CpuNone * 100, 0, 'f', 1), F.CpuNone > 0 ? F.CpuPages / F.CpuNone : -1, CpuGoal);
     std::printf("Browser view: %d values × pages measured, %d never shown (counted as shown at the end); "
                 "values every %d ms.\n",
                 F.Samples, F.Missed, PublishIntervalMs);
