@@ -244,7 +244,9 @@ TBrowserFigures MeasureBrowserView(double Seconds)
     F.Samples = int(Ms.size());
     std::vector<double> Sorted = Ms;
     std::sort(Sorted.begin(), Sorted.end());
-    F.P95Ms = Sorted.empty() ? 0 : Sorted[std::min(Sorted.size() - 1, size_t(std::ceil(0.95 * Sorted.size())) - 1)];
+    // Nearest rank.
+    const auto Rank = size_t(std::ceil(0.95 * double(Sorted.size())));
+    F.P95Ms = Sorted.empty() ? 0 : Sorted[std::clamp<size_t>(Rank, 1, Sorted.size()) - 1];
     return F;
 }
 
