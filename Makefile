@@ -5,7 +5,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench install package clean sanitize fuzz soak
+.PHONY: all deps configure build run test bench install package clean sanitize fuzz soak soak-live
 
 all: build
 
@@ -44,6 +44,12 @@ fuzz:
 # unless set); `make test` runs a shorter one.
 soak:
 	@BUILD=$(BUILD) JOBS=$(JOBS) scripts/soak.sh
+
+# The panel program under faults by hand (scripts/soak-live.sh) for SOAK_LIVE_SECONDS, 30 minutes
+# unless set; CI runs it for a minute.
+SOAK_LIVE_SECONDS ?= 1800
+soak-live:
+	@BUILD=$(BUILD) JOBS=$(JOBS) scripts/soak-live.sh $(SOAK_LIVE_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

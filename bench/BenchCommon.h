@@ -112,3 +112,7 @@ void RegisterPanelStartBenchmarks();
 
 // Child mode of the live figures: the publisher, a process of its own (see LivePublisher.cpp).
 int LivePublisherChild(int argc, char** argv);
+void RegisterBrowserBenchmarks();
+
+// The browser view's figures, after the table; false when they could not be measured.
+bool PrintBrowserFigures();

@@ -205,6 +205,7 @@ int main(int argc, char** argv)
         RegisterStartupBenchmarks();
         RegisterZoomBenchmarks();
         RegisterPanelStartBenchmarks();
+        RegisterBrowserBenchmarks();
         RegisterFigureRuns();
         RegisterLiveBenchmarks();
         RegisterLiveFloodBenchmark();
@@ -218,7 +219,8 @@ int main(int argc, char** argv)
     const bool FiguresRan = PrintFigures(Reporter);
     const bool PeakRan = PrintPeakMemory(Reporter);
     const bool LiveRan = PrintRunFigures(Reporter);
-    const bool Failed = !FiguresRan || !PeakRan || !LiveRan;
+    const bool BrowserRan = PrintBrowserFigures();
+    const bool Failed = !FiguresRan || !PeakRan || !LiveRan || !BrowserRan;
     std::printf("\nTimes are the best of %d runs taken in turns with the reference: CPU time per operation for "
                 "ticks and redraws, wall time for loads, saves and start-up (a tool's from its start to its "
                 "exit).\n",

@@ -51,6 +51,8 @@ void TPageUpdates::Add(QWebSocket* Socket)
     Socket->setMaxAllowedIncomingFrameSize(MaxIncoming);
     Socket->setMaxAllowedIncomingMessageSize(MaxIncoming);
     connect(Socket, &QWebSocket::bytesWritten, this, [Raw] { Raw->SinceProgress.restart(); });
+    connect(Socket, &QWebSocket::textMessageReceived, this,
+            [this, Id = ++FPagesSeen](const QString& Text) { Drawn(Id, Text); });
     connect(Socket, &QWebSocket::disconnected, this, [this, Raw] {
         Raw->Closed = true;
         QTimer::singleShot(0, this, &TPageUpdates::Prune);
@@ -58,6 +60,16 @@ void TPageUpdates::Add(QWebSocket* Socket)
     FPages.push_back(std::move(Page));
     if (!FTimer.isActive())
         FTimer.start();
+}
+
+void TPageUpdates::Drawn(int Page, const QString& Text)
+{
+    // Anything else a page may say is ignored, as before.
+    static const QString Prefix = QStringLiteral("drawn ");
+    bool Number = false;
+    const quint32 Generation = Text.startsWith(Prefix) ? Text.mid(Prefix.size()).toUInt(&Number) : 0;
+    if (Number && OnDrawn)
+        OnDrawn(Page, Generation);
 }
 
 void TPageUpdates::Changed(const QRect& Rect)

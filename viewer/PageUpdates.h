@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,9 +29,14 @@ public:
     quint32 Generation() const { return FGeneration; }
     qint64 QueuedBytes() const;
 
+    // A page (opened with ?probe=1) says it has painted an update: "drawn <generation>". Pages are
+    // numbered from 1 in the order they came.
+    std::function<void(int Page, quint32 Generation)> OnDrawn;
+
 private:
     struct TPage;
     void Tick();
+    void Drawn(int Page, const QString& Text);
     void Send(TPage& Page, const QImage& Frame);
     const QByteArray& Png(const QImage& Frame, const QRect& Rect);
     void Prune();
@@ -41,4 +47,5 @@ private:
     std::vector<std::unique_ptr<TPage>> FPages;
     std::vector<std::pair<QRect, QByteArray>> FPngs;  // this tick's encodings, shared by the pages
     quint32 FGeneration = 0;
+    int FPagesSeen = 0;
 };

@@ -40,6 +40,15 @@ bool CheckNumbers(const QCommandLineParser& Parser, TPanelOptions& O, QString& E
         }
         O.Qos = Q.toInt();
     }
+    if (Parser.isSet(QStringLiteral("keepalive"))) {
+        const QString K = Parser.value(QStringLiteral("keepalive"));
+        bool Whole = false;
+        O.KeepAlive = K.trimmed().toInt(&Whole);
+        if (!Whole || O.KeepAlive < 5 || O.KeepAlive > 65535) {
+            Error = QStringLiteral("Параметр --keepalive «%1»: нужно целое число секунд от 5 до 65535.").arg(K);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -51,8 +60,9 @@ bool CheckCombination(const QCommandLineParser& Parser, const TPanelOptions& O, 
         Error = QStringLiteral("Параметр --fullscreen относится к окну и с --headless не задаётся.");
     else if (Parser.isSet(QStringLiteral("speed")) && O.Replay.isEmpty())
         Error = QStringLiteral("Параметр --speed задаётся только вместе с --replay.");
-    else if ((!O.CaFile.isEmpty() || Parser.isSet(QStringLiteral("qos"))) && O.Mqtt.isEmpty())
-        Error = QStringLiteral("Параметры --cafile и --qos задаются только вместе с --mqtt.");
+    else if ((!O.CaFile.isEmpty() || Parser.isSet(QStringLiteral("qos")) || Parser.isSet(QStringLiteral("keepalive")))
+             && O.Mqtt.isEmpty())
+        Error = QStringLiteral("Параметры --cafile, --qos и --keepalive задаются только вместе с --mqtt.");
     else if (!O.Snapshot.isEmpty() && QFileInfo(O.Snapshot).suffix().toLower() != QLatin1String("png"))
         Error = QStringLiteral("Снимок «%1»: расширение должно быть .png.").arg(O.Snapshot);
     return Error.isEmpty();
@@ -84,6 +94,7 @@ QString PanelUsage()
         "  --snapshot СНИМОК.png в конце записать снимок панели\n"
         "  --cafile ФАЙЛ         сертификаты для mqtts (PEM)\n"
         "  --qos 0|1             QoS подписки\n"
+        "  --keepalive СЕКУНДЫ   интервал проверки связи с брокером (5–65535, по умолчанию 30)\n"
         "  --http [АДРЕС:]ПОРТ   показывать панель в браузере (по умолчанию 127.0.0.1)\n"
         "  --token КЛЮЧ          ключ доступа для браузера (или SCOPEBENCH_PANEL_TOKEN)\n"
         "  -h, --help            эта справка\n"
@@ -100,7 +111,7 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     Parser.addOptions({Valued("mqtt"), Valued("replay"), Valued("speed"),
                        QCommandLineOption(QStringLiteral("headless")), QCommandLineOption(QStringLiteral("fullscreen")),
                        Valued("duration"), Valued("record"), Valued("snapshot"), Valued("cafile"), Valued("qos"),
-                       Valued("http"), Valued("token"),
+                       Valued("keepalive"), Valued("http"), Valued("token"),
                        QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);

@@ -18,6 +18,7 @@ struct TPanelOptions {
     QString Snapshot;
     QString CaFile;
     int Qos = 0;
+    int KeepAlive = 30;            // --keepalive: seconds between the link's checks
     QString Http;                  // --http ADDR:PORT; empty: no browser view
     std::optional<QString> Token;  // --token
     bool Help = false;

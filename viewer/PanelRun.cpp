@@ -113,6 +113,7 @@ bool TPanelRun::StartLive(QString& Error)
         Mqtt.Password = Password ? Password(Mqtt.Endpoint) : PasswordFromEnvironment();
     Mqtt.CaFile = FOptions.CaFile;
     Mqtt.Qos = FOptions.Qos;
+    Mqtt.KeepAliveSeconds = FOptions.KeepAlive;
     FBroker = Mqtt.Endpoint.Text();
     if (!FSession.SetBindings(FDriver->Bindings(), Error))
         return false;

@@ -35,6 +35,9 @@ public:
     // recording no longer sees). The program's exit status.
     int Finish();
 
+    // The browser view, when --http asked for one.
+    TWebViewServer* WebView() const { return FServer.get(); }
+
     // A replay came to its end.
     std::function<void()> OnFinished;
     // Each rectangle of the composed picture that changed, after the browser view was told.

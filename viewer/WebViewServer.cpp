@@ -49,6 +49,10 @@ TWebViewServer::TWebViewServer(const TFrameSource& Source, TWebViewOptions Optio
       FPage(PageBytes())
 {
     connect(FListener.get(), &QTcpServer::newConnection, this, &TWebViewServer::Accept);
+    FPages->OnDrawn = [this](int Page, quint32 Generation) {
+        if (OnPageDrawn)
+            OnPageDrawn(Page, Generation);
+    };
     connect(FWebSockets.get(), &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* Socket = FWebSockets->nextPendingConnection()) {
             if (FPages->Count() >= FOptions.MaxPages) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -39,6 +40,10 @@ public:
     // How many changes have been reported; each update a page gets names the latest.
     quint32 Generation() const;
     TWebViewStats Stats() const;
+
+    // A page opened with ?probe=1 has painted the update of this generation (for measurements);
+    // pages are numbered from 1 in the order they came.
+    std::function<void(int Page, quint32 Generation)> OnPageDrawn;
 
 private:
     void Accept();

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -207,3 +209,24 @@ TEST_F(BrowserTest, WheelDragAndPinchMoveThePanel)
 }
 
 }  // namespace
+
+// A page opened with ?probe=1 reports each update it painted, the newest last; one without says
+// nothing.
+TEST_F(BrowserTest, AProbingPageReportsWhatItPainted)
+{
+    std::map<int, quint32> Newest;
+    Server->OnPageDrawn = [&](int Page, quint32 Generation) { Newest[Page] = std::max(Newest[Page], Generation); };
+    THeadlessBrowser Quiet, Probing;
+    QString Error;
+    ASSERT_TRUE(Quiet.Open(PageUrl(), Window, Error)) << Error.toStdString();
+    ASSERT_TRUE(Drawn(Quiet)) << Quiet.Log().toStdString();
+    QUrl Url = PageUrl();
+    Url.setQuery(Url.query() + QStringLiteral("&probe=1"));
+    ASSERT_TRUE(Probing.Open(Url, Window, Error)) << Error.toStdString();
+    Publish(20);
+    ASSERT_TRUE(Drawn(Probing)) << Probing.Log().toStdString();
+    ASSERT_TRUE(Drawn(Quiet));
+    ASSERT_TRUE(WaitUntil([&] { return Newest.size() == 1 && Newest.begin()->second == Server->Generation(); }))
+        << "reports from " << Newest.size() << " pages";
+    EXPECT_EQ(Newest.begin()->first, 2);  // the second page, the probing one
+}

@@ -275,3 +275,26 @@ TEST_F(WebViewServerTest, PagesComingAndGoingLeaveTheOthersServed)
 }
 
 }  // namespace
+
+// A measuring page reports what it painted; anything else a page says changes nothing.
+TEST(WebViewServerProbe, APageReportsTheGenerationItDrew)
+{
+    TTestFrameSource Source{QSize(96, 64)};
+    TWebViewServer Server(Source, TWebViewOptions{});
+    QString Error;
+    ASSERT_TRUE(Server.Listen(Error)) << Error.toStdString();
+    std::vector<std::pair<int, quint32>> Drawn;
+    Server.OnPageDrawn = [&](int Page, quint32 Generation) { Drawn.emplace_back(Page, Generation); };
+    const QUrl Url(QStringLiteral("ws://127.0.0.1:%1/").arg(Server.Port()));
+    TPageProbe First(Url);
+    ASSERT_TRUE(WaitUntil([&] { return !First.Messages().isEmpty(); }));
+    TPageProbe Second(Url);
+    ASSERT_TRUE(WaitUntil([&] { return !Second.Messages().isEmpty(); }));
+    for (const char* Text : {"drawn", "drawn x", "painted 3", "drawn -1", "drawn 7", "drawn 4294967295"})
+        First.Socket().sendTextMessage(QString::fromLatin1(Text));
+    ASSERT_TRUE(WaitUntil([&] { return Drawn.size() >= 2; }, 5'000));
+    Second.Socket().sendTextMessage(QStringLiteral("drawn 8"));
+    ASSERT_TRUE(WaitUntil([&] { return Drawn.size() >= 3; }, 5'000));
+    EXPECT_EQ(Drawn, (std::vector<std::pair<int, quint32>>{{1, 7}, {1, 4294967295u}, {2, 8}}));
+    EXPECT_EQ(Server.Stats().Pages, 2);
+}

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The panel program under faults for SECONDS (60 unless given; `make soak-live` runs 30 minutes):
+# mosquitto on 127.0.0.1 killed with SIGKILL and started again every 10 s while 1,000 values a
+# second flow; once a minute the stalling proxy in front of it goes silent instead; garbage at full
+# speed to two bound topics, ten seconds on and ten off; 50 browser pages connecting and dropping at
+# random, a steady page and one that never reads. The run is judged from the recording and /proc:
+#   - "offline" recorded within 1 s of each kill, and within 2 × keep-alive + 1 s of each stall;
+#   - a value published after each restart shown within 2 s of it, and again within 5 s of a stall;
+#   - values' delay p95 ≤ 20 ms, p99 ≤ 50 ms, with garbage and without;
+#   - a marker indicator changed twice a second: on the steady page p95 ≤ 150 ms after its publication;
+#   - resident memory: ≤ 5 % growth after the first minute (runs under 10 minutes: ≤ 10 % after 20 s);
+#   - file descriptors and threads no more after the faults than before.
+# Prints the figures; exits non-zero with the broken rules. Every wait is bounded: a panel that
+# hangs is killed and the run fails. Logs stay in $BUILD/soak-live.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+RUN_SECONDS=${1:-60}
+BUILD_DIR=${BUILD:-build}
+JOBS=${JOBS:-$(nproc)}
+KEEPALIVE=5
+RATE=1000
+PAGES=50
+[[ "$RUN_SECONDS" =~ ^[0-9]+$ ]] && [ "$RUN_SECONDS" -ge 45 ] \
+  || { echo "soak-live: длительность «$RUN_SECONDS»: нужно целое число секунд, не меньше 45"; exit 2; }
+if [ "$RUN_SECONDS" -ge 600 ]; then WARMUP=60 GROWTH=5; else WARMUP=20 GROWTH=10; fi
+
+scripts/deps.sh
+[ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target scopebench-panel scopebench-soak > /dev/null
+soak="$BUILD_DIR/tools/soak/scopebench-soak"
+panel_program="$BUILD_DIR/viewer/scopebench-panel"
+
+work="$BUILD_DIR/soak-live"
+rm -rf "$work"
+mkdir -p "$work"
+pids=()
+broker=""
+cleanup() {
+  for pid in "${pids[@]}" $broker; do kill -9 "$pid" 2> /dev/null || true; done
+  for pid in "${pids[@]}" $broker; do wait "$pid" 2> /dev/null || true; done
+}
+trap cleanup EXIT
+fail() { echo "soak-live: $*"; exit 1; }
+
+# The panel's clock (steady, in ms) from bash's wall clock: one offset taken at the start.
+now_wall_ms() { local t=${EPOCHREALTIME/./}; echo $((10#$t / 1000)); }
+offset=$(($("$soak" now) - $(now_wall_ms)))
+now_ms() { echo $(($(now_wall_ms) + offset)); }
+
+# Whether nothing listens on the port of 127.0.0.1 (or any address).
+port_free() {
+  local hex
+  hex=$(printf '%04X' "$1")
+  ! grep -qE "^ *[0-9]+: [0-9A-F]+:$hex [0-9A-F]+:0000 0A" /proc/net/tcp /proc/net/tcp6 2> /dev/null
+}
+free_port() {
+  local p
+  for _ in $(seq 1 50); do
+    p=$((20000 + RANDOM % 40000))
+    port_free "$p" && { echo "$p"; return; }
+  done
+  fail "нет свободного порта"
+}
+
+# Waits up to $2 seconds for process $1 to end; false if it is still running.
+wait_bounded() {
+  for _ in $(seq 1 $(($2 * 10))); do
+    kill -0 "$1" 2> /dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+broker_port=$(free_port)
+printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$broker_port" > "$work/mosquitto.conf"
+start_broker() {
+  mosquitto -c "$work/mosquitto.conf" >> "$work/broker.log" 2>&1 &
+  broker=$!
+  for _ in $(seq 1 50); do
+    mosquitto_pub -h 127.0.0.1 -p "$broker_port" -t soak/probe -m 1 2> /dev/null && return 0
+    kill -0 "$broker" 2> /dev/null || break
+    sleep 0.1
+  done
+  fail "mosquitto не запустился на порту $broker_port: $(tail -n 3 "$work/broker.log")"
+}
+start_broker
+
+proxy_port=$(free_port)
+"$soak" proxy "$proxy_port" "$broker_port" $((RUN_SECONDS + 60)) > "$work/proxy.log" 2>&1 &
+proxy=$!
+pids+=("$proxy")
+for _ in $(seq 1 50); do grep -qs '^ready' "$work/proxy.log" && break; sleep 0.1; done
+grep -q '^ready' "$work/proxy.log" || fail "посредник не запустился: $(cat "$work/proxy.log")"
+
+http_port=$(free_port)
+base=$(now_ms)
+QT_QPA_PLATFORM=offscreen "$panel_program" tools/soak/soak.scope --headless --mqtt "mqtt://127.0.0.1:$proxy_port" \
+  --keepalive "$KEEPALIVE" --duration $((RUN_SECONDS + 60)) --record "$work/recording.csv" \
+  --http "127.0.0.1:$http_port" > "$work/panel.log" 2>&1 &
+panel=$!
+pids+=("$panel")
+"$soak" values "$broker_port" $((RUN_SECONDS - 5)) "$RATE" "$base" "$work/markers.txt" > "$work/values.log" 2>&1 &
+values=$!
+pids+=("$values")
+
+sample() {
+  local rss threads fds
+  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$panel/status" 2> /dev/null) || return 0
+  threads=$(awk '/^Threads:/ { print $2 }' "/proc/$panel/status" 2> /dev/null) || return 0
+  fds=$(find "/proc/$panel/fd" -mindepth 1 -maxdepth 1 2> /dev/null | wc -l)
+  [ -n "$rss" ] && echo "$(now_ms) $rss $fds $threads $1" >> "$work/samples.txt"
+}
+(while kill -0 "$panel" 2> /dev/null; do sample ""; sleep 1; done) &
+pids+=($!)
+
+# Values reach the panel before anything goes wrong.
+for _ in $(seq 1 100); do grep -q ',plain,[0-9.]*,good' "$work/recording.csv" 2> /dev/null && break; sleep 0.1; done
+grep -q ',plain,[0-9.]*,good' "$work/recording.csv" || fail "значения не дошли до панели: $(cat "$work/panel.log")"
+sleep 2
+sample base
+
+faults_end=$((base + (RUN_SECONDS - 12) * 1000))
+"$soak" garbage "$broker_port" $(((faults_end - $(now_ms)) / 1000)) "$work/garbage.txt" > "$work/garbage.log" 2>&1 &
+garbage=$!
+pids+=("$garbage")
+printf 'on %s\n' "$(now_ms)" > "$work/pages.txt"
+"$soak" pages "$http_port" "$PAGES" $(((faults_end - $(now_ms)) / 1000)) "$work/shown.txt" > "$work/pages.log" 2>&1 &
+pages=$!
+pids+=("$pages")
+
+# Every 10 s the broker is killed and started again a second later; every fifth fault (the second
+# of the run, then once a minute or so) the proxy goes silent instead and the keep-alive has to notice.
+: > "$work/events.txt"
+kills=0 stalls=0
+stall_wait=$((2 * KEEPALIVE + 5))
+for fault in $(seq 1 100000); do
+  if [ $((fault % 5)) -eq 2 ] && [ $(($(now_ms) + (10 + stall_wait) * 1000)) -lt "$faults_end" ]; then
+    sleep 9
+    kill -USR1 "$proxy"
+    sleep "$stall_wait"
+    stall=$(awk '/^stall/ { t = $2 } END { print t }' "$work/proxy.log")
+    [ -n "$stall" ] || fail "посредник не замолчал"
+    echo "stall $stall" >> "$work/events.txt"
+    stalls=$((stalls + 1))
+    continue
+  fi
+  [ $(($(now_ms) + 10000)) -lt "$faults_end" ] || break
+  sleep 9
+  kill -0 "$panel" 2> /dev/null || break
+  echo "kill $(now_ms)" >> "$work/events.txt"
+  kill -9 "$broker"
+  wait "$broker" 2> /dev/null || true
+  sleep 1
+  echo "restart $(now_ms)" >> "$work/events.txt"
+  start_broker
+  kills=$((kills + 1))
+done
+
+wait_bounded "$garbage" 30 || fail "издатель мусора не завершился"
+wait_bounded "$pages" 30 || fail "страницы не завершились"
+printf 'off %s\n' "$(now_ms)" >> "$work/pages.txt"
+sleep 3
+sample end
+wait_bounded "$values" 30 || fail "издатель значений не завершился"
+kill -TERM "$panel" 2> /dev/null || true
+status=0
+if wait_bounded "$panel" 20; then
+  wait "$panel" || status=$?
+else
+  kill -9 "$panel" 2> /dev/null || true
+  fail "панель не завершилась за 20 с после SIGTERM"
+fi
+
+echo "soak-live: $RUN_SECONDS с, $kills убийств брокера, $stalls молчаний; машина: $(nproc) ядра, нагрузка $(cut -d' ' -f1-3 /proc/loadavg)"
+cat "$work/values.log" "$work/garbage.log" "$work/pages.log"
+[ "$status" -eq 0 ] || fail "панель завершилась с кодом $status: $(tail -n 5 "$work/panel.log")"
+"$soak" judge --recording "$work/recording.csv" --base "$base" --events "$work/events.txt" \
+  --samples "$work/samples.txt" --markers "$work/markers.txt" --shown "$work/shown.txt" \
+  --garbage "$work/garbage.txt" --pages "$work/pages.txt" --keepalive "$KEEPALIVE" --warmup "$WARMUP" \
+  --rss-growth "$GROWTH" || fail "правила нарушены (журналы в $work)"
+echo "soak-live: все правила соблюдены"
