@@ -112,7 +112,7 @@ void TForm1::DuplicateClick()
     Copy.Id = NewIndicatorId();
     Copy.Left = Shifted(Copy.Left, 10);
     Copy.Top = Shifted(Copy.Top, 10);
-    if (FPanel->Add(Copy))
+    if (FPanel->Add(Copy, TRangeEntry::Exact))
         SelectIndicator(Copy.Id);
 }
 
