@@ -24,6 +24,7 @@
 #include <random>
 
 class QAction;
+class QMenu;
 class QMenuBar;
 class TIndicatorList;
 class TIdleCursorPrompt;
@@ -130,6 +131,9 @@ public:
     QAction* actZoomOut = nullptr;
     QAction* actZoomFit = nullptr;
     QAction* actZoom100 = nullptr;
+    // MainSnap.cpp: snapping a dragged indicator, off until checked.
+    QAction* actSnap = nullptr;
+    QAction* actGridStep = nullptr;
 
     // The controls of the layout in creation order (the window's components).
     const QList<QWidget*>& Components() const { return FComponents; }
@@ -199,6 +203,15 @@ public:
     // The first of scope1, scope2, ... that no indicator has.
     QString NewIndicatorId() const;
 
+    // MainSnap.cpp: the grid's step in picture pixels, kept in the user's settings.
+    int GridStep() const { return FGridStep; }
+    void GridStepClick();
+    // MainPlace.cpp: the current indicator's units, left and top as typed in the tool window;
+    // false when refused (shown, named) or there is no indicator.
+    bool TypeUnits(const QString& Text);
+    bool TypeLeft(const QString& Text);
+    bool TypeTop(const QString& Text);
+
     // MainDrag.cpp: placing the indicator with the mouse.
     void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
@@ -261,6 +274,14 @@ private:
     // Unsaved changes of a design file: false when the user cancels or the save fails.
     bool AskToSaveChanges();
 
+    // MainSnap.cpp
+    void CreateSnapMenu(QMenu* View);
+    // Where the pointer at X, Y puts the dragged indicator's corner, snapped when the menu's
+    // switch (turned round by Alt) says so; shows the guide lines of the snap.
+    QPoint DragCorner(Qt::KeyboardModifiers Shift, int X, int Y);
+    // MainPlace.cpp
+    bool TypePlace(const QString& Text, bool Horizontal);
+
     // MainDrag.cpp: the drag frame.
     void EraseDragFrame();
     void DrawDragFrame(const TRect& R);
@@ -292,6 +313,7 @@ private:
     bool FDragRecording = false;  // a drag is under way and FDragBefore holds the design before it
     QList<QWidget*> FComponents;
     bool FReporting = false;
+    int FGridStep = 8;
     std::mt19937 FRandom;
     std::uniform_real_distribution<long double> FUniform{0.0L, 1.0L};
 };

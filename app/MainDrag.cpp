@@ -84,12 +84,13 @@ void TForm1::EndDragInPlace()
         return;
     Dragging = false;
     EraseDragFrame();
+    Image1->SetGuides({}, {});
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
     EditCurrent([](TCustomScope& Current) { Current.SetVisible(true); });
     ResumePanelBlink();
 }
 
-void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X, int Y)
 {
     FPressSelected = false;
     if (!Dragging) {
@@ -110,8 +111,9 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int 
     }
     EditCurrent([](TCustomScope& Current) { Current.SetVisible(false); });
     Dragging = true;
-    XBeg = X;
-    YBeg = Y;
+    const QPoint Corner = DragCorner(Shift, X, Y);
+    XBeg = Corner.x();
+    YBeg = Corner.y();
     TCanvas& Canvas = Image1->Image()->Canvas();
     Canvas.Pen().SetStyle(psDot);
     Canvas.Pen().SetMode(pmNotXor);
@@ -120,15 +122,16 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int 
     UpdateSelectionFrame();
 }
 
-void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
+void TForm1::Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
 {
     if (!Scope || !Dragging)
         return;
-    if (X == XBeg && Y == YBeg)
+    const QPoint Corner = DragCorner(Shift, X, Y);
+    if (Corner.x() == XBeg && Corner.y() == YBeg)
         return;
     EraseDragFrame();
-    XBeg = X;
-    YBeg = Y;
+    XBeg = Corner.x();
+    YBeg = Corner.y();
     FrameRect =
         Rect(XBeg, YBeg, Saturated((long long)XBeg + Scope->Width()), Saturated((long long)YBeg + Scope->Height()));
     DrawDragFrame(FrameRect);
@@ -148,6 +151,7 @@ void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
         return;
     Dragging = false;
     EraseDragFrame();
+    Image1->SetGuides({}, {});
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
     EditCurrent([](TCustomScope& Current) {
         Current.SetPosition(XBeg, YBeg);

@@ -60,7 +60,8 @@ void TForm1::CreateBars()
     actAbout = AddAction(Help, "actAbout", "О программе", QKeySequence(Qt::Key_F1));
     // On the window too, so the shortcuts work wherever the focus is in it.
     addActions({actLoadPicture, actSavePicture, actOpenDesign, actSaveDesign, actExit, actUndo, actRedo,
-                actAddIndicator, actDuplicate, actIndicators, actAbout, actZoomIn, actZoomOut, actZoomFit, actZoom100});
+                actAddIndicator, actDuplicate, actIndicators, actAbout, actZoomIn, actZoomOut, actZoomFit, actZoom100,
+                actSnap, actGridStep});
 
     connect(actLoadPicture, &QAction::triggered, this, Command(&TForm1::bttLoadPictureClick));
     connect(actSavePicture, &QAction::triggered, this, Command(&TForm1::bttSaveImgClick));
@@ -101,6 +102,7 @@ void TForm1::CreateViewMenu()
     actZoom100 = AddAction(View, "actZoom100", "Масштаб 100 %", QKeySequence(Qt::CTRL | Qt::Key_1));
     // Plus without Shift on most keyboards.
     actZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    CreateSnapMenu(View);
     // The view is made after the bars; the commands find it when they run.
     connect(actZoomIn, &QAction::triggered, this, [this] { Guarded([this] { Image1->ZoomIn(); }); });
     connect(actZoomOut, &QAction::triggered, this, [this] { Guarded([this] { Image1->ZoomOut(); }); });

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QAbstractScrollArea;
 
@@ -62,6 +63,13 @@ public:
     void SetSelectionRect(const QRect& R);
     QRect SelectionRect() const { return FSelection; }
 
+    // Guide lines across the whole picture on the screen only, never into the picture: columns
+    // at picture x coordinates, rows at y (each on the picture pixel that starts there); empty
+    // lists: none.
+    void SetGuides(const std::vector<int>& Columns, const std::vector<int>& Rows);
+    const std::vector<int>& GuideColumns() const { return FGuideColumns; }
+    const std::vector<int>& GuideRows() const { return FGuideRows; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -98,6 +106,11 @@ private:
     // The selection frame's place on the screen, one pixel outside the indicator at any zoom.
     QRect SelectionFrameRect() const;
     void PaintSelection(QPainter& Painter) const;
+    // ImageViewGuides.cpp: the guide lines' places on the screen.
+    QRect GuideColumnRect(int X) const;
+    QRect GuideRowRect(int Y) const;
+    void UpdateGuides();
+    void PaintGuides(QPainter& Painter) const;
 
     TImage FImage;
     double FZoom = 1.0;
@@ -106,6 +119,8 @@ private:
     TScreenCache FScreen;       // reduced frames between the copies' zooms
     TRect FOutline;
     QRect FSelection;
+    std::vector<int> FGuideColumns;
+    std::vector<int> FGuideRows;
     bool FSpaceHeld = false;
     bool FPanning = false;
     QPointF FPanFrom;                            // global position of the last pan step
