@@ -60,8 +60,7 @@ void TForm1::CreateBars()
     actAbout = AddAction(Help, "actAbout", "О программе", QKeySequence(Qt::Key_F1));
     // On the window too, so the shortcuts work wherever the focus is in it.
     addActions({actLoadPicture, actSavePicture, actOpenDesign, actSaveDesign, actExit, actUndo, actRedo,
-                actAddIndicator, actDuplicate, actIndicators, actAbout, actZoomIn, actZoomOut, actZoomFit, actZoom100,
-                actSnap, actGridStep});
+                actAddIndicator, actDuplicate, actIndicators, actAbout, actZoomIn, actZoomOut, actZoomFit, actZoom100});
 
     connect(actLoadPicture, &QAction::triggered, this, Command(&TForm1::bttLoadPictureClick));
     connect(actSavePicture, &QAction::triggered, this, Command(&TForm1::bttSaveImgClick));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -18,6 +19,11 @@ struct SnapRow {
     std::vector<int> Columns;
     std::vector<int> Rows;
 };
+
+void PrintTo(const SnapRow& Row, std::ostream* Out)
+{
+    *Out << Row.Name;
+}
 
 // The dragged indicator is 40 × 20 on a picture of 640 × 480.
 const QRect Other(100, 200, 50, 30);  // lines at x 100, 125, 150 and y 200, 215, 230
