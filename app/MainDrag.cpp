@@ -58,6 +58,7 @@ void TForm1::EraseDragFrame()
     if (!FrameShown)
         return;
     DrawDragFrame(FrameRect);
+    EraseGroupFrames();
     FrameShown = false;
     Image1->SetOutline(TRect());
 }
@@ -93,6 +94,12 @@ void TForm1::EndDragInPlace()
 void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X, int Y)
 {
     FPressSelected = false;
+    if (FBanding)
+        return;
+    if (!Dragging && SelectionPress(Shift, X, Y)) {
+        FPressSelected = !FBanding;
+        return;
+    }
     if (!Dragging) {
         const int Hit = IndicatorAt(X, Y);
         if (Hit >= 0 && &FPanel->At(Hit) != Scope.get()) {
@@ -124,6 +131,10 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X
 
 void TForm1::Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
 {
+    if (FBanding) {
+        MoveBand(X, Y);
+        return;
+    }
     if (!Scope || !Dragging)
         return;
     const QPoint Corner = DragCorner(Shift, X, Y);
@@ -135,6 +146,7 @@ void TForm1::Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
     FrameRect =
         Rect(XBeg, YBeg, Saturated((long long)XBeg + Scope->Width()), Saturated((long long)YBeg + Scope->Height()));
     DrawDragFrame(FrameRect);
+    DrawGroupFrames();
     FrameShown = true;
     // Zoomed out, the frame's single pixels fade; the view outlines it on the screen as well.
     Image1->SetOutline(FrameRect);
@@ -144,6 +156,10 @@ void TForm1::Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
 
 void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
+    if (FBanding) {
+        EndBand();
+        return;
+    }
     // The press only selected an indicator: nothing moves.
     if (std::exchange(FPressSelected, false))
         return;
@@ -153,10 +169,13 @@ void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
     EraseDragFrame();
     Image1->SetGuides({}, {});
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
+    const int WasLeft = Scope->Left();
+    const int WasTop = Scope->Top();
     EditCurrent([](TCustomScope& Current) {
         Current.SetPosition(XBeg, YBeg);
         Current.SetVisible(true);
     });
+    MoveOthersBy((long long)Scope->Left() - WasLeft, (long long)Scope->Top() - WasTop);
     ResumePanelBlink();
     UpdateSelectionFrame();
     if (std::exchange(FDragRecording, false))

@@ -76,9 +76,11 @@ QPoint TForm1::DragCorner(Qt::KeyboardModifiers Shift, int X, int Y)
     TSnapRequest Request;
     Request.Corner = QPoint(X, Y);
     Request.Size = QSize(Scope->Width(), Scope->Height());
+    // The selected ones move with the dragged one: nothing to line up with.
+    const QStringList Moving = SelectedIds();
     for (int I = 0; I < FPanel->Count(); ++I) {
         const TCustomScope& Other = FPanel->At(I);
-        if (&Other == Scope.get() || !Other.Visible())
+        if (&Other == Scope.get() || !Other.Visible() || Moving.contains(FPanel->IdAt(I)))
             continue;
         const TRect B = Other.BoundsRect();
         Request.Others.emplace_back(B.Left, B.Top, B.Width(), B.Height());

@@ -27,10 +27,6 @@ int RunPanelProgram(const QStringList& Arguments, QTextStream& Out, QTextStream&
         Out << PanelUsage();
         return 0;
     }
-    if (!O.Headless) {
-        Err << QStringLiteral("Окно панели пока не готово: запустите программу с параметром --headless.") << "\n";
-        return Usage;
-    }
     TPanelRun Run(O, Out, Err);
     if (!Run.Start(Error)) {
         Err << Error << "\n";

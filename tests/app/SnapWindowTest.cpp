@@ -166,6 +166,19 @@ TEST_F(SnapWindowTest, ADragSnapsOrNotAsTheSwitchAndAltSayAtEveryZoom)
     }
 }
 
+// A group dragged together lines up with the indicators left in place, never with its own.
+TEST_F(SnapWindowTest, TheSelectedOnesAreNoLinesToSnapTo)
+{
+    OpenTwo();
+    ASSERT_TRUE(Form->SelectGroup({Form->Panel().IdAt(0), Form->Panel().IdAt(1)}));
+    Form->actSnap->setChecked(true);
+    DragTo({103, 63}, Qt::NoModifier);
+    EXPECT_EQ(XBeg, 104);  // the grid's, not the first indicator's edge at 100
+    EXPECT_EQ(YBeg, 64);
+    EXPECT_TRUE(Form->Image1->GuideColumns().empty());
+    Release({103, 63}, Qt::NoModifier);
+}
+
 TEST_F(SnapWindowTest, TheGridHasTheStepTheUserSet)
 {
     OpenTwo();
