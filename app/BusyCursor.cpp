@@ -93,3 +93,9 @@ bool TIdleCursorPrompt::SaveDesignDialog(QString& FileName)
     TCursorPause Pause;
     return FReal.SaveDesignDialog(FileName);
 }
+
+bool TIdleCursorPrompt::NumberDialog(const QString& Text, int Min, int Max, int& Value)
+{
+    TCursorPause Pause;
+    return FReal.NumberDialog(Text, Min, Max, Value);
+}

@@ -1,5 +1,6 @@
 #include "app/IndicatorList.h"
 
+#include "app/CurrentIndicatorEdit.h"
 #include "design/ScopeFromDesign.h"
 #include "panel/Panel.h"
 
@@ -56,9 +57,11 @@ TIndicatorList::TIndicatorList(const TPanel& Panel, QWidget* Parent) : QWidget(P
     Buttons->addStretch(1);
     Buttons->addWidget(bttDelete);
     auto* Layout = new QVBoxLayout(this);
+    CurrentEdit = new TCurrentIndicatorEdit(this);
     Layout->addWidget(Table, 1);
+    Layout->addWidget(CurrentEdit);
     Layout->addLayout(Buttons);
-    resize(420, 260);
+    resize(420, 290);
 
     connect(Table, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     connect(Table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) { ItemChanged(Item); });
@@ -94,6 +97,7 @@ void TIndicatorList::Refresh()
     bttUp->setEnabled(Current >= 0 && Current < Count - 1);
     bttDown->setEnabled(Current > 0);
     bttDelete->setEnabled(Current >= 0);
+    CurrentEdit->Refresh(FPanel.Current());
     FRefreshing = false;
 }
 

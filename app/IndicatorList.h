@@ -5,6 +5,7 @@
 #include <functional>
 
 class QPushButton;
+class TCurrentIndicatorEdit;
 class QTableWidget;
 class QTableWidgetItem;
 class TPanel;
@@ -23,6 +24,8 @@ public:
     QPushButton* bttUp = nullptr;
     QPushButton* bttDown = nullptr;
     QPushButton* bttDelete = nullptr;
+    // The current indicator's units and place, under the table.
+    TCurrentIndicatorEdit* CurrentEdit = nullptr;
 
     std::function<void(const QString& Id)> OnSelect;
     std::function<void(const QString& Id, const QString& NewId)> OnRename;

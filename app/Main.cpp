@@ -309,6 +309,7 @@ void TForm1::bttFreeClick()
         FPanel->Remove(FPanel->CurrentId());
         // A drag cannot outlive its indicator.
         Dragging = false;
+        Image1->SetGuides({}, {});
         Image1->Image()->Canvas().Pen().SetMode(pmCopy);
         return;
     }

@@ -133,6 +133,9 @@ public:
     QAction* actZoomOut = nullptr;
     QAction* actZoomFit = nullptr;
     QAction* actZoom100 = nullptr;
+    // MainSnap.cpp: snapping a dragged indicator, off until checked.
+    QAction* actSnap = nullptr;
+    QAction* actGridStep = nullptr;
     // MainArrange.cpp: the commands on the selection, in «Правка» and «Расположение».
     QAction* actCopy = nullptr;
     QAction* actPaste = nullptr;
@@ -216,6 +219,14 @@ public:
     // The first of scope1, scope2, ... that no indicator has.
     QString NewIndicatorId() const;
 
+    // MainSnap.cpp: the grid's step in picture pixels, kept in the user's settings.
+    int GridStep() const { return FGridStep; }
+    void GridStepClick();
+    // MainPlace.cpp: the current indicator's units, left and top as typed in the tool window;
+    // false when refused (shown, named) or there is no indicator.
+    bool TypeUnits(const QString& Text);
+    bool TypeLeft(const QString& Text);
+    bool TypeTop(const QString& Text);
     // MainSelection.cpp: several indicators at once. The selection is the window's; it holds the
     // current indicator whenever there is one, and making one current that is not selected
     // selects it alone. Shift or Ctrl with a click adds an indicator or takes it out; with a drag
@@ -297,6 +308,13 @@ private:
     // Unsaved changes of a design file: false when the user cancels or the save fails.
     bool AskToSaveChanges();
 
+    // MainSnap.cpp
+    void CreateSnapMenu(QMenu* View);
+    // Where the pointer at X, Y puts the dragged indicator's corner, snapped when the menu's
+    // switch (turned round by Alt) says so; shows the guide lines of the snap.
+    QPoint DragCorner(Qt::KeyboardModifiers Shift, int X, int Y);
+    // MainPlace.cpp
+    bool TypePlace(const QString& Text, bool Horizontal);
     // MainSelection.cpp
     void KeepSelection();  // drops ids gone from the panel, adds the current one
     bool SelectionPress(Qt::KeyboardModifiers Shift, int X, int Y);  // true: the press was the selection's
@@ -351,6 +369,7 @@ private:
     bool FDragRecording = false;  // a drag is under way and FDragBefore holds the design before it
     QList<QWidget*> FComponents;
     bool FReporting = false;
+    int FGridStep = 8;
     std::mt19937 FRandom;
     std::uniform_real_distribution<long double> FUniform{0.0L, 1.0L};
 };

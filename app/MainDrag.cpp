@@ -85,6 +85,7 @@ void TForm1::EndDragInPlace()
         return;
     Dragging = false;
     EraseDragFrame();
+    Image1->SetGuides({}, {});
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
     EditCurrent([](TCustomScope& Current) { Current.SetVisible(true); });
     ResumePanelBlink();
@@ -117,8 +118,9 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X
     }
     EditCurrent([](TCustomScope& Current) { Current.SetVisible(false); });
     Dragging = true;
-    XBeg = X;
-    YBeg = Y;
+    const QPoint Corner = DragCorner(Shift, X, Y);
+    XBeg = Corner.x();
+    YBeg = Corner.y();
     TCanvas& Canvas = Image1->Image()->Canvas();
     Canvas.Pen().SetStyle(psDot);
     Canvas.Pen().SetMode(pmNotXor);
@@ -127,7 +129,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X
     UpdateSelectionFrame();
 }
 
-void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
+void TForm1::Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
 {
     if (FBanding) {
         MoveBand(X, Y);
@@ -135,11 +137,12 @@ void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
     }
     if (!Scope || !Dragging)
         return;
-    if (X == XBeg && Y == YBeg)
+    const QPoint Corner = DragCorner(Shift, X, Y);
+    if (Corner.x() == XBeg && Corner.y() == YBeg)
         return;
     EraseDragFrame();
-    XBeg = X;
-    YBeg = Y;
+    XBeg = Corner.x();
+    YBeg = Corner.y();
     FrameRect =
         Rect(XBeg, YBeg, Saturated((long long)XBeg + Scope->Width()), Saturated((long long)YBeg + Scope->Height()));
     DrawDragFrame(FrameRect);
@@ -164,6 +167,7 @@ void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
         return;
     Dragging = false;
     EraseDragFrame();
+    Image1->SetGuides({}, {});
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
     const int WasLeft = Scope->Left();
     const int WasTop = Scope->Top();

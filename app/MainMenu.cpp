@@ -102,6 +102,7 @@ void TForm1::CreateViewMenu()
     actZoom100 = AddAction(View, "actZoom100", "Масштаб 100 %", QKeySequence(Qt::CTRL | Qt::Key_1));
     // Plus without Shift on most keyboards.
     actZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    CreateSnapMenu(View);
     // The view is made after the bars; the commands find it when they run.
     connect(actZoomIn, &QAction::triggered, this, [this] { Guarded([this] { Image1->ZoomIn(); }); });
     connect(actZoomOut, &QAction::triggered, this, [this] { Guarded([this] { Image1->ZoomOut(); }); });

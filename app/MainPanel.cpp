@@ -1,5 +1,6 @@
 // The panel of indicators the window holds: creating, duplicating and selecting them, the tool
 // window that lists them, and what the window shows of the current one.
+#include "app/CurrentIndicatorEdit.h"
 #include "app/IndicatorList.h"
 #include "app/Main.h"
 
@@ -41,6 +42,10 @@ void TForm1::CreatePanel()
         RunCommand([&] { RaiseIndicator(Id, Steps); }, Text("смену порядка"));
     };
     IndicatorList->OnDelete = [this](const QString& Id) { RunCommand([&] { DeleteIndicator(Id); }, Text("удаление")); };
+    TCurrentIndicatorEdit* Typed = IndicatorList->CurrentEdit;
+    Typed->OnUnits = [this](const QString& T) { RunCommand([&] { TypeUnits(T); }, Text("смену единиц")); };
+    Typed->OnLeft = [this](const QString& T) { RunCommand([&] { TypeLeft(T); }, Text("перемещение")); };
+    Typed->OnTop = [this](const QString& T) { RunCommand([&] { TypeTop(T); }, Text("перемещение")); };
 }
 
 bool TForm1::LoadBasePicture(const QString& FileName)
@@ -114,7 +119,7 @@ void TForm1::DuplicateClick()
         Copy.Id = NewIndicatorId();
         Copy.Left = Shifted(Copy.Left, 10);
         Copy.Top = Shifted(Copy.Top, 10);
-        if (!FPanel->Add(Copy))
+        if (!FPanel->Add(Copy, TRangeEntry::Exact))
             continue;
         Copies.append(Copy.Id);
         if (WasCurrent)

@@ -74,7 +74,8 @@ void TForm1::RestoreSnapshot(const TDesignSnapshot& Snapshot)
     if (!FPictureFile.isEmpty())
         StatusBar1->ShowPicture(FPictureFile, Snapshot.Base.width(), Snapshot.Base.height());
     for (const TIndicatorDesign& Indicator : Snapshot.Indicators) {
-        TCustomScope* Added = FPanel->Add(Indicator);
+        // Exact: a bound left outside a range narrowed later comes back where it was.
+        TCustomScope* Added = FPanel->Add(Indicator, TRangeEntry::Exact);
         const auto Kept = Values.find(Indicator.Id);
         if (Added && Kept != Values.end() && Added->Value() != Kept->second)
             FPanel->Show(Indicator.Id, Kept->second);

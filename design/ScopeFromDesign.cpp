@@ -31,7 +31,24 @@ std::optional<TIndicatorDesign> IndicatorDesignOf(const TCustomScope& Scope)
     return D;
 }
 
-std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage* Image)
+namespace {
+
+void TypeRange(TCustomScope& Scope, const TScopeRange& Range)
+{
+    // The range before the bounds, which are judged against it. The minimum goes first: no
+    // indicator starts with a maximum of zero, so it cannot refuse a minimum a user could set.
+    Scope.SetMinValue(Range.Min);
+    Scope.SetMaxValue(Range.Max);
+    // Each end bound before its beginning: a beginning is judged against its end.
+    Scope.SetEndNegBound(Range.EndNeg);
+    Scope.SetBegNegBound(Range.BegNeg);
+    Scope.SetEndPosBound(Range.EndPos);
+    Scope.SetBegPosBound(Range.BegPos);
+}
+
+}  // namespace
+
+std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage* Image, TRangeEntry Entry)
 {
     const TScopeKindRow* Row = FindScopeKind(Design.Kind);
     if (!Row)
@@ -46,15 +63,10 @@ std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage
     Scope->SetStyle(Design.Style);
     Scope->SetCompact(Design.Compact);
     Scope->SetTransparent(Design.Transparent);
-    // The range before the bounds, which are judged against it. The minimum goes first: no
-    // indicator starts with a maximum of zero, so it cannot refuse a minimum a user could set.
-    Scope->SetMinValue(Design.Range.Min);
-    Scope->SetMaxValue(Design.Range.Max);
-    // Each end bound before its beginning: a beginning is judged against its end.
-    Scope->SetEndNegBound(Design.Range.EndNeg);
-    Scope->SetBegNegBound(Design.Range.BegNeg);
-    Scope->SetEndPosBound(Design.Range.EndPos);
-    Scope->SetBegPosBound(Design.Range.BegPos);
+    if (Entry == TRangeEntry::Exact)
+        Scope->RestoreZoneBounds(Design.Range);
+    else
+        TypeRange(*Scope, Design.Range);
     if (Design.Mode <= vcTolerance)
         Scope->SetControlMode(Design.Mode);
     Scope->SetFilterLength(Design.Filter);

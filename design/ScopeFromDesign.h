@@ -16,6 +16,11 @@ std::optional<TScopeKind> ScopeKindOf(const TCustomScope& Scope);
 // None for an indicator of an unknown kind.
 std::optional<TIndicatorDesign> IndicatorDesignOf(const TCustomScope& Scope);
 
+// How a design's range and bounds go into a new indicator: as the setters take them typed one
+// after another (a design file), or exactly as they are (a design read off a live indicator and
+// brought back: undo, a duplicate), whatever order they were typed in.
+enum class TRangeEntry { Typed, Exact };
+
 // The indicator Design describes, created at its place on Image's picture (the control's size
 // must already be the picture's, as for any indicator). The values go through the setters while it
 // is hidden, in this order: units, name, style, compact, transparent, then the range (minimum,
@@ -23,5 +28,6 @@ std::optional<TIndicatorDesign> IndicatorDesignOf(const TCustomScope& Scope);
 // mode, the filter, and at last the visibility. Every design read off an indicator whose bounds
 // lie in its range comes back the same; a value a setter corrects or refuses (a bound outside the
 // range, a range of zero width) ends up just as when a user types it. The value shown is the new
-// indicator's own starting one.
-std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage* Image);
+// indicator's own starting one. Exact entry takes the range and bounds as they are instead.
+std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage* Image,
+                                          TRangeEntry Entry = TRangeEntry::Typed);

@@ -29,6 +29,10 @@ public:
         return YesNoBox(Text) ? TSaveChoice::Save : TSaveChoice::Discard;
     }
 
+    // A whole number from Min to Max, Value coming in as the one offered and going out as the
+    // one given; false when cancelled. A prompt that cannot ask answers as cancelled.
+    virtual bool NumberDialog(const QString& /*Text*/, int /*Min*/, int /*Max*/, int& /*Value*/) { return false; }
+
     // The dialogs for design files: the file dialogs above with the design filter, unless a
     // prompt answers them apart.
     static QString DesignFilter() { return QStringLiteral("Проект ScopeBench (*.scope)|*.scope"); }

@@ -130,6 +130,28 @@ void TWidgetPrompt::MessageBox(const QString& Text)
     NewBox(QMessageBox::NoIcon, Text, QMessageBox::Ok, QMessageBox::Ok)->exec();
 }
 
+std::unique_ptr<QInputDialog> TWidgetPrompt::NewNumberDialog(const QString& Text, int Min, int Max, int Value) const
+{
+    auto Dialog = std::make_unique<QInputDialog>(FParent);
+    Dialog->setWindowTitle(QGuiApplication::applicationDisplayName());
+    Dialog->setInputMode(QInputDialog::IntInput);
+    Dialog->setLabelText(DisplayText(Text));
+    Dialog->setIntRange(Min, Max);
+    Dialog->setIntValue(Value);
+    Dialog->setOkButtonText(QStringLiteral("ОК"));
+    Dialog->setCancelButtonText(QStringLiteral("Отмена"));
+    return Dialog;
+}
+
+bool TWidgetPrompt::NumberDialog(const QString& Text, int Min, int Max, int& Value)
+{
+    const std::unique_ptr<QInputDialog> Dialog = NewNumberDialog(Text, Min, Max, Value);
+    if (Dialog->exec() != QDialog::Accepted)
+        return false;
+    Value = Dialog->intValue();
+    return true;
+}
+
 std::unique_ptr<QFileDialog> TWidgetPrompt::NewSaveDialog(const QString& Filter, const QString& FileName,
                                                           int FilterIndex) const
 {

@@ -3,6 +3,7 @@
 #include "imaging/Prompt.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -23,6 +24,9 @@ public:
     TSaveChoice SaveChangesBox(const QString& Text) override;
     bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override;
     bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
+    bool NumberDialog(const QString& Text, int Min, int Max, int& Value) override;
+    // The number dialog as it is shown, built but not run.
+    std::unique_ptr<QInputDialog> NewNumberDialog(const QString& Text, int Min, int Max, int Value) const;
 
     // "Name (*.a;*.b)|*.a;*.b|Name2|*.c" -> {"Name (*.a *.b)", "Name2 (*.c)"}: one Qt name filter
     // for each name and pattern pair, patterns separated by blanks as Qt wants them.

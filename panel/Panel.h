@@ -2,6 +2,7 @@
 
 #include "graphics/TBitmap.h"
 #include "design/DesignFile.h"
+#include "design/ScopeFromDesign.h"
 #include "graphics/TImage.h"
 #include "panel/ValueQuality.h"
 #include "scopes/CustomScope01.h"
@@ -54,8 +55,9 @@ public:
     // Puts an indicator made on Image() on top of the others, under Id. Refused, with the indicator
     // destroyed and the picture as before, when Id is no indicator id (IsIndicatorId) or taken.
     TCustomScope* Add(const QString& Id, std::unique_ptr<TCustomScope> Scope);
-    // The indicator Design describes, made on Image() and put on top under its id, with its source.
-    TCustomScope* Add(const TIndicatorDesign& Design);
+    // The indicator Design describes, made on Image() and put on top under its id, with its source;
+    // its range and bounds go in as Entry says (design/ScopeFromDesign.h).
+    TCustomScope* Add(const TIndicatorDesign& Design, TRangeEntry Entry = TRangeEntry::Typed);
     // Every indicator as a design keeps it, in painting order, with its id and source.
     std::vector<TIndicatorDesign> Designs() const;
     bool Remove(const QString& Id);

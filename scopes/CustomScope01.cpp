@@ -321,6 +321,14 @@ void TCustomScope::SetEndNegBound(long double X)
     });
 }
 
+void TCustomScope::RestoreZoneBounds(const TScopeRange& Range)
+{
+    ChangeProtocol([&] {
+        FRange = Range;
+        UpdateScale();
+    });
+}
+
 void TCustomScope::SetControlMode(TValueControl Mode)
 {
     if (Mode == FControlMode)

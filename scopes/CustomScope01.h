@@ -90,6 +90,10 @@ public:
     void SetBegNegBound(long double X);
     void SetEndNegBound(long double X);
     void SetControlMode(TValueControl Mode);
+    // The range and all four bounds exactly as Range holds them, none judged against another:
+    // an indicator's own values brought back (undo, a copy). The setters above would correct a
+    // bound that the range was narrowed under after it was set.
+    void RestoreZoneBounds(const TScopeRange& Range);
     // The colour of the value's zone; a warning or alarm zone fires its event each time.
     TColor ValueColor(TZonePalette Palette, long double X);
     void DoWarning(long double X);

@@ -140,6 +140,7 @@ const TPicturePyramid& TImageView::CurrentPyramid()
 
 void TImageView::PaintFrames(QPainter& Painter)
 {
+    PaintGuides(Painter);
     PaintSelection(Painter);
     PaintBand(Painter);
     if (FZoom < 1.0 && FOutline.Width() > 0 && FOutline.Height() > 0) {

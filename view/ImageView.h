@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QAbstractScrollArea;
 
@@ -72,6 +73,13 @@ public:
     // see it; true: the owner took it.
     std::function<bool(const QKeyEvent& Event)> OnKey;
 
+    // Guide lines across the whole picture on the screen only, never into the picture: columns
+    // at picture x coordinates, rows at y (each on the picture pixel that starts there); empty
+    // lists: none.
+    void SetGuides(const std::vector<int>& Columns, const std::vector<int>& Rows);
+    const std::vector<int>& GuideColumns() const { return FGuideColumns; }
+    const std::vector<int>& GuideRows() const { return FGuideRows; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -108,6 +116,11 @@ private:
     // The selection frame's place on the screen, one pixel outside the indicator at any zoom.
     QRect SelectionFrameRect(const QRect& R) const;
     void PaintSelection(QPainter& Painter) const;
+    // ImageViewGuides.cpp: the guide lines' places on the screen.
+    QRect GuideColumnRect(int X) const;
+    QRect GuideRowRect(int Y) const;
+    void UpdateGuides();
+    void PaintGuides(QPainter& Painter) const;
     void PaintBand(QPainter& Painter) const;
 
     TImage FImage;
@@ -117,6 +130,8 @@ private:
     TScreenCache FScreen;       // reduced frames between the copies' zooms
     TRect FOutline;
     QList<QRect> FSelection;
+    std::vector<int> FGuideColumns;
+    std::vector<int> FGuideRows;
     QRect FBand;
     bool FSpaceHeld = false;
     bool FPanning = false;

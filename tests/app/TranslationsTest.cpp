@@ -64,4 +64,21 @@ TEST(RussianTextsTest, MessageBoxesAndFileDialogsSpeakRussianUnderTheProgramsNam
     }
 }
 
+TEST(RussianTextsTest, TheNumberDialogAsksInRussianWithinItsLimits)
+{
+    ASSERT_TRUE(InstallRussianTexts(*QCoreApplication::instance()));
+    TWidgetPrompt Prompt;
+    const auto Dialog = Prompt.NewNumberDialog(Utf8("Шаг сетки:\r\nот 1 до 256"), 1, 256, 8);
+    EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("ScopeBench"));
+    EXPECT_EQ(Dialog->labelText(), Utf8("Шаг сетки:\nот 1 до 256"));
+    EXPECT_EQ(Dialog->inputMode(), QInputDialog::IntInput);
+    EXPECT_EQ(Dialog->intValue(), 8);
+    EXPECT_EQ(Dialog->intMinimum(), 1);
+    EXPECT_EQ(Dialog->intMaximum(), 256);
+    Dialog->setIntValue(300);  // what the box lets through
+    EXPECT_EQ(Dialog->intValue(), 256);
+    EXPECT_EQ(Dialog->okButtonText(), Utf8("ОК"));
+    EXPECT_EQ(Dialog->cancelButtonText(), Utf8("Отмена"));
+}
+
 }  // namespace

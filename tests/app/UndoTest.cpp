@@ -11,13 +11,32 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <cmath>
 #include <random>
+#include <utility>
 
 namespace {
 
 QString Utf8(const char* Text)
 {
     return QString::fromUtf8(Text);
+}
+
+// Equal designs whose reals have the same bits too: a zero keeps its sign.
+::testing::AssertionResult SameBits(const TScopeDesign& A, const TScopeDesign& B)
+{
+    if (!(A == B))
+        return ::testing::AssertionFailure() << "the designs differ";
+    for (std::size_t I = 0; I < A.Indicators.size(); ++I) {
+        const TScopeRange& R = A.Indicators[I].Range;
+        const TScopeRange& S = B.Indicators[I].Range;
+        for (const auto& [X, Y] :
+             {std::pair(R.Min, S.Min), std::pair(R.Max, S.Max), std::pair(R.BegNeg, S.BegNeg),
+              std::pair(R.EndNeg, S.EndNeg), std::pair(R.BegPos, S.BegPos), std::pair(R.EndPos, S.EndPos)})
+            if (std::signbit(X) != std::signbit(Y))
+                return ::testing::AssertionFailure() << "a zero of indicator " << I << " lost its sign";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // The design and the picture at one moment.
@@ -81,8 +100,19 @@ void UndoTest::RandomCommand(std::mt19937& Random)
     case 6: Click(Form->bttTransporent); break;
     case 7: Type(Form->edName, QStringLiteral("N%1").arg(Random() % 100)); break;
     case 8: Choose(Form->CbBoxWall, int(Random() % 3)); break;
-    // Range and bound changes are left out here: the value the trackbar fed is no part of the
-    // design and is drawn on whichever range is back (see the menu test for their steps).
+    // A range around zero keeps the trackbar's zero: no value is fed behind the steps. Bounds go
+    // anywhere, a range may be narrowed under them, and a minimum of -0 keeps its sign.
+    case 9: {
+        const int Item = int(Random() % 6);
+        const int Magnitude = int(Random() % 100);
+        QString Typed = QString::number(Item == 0 ? -1 - Magnitude : Item == 3 ? 1 + Magnitude : Magnitude - 50);
+        if (Item == 0 && Random() % 4 == 0)
+            Typed = QStringLiteral("-0");
+        Choose(Form->CbBoxSet, Item);
+        Type(Form->edSet, Typed);
+        Click(Form->bttSet);
+        break;
+    }
     case 10: SetTrackBar(Form->trbarNumLPF, int(Random() % 20)); break;
     case 11: {
         const int X = int(Random() % 400), Y = int(Random() % 250);
@@ -123,12 +153,12 @@ TEST_F(UndoTest, RandomSequencesUndoToTheOpenedDesignAndRedoToTheEndBitForBit)
         ASSERT_GT(States.size(), 20u);
         for (std::size_t I = States.size() - 1; I > 0; --I) {
             Form->actUndo->trigger();
-            ASSERT_TRUE(States[I - 1].Design == Form->CurrentDesign()) << "undo to step " << I - 1;
+            ASSERT_TRUE(SameBits(States[I - 1].Design, Form->CurrentDesign())) << "undo to step " << I - 1;
             ASSERT_EQ(States[I - 1].Picture, Picture()) << "undo to step " << I - 1;
         }
         for (std::size_t I = 1; I < States.size(); ++I) {
             Form->actRedo->trigger();
-            ASSERT_TRUE(States[I].Design == Form->CurrentDesign()) << "redo to step " << I;
+            ASSERT_TRUE(SameBits(States[I].Design, Form->CurrentDesign())) << "redo to step " << I;
             ASSERT_EQ(States[I].Picture, Picture()) << "redo to step " << I;
         }
         EXPECT_FALSE(Form->actRedo->isEnabled());
@@ -136,6 +166,58 @@ TEST_F(UndoTest, RandomSequencesUndoToTheOpenedDesignAndRedoToTheEndBitForBit)
         EXPECT_TRUE(Prompt.Errors().isEmpty()) << Prompt.Errors().join(QStringLiteral("; ")).toStdString();
         CloseWindow();
     }
+}
+
+// The value box's steps leave bounds outside the range (a maximum typed under the positive end),
+// beginnings past their ends and a minimum of -0; undo, redo and a duplicate keep them all.
+TEST_F(UndoTest, BoundsOutsideANarrowedRangeComeBackExactly)
+{
+    OpenWindow();
+    Quiet();
+    Click(Form->bttCreate);
+    const struct {
+        int Item;
+        const char* Typed;
+    } Steps[] = {{4, "30"}, {3, "20"}, {1, "-20"}, {0, "-0"}};
+    std::vector<TState> States{Now()};
+    for (const auto& Step : Steps) {
+        Choose(Form->CbBoxSet, Step.Item);
+        Type(Form->edSet, QString::fromLatin1(Step.Typed));
+        Click(Form->bttSet);
+        States.push_back(Now());
+    }
+    const TScopeRange Narrowed = Scope->ZoneBounds();
+    ASSERT_GT(Narrowed.EndPos, Narrowed.Max);
+    ASSERT_GT(Narrowed.BegPos, Narrowed.EndPos);
+    ASSERT_LT(Narrowed.BegNeg, Narrowed.EndNeg);
+    ASSERT_LT(Narrowed.EndNeg, Narrowed.Min);
+    ASSERT_TRUE(std::signbit(Narrowed.Min) && Narrowed.Min == 0);
+
+    Click(Form->bttStyle);
+    Form->actUndo->trigger();
+    EXPECT_TRUE(SameBits(Form->CurrentDesign(), States.back().Design));
+    EXPECT_EQ(Picture(), States.back().Picture);
+    for (std::size_t I = States.size() - 1; I > 0; --I) {
+        Form->actUndo->trigger();
+        EXPECT_TRUE(SameBits(Form->CurrentDesign(), States[I - 1].Design)) << "undo to " << I - 1;
+        EXPECT_EQ(Picture(), States[I - 1].Picture) << "undo to " << I - 1;
+    }
+    for (std::size_t I = 1; I < States.size(); ++I) {
+        Form->actRedo->trigger();
+        EXPECT_TRUE(SameBits(Form->CurrentDesign(), States[I].Design)) << "redo to " << I;
+        EXPECT_EQ(Picture(), States[I].Picture) << "redo to " << I;
+    }
+
+    Form->actDuplicate->trigger();
+    const std::vector<TIndicatorDesign> Two = Form->CurrentDesign().Indicators;
+    ASSERT_EQ(Two.size(), 2u);
+    TScopeDesign Original, Copy;
+    Original.Indicators = {Two[0]};
+    Copy.Indicators = {Two[1]};
+    Copy.Indicators[0].Id = Two[0].Id;
+    Copy.Indicators[0].Left = Two[0].Left;
+    Copy.Indicators[0].Top = Two[0].Top;
+    EXPECT_TRUE(SameBits(Copy, Original));
 }
 
 TEST_F(UndoTest, TheMenuNamesTheCommandAndValuesAreNoStep)

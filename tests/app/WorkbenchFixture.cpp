@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QSettings>
 #include <QFile>
 #include <QTest>
 #include <random>
@@ -20,6 +21,9 @@ void WorkbenchTest::SetUp()
     ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("PICTUREs")));
     DefaultPicture = Folder.filePath(QStringLiteral("PICTUREs/Default.jpg"));
     SetExeDir(Folder.path());
+    // The user's settings of every window live in the test's folder, never in the real ones.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Folder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Folder.path());
 }
 
 void WorkbenchTest::TearDown()

@@ -275,3 +275,28 @@ TEST_F(PictureFixture, EveryKindGoesFromItsNameInAFileToAnIndicatorAndBack)
     EXPECT_EQ(ScopeKindOf(Probe), std::nullopt);
     EXPECT_EQ(IndicatorDesignOf(Probe), std::nullopt);
 }
+
+// Ranges the window's value box can leave: a range narrowed under a bound set earlier, an end
+// moved past its beginning, a minimum of -0. Exact entry keeps every bit of them; typed entry
+// (a file) corrects them as the table above shows.
+TEST_F(PictureFixture, ExactEntryKeepsARangeAsItIs)
+{
+    const long double NegativeZero = -0.0L;
+    const TScopeRange Ranges[] = {
+        {.Min = -50, .Max = 40, .BegNeg = -35, .EndNeg = -45, .BegPos = 35, .EndPos = 45},
+        {.Min = -30, .Max = 50, .BegNeg = -35, .EndNeg = -45, .BegPos = 35, .EndPos = 30},
+        {.Min = NegativeZero, .Max = 50, .BegNeg = -35, .EndNeg = -20, .BegPos = 45, .EndPos = 45},
+        {.Min = -0.1L, .Max = 0.3L, .BegNeg = 0, .EndNeg = 0, .BegPos = -7, .EndPos = 0.4L},
+    };
+    for (const TScopeKind Kind : {skLine, skRing, skSwitch})
+        for (const TScopeRange& Range : Ranges) {
+            SCOPED_TRACE(::testing::Message() << "kind " << int(Kind) << ", max " << double(Range.Max));
+            TIndicatorDesign Design;
+            Design.Kind = Kind;
+            Design.Range = Range;
+            const std::unique_ptr<TCustomScope> Exact = CreateScope(Design, &Img, TRangeEntry::Exact);
+            ExpectSameBits(*IndicatorDesignOf(*Exact), Design);
+            const std::unique_ptr<TCustomScope> Typed = CreateScope(Design, &Img);
+            EXPECT_FALSE(Bits(Typed->MinValue()) == Bits(Range.Min) && Typed->ZoneBounds() == Range);
+        }
+}

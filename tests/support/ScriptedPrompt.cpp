@@ -58,6 +58,18 @@ bool TScriptedPrompt::SaveDesignDialog(QString& FileName)
     return Next(DesignSaveAnswers, FileName);
 }
 
+bool TScriptedPrompt::NumberDialog(const QString& Text, int, int, int& Value)
+{
+    Messages.push_back({QStringLiteral("number"), Text});
+    if (NumberAnswers.empty())
+        return false;
+    const std::optional<int> Given = NumberAnswers.front();
+    NumberAnswers.pop_front();
+    if (Given)
+        Value = *Given;
+    return Given.has_value();
+}
+
 QStringList TScriptedPrompt::Texts(const QString& Kind) const
 {
     QStringList Found;

@@ -12,7 +12,7 @@
 class TScriptedPrompt : public TPrompt {
 public:
     struct TMessage {
-        QString Kind;  // "error", "yesno", "message" or "save"
+        QString Kind;  // "error", "yesno", "message", "save" or "number"
         QString Text;
     };
     std::vector<TMessage> Messages;                // every box, in the order shown
@@ -43,6 +43,10 @@ public:
     int DesignOpenDialogs = 0;
     QStringList DesignSaveShownNames;  // the name each save dialog came up with
 
+    // The number dialog's answers, one per call: a number, or none for cancel; none left is a
+    // cancel too. Each question is recorded as a "number" message.
+    std::deque<std::optional<int>> NumberAnswers;
+
     void ErrorBox(const QString& Text) override { Messages.push_back({QStringLiteral("error"), Text}); }
     bool YesNoBox(const QString& Text) override;
     void MessageBox(const QString& Text) override { Messages.push_back({QStringLiteral("message"), Text}); }
@@ -55,6 +59,7 @@ public:
     bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
     bool OpenDesignDialog(const QString& InitialDir, QString& FileName) override;
     bool SaveDesignDialog(QString& FileName) override;
+    bool NumberDialog(const QString& Text, int Min, int Max, int& Value) override;
 
     // The texts of the boxes of one kind, or of all when Kind is empty.
     QStringList Texts(const QString& Kind = QString()) const;

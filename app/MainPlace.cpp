@@ -1,0 +1,66 @@
+// The current indicator's units and place typed in the indicator list: each a step of its own,
+// a text that is no value for it refused with a message and nothing changed.
+#include "app/Main.h"
+
+namespace {
+
+QString Text(const char* Utf8)
+{
+    return QString::fromUtf8(Utf8);
+}
+
+// As many characters as an indicator keeps of its units (TCustomScope::SetUnits).
+constexpr int MostUnitChars = 8;
+
+}  // namespace
+
+bool TForm1::TypeUnits(const QString& Units)
+{
+    if (!Scope)
+        return false;
+    if (Units.size() > MostUnitChars) {
+        FPrompt.MessageBox(
+            Text("Единицы «%1» не подходят: не больше %2 знаков.").arg(Units.left(40)).arg(MostUnitChars));
+        return false;
+    }
+    EndDragInPlace();
+    EditCurrent([&](TCustomScope& Current) { Current.SetUnits(Units); });
+    return true;
+}
+
+bool TForm1::TypeLeft(const QString& Typed)
+{
+    return TypePlace(Typed, true);
+}
+
+bool TForm1::TypeTop(const QString& Typed)
+{
+    return TypePlace(Typed, false);
+}
+
+bool TForm1::TypePlace(const QString& Typed, bool Horizontal)
+{
+    if (!Scope)
+        return false;
+    const QString Field = Horizontal ? Text("Слева") : Text("Сверху");
+    const QString Number = Typed.trimmed();
+    bool IsNumber = false;
+    const int Value = Number.toInt(&IsNumber);
+    if (!IsNumber) {
+        FPrompt.MessageBox(Text("%1: «%2» — не целое число пикселей.").arg(Field, Number.left(40)));
+        return false;
+    }
+    // The places an indicator takes: its corner on the picture, the far edges included.
+    const int Limit = Horizontal ? Image1->Image()->Width() : Image1->Image()->Height();
+    if (Value < 0 || Value > Limit) {
+        FPrompt.MessageBox(Text("%1: %2 — вне картинки, нужно от 0 до %3 пикселей.").arg(Field).arg(Value).arg(Limit));
+        return false;
+    }
+    EndDragInPlace();
+    const int Left = Horizontal ? Value : Scope->Left();
+    const int Top = Horizontal ? Scope->Top() : Value;
+    EditCurrent([&](TCustomScope& Current) { Current.SetPosition(Left, Top); });
+    stxtXBeg->setText(QString::number(Scope->Left()));
+    stxtYBeg->setText(QString::number(Scope->Top()));
+    return true;
+}
