@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libjpeg-dev libjpeg-turbo-progs libgtest-dev googletest
           libbenchmark-dev fonts-wine fonts-dejavu-core qt6-translations-l10n
           dpkg-dev file lintian desktop-file-utils appstream shared-mime-info xvfb imagemagick
-          qt6-websockets-dev chromium libmosquitto-dev mosquitto mosquitto-clients openssl "$@")
+          qt6-websockets-dev chromium libmosquitto-dev mosquitto mosquitto-clients openssl
+          qtkeychain-qt6-dev gnome-keyring dbus libsecret-1-0 "$@")
 
 missing=()
 for p in "${packages[@]}"; do
