@@ -23,6 +23,7 @@ public:
     TSaveChoice SaveChangesBox(const QString& Text) override;
     bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override;
     bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
+    bool AskConnection(TConnectionRequest& Request) override;
 
     // "Name (*.a;*.b)|*.a;*.b|Name2|*.c" -> {"Name (*.a *.b)", "Name2 (*.c)"}: one Qt name filter
     // for each name and pattern pair, patterns separated by blanks as Qt wants them.

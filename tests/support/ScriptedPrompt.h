@@ -43,6 +43,11 @@ public:
     int DesignOpenDialogs = 0;
     QStringList DesignSaveShownNames;  // the name each save dialog came up with
 
+    // The connection dialog: what each was filled with, and the answers, one per call (none: a
+    // cancel, as is none left).
+    std::vector<TConnectionRequest> ConnectionsShown;
+    std::deque<std::optional<TConnectionRequest>> ConnectionAnswers;
+
     void ErrorBox(const QString& Text) override { Messages.push_back({QStringLiteral("error"), Text}); }
     bool YesNoBox(const QString& Text) override;
     void MessageBox(const QString& Text) override { Messages.push_back({QStringLiteral("message"), Text}); }
@@ -55,6 +60,7 @@ public:
     bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
     bool OpenDesignDialog(const QString& InitialDir, QString& FileName) override;
     bool SaveDesignDialog(QString& FileName) override;
+    bool AskConnection(TConnectionRequest& Request) override;
 
     // The texts of the boxes of one kind, or of all when Kind is empty.
     QStringList Texts(const QString& Kind = QString()) const;
