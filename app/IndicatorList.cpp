@@ -1,5 +1,6 @@
 #include "app/IndicatorList.h"
 
+#include "app/SourceFields.h"
 #include "design/ScopeFromDesign.h"
 #include "panel/Panel.h"
 
@@ -55,10 +56,12 @@ TIndicatorList::TIndicatorList(const TPanel& Panel, QWidget* Parent) : QWidget(P
     Buttons->addWidget(bttDown);
     Buttons->addStretch(1);
     Buttons->addWidget(bttDelete);
+    Source = new TSourceFields(this);
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(Table, 1);
     Layout->addLayout(Buttons);
-    resize(420, 260);
+    Layout->addWidget(Source);
+    resize(420, 460);
 
     connect(Table, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     connect(Table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) { ItemChanged(Item); });
@@ -94,6 +97,8 @@ void TIndicatorList::Refresh()
     bttUp->setEnabled(Current >= 0 && Current < Count - 1);
     bttDown->setEnabled(Current > 0);
     bttDelete->setEnabled(Current >= 0);
+    const QString CurrentId = FPanel.CurrentId();
+    Source->ShowSource(CurrentId, SourceTexts(FPanel.Source(CurrentId)));
     FRefreshing = false;
 }
 

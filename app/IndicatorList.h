@@ -8,6 +8,7 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class TPanel;
+class TSourceFields;
 
 // The panel's indicators in a tool window of its own, in painting order (the first painted in
 // the first row): id, kind and name of each, the current one selected. The id is edited in place.
@@ -23,6 +24,7 @@ public:
     QPushButton* bttUp = nullptr;
     QPushButton* bttDown = nullptr;
     QPushButton* bttDelete = nullptr;
+    TSourceFields* Source = nullptr;  // the current indicator's source
 
     std::function<void(const QString& Id)> OnSelect;
     std::function<void(const QString& Id, const QString& NewId)> OnRename;

@@ -4,6 +4,7 @@
 #include "app/EditHistory.h"
 #include "app/OpenPictureDialog.h"
 #include "app/ScopeHandle.h"
+#include "app/SourceEdit.h"
 #include "design/DesignFile.h"
 #include "imaging/Prompt.h"
 #include "panel/Panel.h"
@@ -25,6 +26,7 @@
 
 class QAction;
 class QMenuBar;
+class TDataSources;
 class TIndicatorList;
 class TIdleCursorPrompt;
 class TLoadSaveImage;
@@ -130,6 +132,12 @@ public:
     QAction* actZoomOut = nullptr;
     QAction* actZoomFit = nullptr;
     QAction* actZoom100 = nullptr;
+    // MainData.cpp: the «Данные» menu, values from a broker or a recording for the indicators
+    // that have a source.
+    QAction* actConnect = nullptr;
+    QAction* actDisconnect = nullptr;
+    QAction* actReplay = nullptr;
+    QAction* actRecord = nullptr;
 
     // The controls of the layout in creation order (the window's components).
     const QList<QWidget*>& Components() const { return FComponents; }
@@ -199,6 +207,15 @@ public:
     // The first of scope1, scope2, ... that no indicator has.
     QString NewIndicatorId() const;
 
+    // MainData.cpp: what drives the indicators with a source, and their sources.
+    TDataSources& Data() const { return *FData; }
+    void ConnectClick();
+    void DisconnectClick();
+    void ReplayClick();
+    void RecordClick();
+    // Gives the indicator the source the texts describe; refusals are shown, named.
+    bool EditSource(const QString& Id, const TSourceTexts& Texts);
+
     // MainDrag.cpp: placing the indicator with the mouse.
     void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
@@ -261,6 +278,12 @@ private:
     // Unsaved changes of a design file: false when the user cancels or the save fails.
     bool AskToSaveChanges();
 
+    // MainData.cpp
+    void CreateData();
+    void CreateDataMenu();
+    void ShowDataState();
+    QString ConnectionPassword(const QString& Key, const TConnectionRequest& Request, bool WasRemembered);
+
     // MainDrag.cpp: the drag frame.
     void EraseDragFrame();
     void DrawDragFrame(const TRect& R);
@@ -281,7 +304,8 @@ private:
 
     TPrompt& FPrompt;
     std::unique_ptr<TPanel> FPanel;
-    bool FPressSelected = false;  // the button went down on an indicator to select it, not to drag
+    std::unique_ptr<TDataSources> FData;  // drives FPanel: goes before it
+    bool FPressSelected = false;          // the button went down on an indicator to select it, not to drag
     // What loads and saves ask through: the arrow cursor comes back while a box is shown.
     std::unique_ptr<TIdleCursorPrompt> FIdlePrompt;
     QString FPictureFile;
