@@ -179,11 +179,9 @@ void TForm1::ShowDataState()
     const QString Id = IndicatorList->Source->Id();
     const std::optional<TDataSources::TIndicatorState> State = Id.isEmpty() ? std::nullopt : FData->State(Id);
     if (!State) {
-        IndicatorList->Source->ShowLive(QString(), QString());
+        IndicatorList->Source->ShowLive(QString(), QString(), QString());
         return;
     }
-    QString Quality = QualityName(State->Quality);
-    if (!State->Reason.isEmpty())
-        Quality += QStringLiteral(": ") + State->Reason;
-    IndicatorList->Source->ShowLive(Quality, State->Last ? FloatToStr(*State->Last) : QString());
+    IndicatorList->Source->ShowLive(QualityName(State->Quality), State->Reason,
+                                    State->Last ? FloatToStr(*State->Last) : QString());
 }

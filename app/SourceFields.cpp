@@ -36,6 +36,9 @@ TSourceFields::TSourceFields(QWidget* Parent) : QGroupBox(QStringLiteral("Ист
     bttApplySource->setToolTip(QStringLiteral("Задать индикатору этот источник"));
     stxtQuality = Shown(this, "stxtQuality");
     stxtLastValue = Shown(this, "stxtLastValue");
+    stxtReason = Shown(this, "stxtReason");
+    // A broker's reason can be long: it wraps rather than widening the window.
+    stxtReason->setWordWrap(true);
 
     auto* Layout = new QFormLayout(this);
     Layout->addRow(QStringLiteral("Тема:"), edTopic);
@@ -43,6 +46,7 @@ TSourceFields::TSourceFields(QWidget* Parent) : QGroupBox(QStringLiteral("Ист
     Layout->addRow(QStringLiteral("Устаревание, с:"), edStaleAfter);
     Layout->addRow(QString(), bttApplySource);
     Layout->addRow(QStringLiteral("Качество:"), stxtQuality);
+    Layout->addRow(QStringLiteral("Причина:"), stxtReason);
     Layout->addRow(QStringLiteral("Последнее значение:"), stxtLastValue);
 
     const auto Apply = [this] {
@@ -64,7 +68,7 @@ void TSourceFields::ShowSource(const QString& Id, const TSourceTexts& Texts)
     // What is being typed for the same indicator stays until it is applied.
     const bool Same = Id == FId && !Id.isEmpty();
     if (!Same)
-        ShowLive(QString(), QString());
+        ShowLive(QString(), QString(), QString());
     FId = Id;
     setEnabled(!Id.isEmpty());
     if (Same && (edTopic->isModified() || edField->isModified() || edStaleAfter->isModified()))
@@ -74,9 +78,10 @@ void TSourceFields::ShowSource(const QString& Id, const TSourceTexts& Texts)
     edStaleAfter->setText(Texts.StaleAfter);
 }
 
-void TSourceFields::ShowLive(const QString& Quality, const QString& LastValue)
+void TSourceFields::ShowLive(const QString& Quality, const QString& Reason, const QString& LastValue)
 {
     stxtQuality->setText(Quality.isEmpty() ? QStringLiteral("—") : Quality);
+    stxtReason->setText(Reason.isEmpty() ? QStringLiteral("—") : Reason);
     stxtLastValue->setText(LastValue.isEmpty() ? QStringLiteral("—") : LastValue);
 }
 

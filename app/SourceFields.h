@@ -23,12 +23,14 @@ public:
     QLineEdit* edStaleAfter = nullptr;
     QPushButton* bttApplySource = nullptr;
     QLabel* stxtQuality = nullptr;
+    QLabel* stxtReason = nullptr;  // why the quality is not good
     QLabel* stxtLastValue = nullptr;
 
     // The indicator whose source is shown; an empty Id: none, the fields cleared and disabled.
     void ShowSource(const QString& Id, const TSourceTexts& Texts);
-    // What drives it: the quality's name and the last value; empty texts: nothing drives it.
-    void ShowLive(const QString& Quality, const QString& LastValue);
+    // What drives it: the quality's name, why it is not good and the last value; empty texts:
+    // nothing drives it.
+    void ShowLive(const QString& Quality, const QString& Reason, const QString& LastValue);
     TSourceTexts Texts() const;
     const QString& Id() const { return FId; }
 

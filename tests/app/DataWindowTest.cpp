@@ -142,8 +142,7 @@ TEST_F(DataWindowTest, AValueFromTheBrokerReachesItsIndicatorAndTheToolWindowBut
     ASSERT_TRUE(Form->SelectIndicator(QStringLiteral("temp")));
     ASSERT_TRUE(WaitFor([&] { return Source().stxtLastValue->text() == QStringLiteral("12.5"); }))
         << Source().stxtLastValue->text().toStdString();
-    EXPECT_TRUE(Source().stxtQuality->text().startsWith(QualityName(TValueQuality::Good)))
-        << Source().stxtQuality->text().toStdString();
+    EXPECT_EQ(Source().stxtQuality->text(), QualityName(TValueQuality::Good));
     EXPECT_TRUE(WaitFor([&] { return LinkText().endsWith(QStringLiteral("значений: 1")); }))
         << LinkText().toStdString();
 
@@ -181,6 +180,11 @@ TEST_F(DataWindowTest, ALostLinkShowsTheRetryAndOfflineQualityEvenAcrossAnUndo)
         << LinkText().toStdString();
     EXPECT_EQ(Form->Panel().Quality(QStringLiteral("temp")), TValueQuality::Offline);
     EXPECT_EQ(Value("temp"), 3);  // the last good value stays shown
+    ASSERT_TRUE(Form->SelectIndicator(QStringLiteral("temp")));
+    ASSERT_TRUE(WaitFor([&] { return Source().stxtQuality->text() == QualityName(TValueQuality::Offline); }));
+    EXPECT_TRUE(Source().stxtReason->text().startsWith(QStringLiteral("Нет связи с брокером")))
+        << Source().stxtReason->text().toStdString();
+    EXPECT_EQ(Source().stxtLastValue->text(), QStringLiteral("3"));
 
     // Undo composes the panel anew: the look of the lost link must come back with it.
     ASSERT_TRUE(Form->SelectIndicator(QStringLiteral("dial")));
