@@ -304,8 +304,9 @@ private:
 
     TPrompt& FPrompt;
     std::unique_ptr<TPanel> FPanel;
-    std::unique_ptr<TDataSources> FData;  // drives FPanel: goes before it
-    bool FPressSelected = false;          // the button went down on an indicator to select it, not to drag
+    // Drives FPanel, so it goes first.
+    std::unique_ptr<TDataSources> FData;
+    bool FPressSelected = false;  // the button went down on an indicator to select it, not to drag
     // What loads and saves ask through: the arrow cursor comes back while a box is shown.
     std::unique_ptr<TIdleCursorPrompt> FIdlePrompt;
     QString FPictureFile;
