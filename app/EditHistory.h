@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct TDesignSnapshot {
     QString PictureFile;
     std::vector<TIndicatorDesign> Indicators;
     QString Current;
+    QStringList Selected;                   // the window's selection, which undo brings back with the design
     std::map<QString, long double> Values;  // by id
 
     // The same design; the current indicator alone does not make a change.

@@ -104,6 +104,7 @@ TForm1::~TForm1()
     Image1->OnMouseMove = nullptr;
     Image1->OnMouseUp = nullptr;
     Image1->OnZoomChange = nullptr;
+    Image1->OnKey = nullptr;
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -169,6 +170,11 @@ void TForm1::BindHandlers()
         Guarded([&] { Image1MouseUp(Button, Shift, X, Y); });
     };
     Image1->OnZoomChange = [this] { StatusBar1->ShowZoom(Image1->Zoom()); };
+    Image1->OnKey = [this](const QKeyEvent& Event) {
+        bool Taken = false;
+        Guarded([&] { Taken = Image1Key(Event); });
+        return Taken;
+    };
 }
 
 void TForm1::Guarded(const std::function<void()>& Body) noexcept

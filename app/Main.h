@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Arrange.h"
 #include "app/Controls.h"
 #include "app/EditHistory.h"
 #include "app/OpenPictureDialog.h"
@@ -25,6 +26,8 @@
 #include <random>
 
 class QAction;
+class QKeyEvent;
+class QMenu;
 class QMenuBar;
 class TDataSources;
 class TIndicatorList;
@@ -138,6 +141,20 @@ public:
     QAction* actDisconnect = nullptr;
     QAction* actReplay = nullptr;
     QAction* actRecord = nullptr;
+    // MainArrange.cpp: the commands on the selection, in «Правка» and «Расположение».
+    QAction* actCopy = nullptr;
+    QAction* actPaste = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actRaise = nullptr;
+    QAction* actLower = nullptr;
+    QAction* actAlignLeft = nullptr;
+    QAction* actAlignRight = nullptr;
+    QAction* actAlignTop = nullptr;
+    QAction* actAlignBottom = nullptr;
+    QAction* actAlignCentreAcross = nullptr;
+    QAction* actAlignCentreDown = nullptr;
+    QAction* actSpreadAcross = nullptr;
+    QAction* actSpreadDown = nullptr;
 
     // The controls of the layout in creation order (the window's components).
     const QList<QWidget*>& Components() const { return FComponents; }
@@ -215,6 +232,24 @@ public:
     void RecordClick();
     // Gives the indicator the source the texts describe; refusals are shown, named.
     bool EditSource(const QString& Id, const TSourceTexts& Texts);
+    // MainSelection.cpp: several indicators at once. The selection is the window's; it holds the
+    // current indicator whenever there is one, and making one current that is not selected
+    // selects it alone. Shift or Ctrl with a click adds an indicator or takes it out; with a drag
+    // from the picture's empty area, a band selects those it touches (Ctrl: those alone).
+    QStringList SelectedIds() const;  // in painting order
+    // Selects these (ids not on the panel left out), the last one current; false: none left.
+    bool SelectGroup(const QStringList& Ids);
+    // MainArrange.cpp: the selection moved, lined up or spaced out (Arrange.h).
+    void NudgeSelection(int Dx, int Dy);
+    void ArrangeSelection(TArrange How);
+    // MainGroup.cpp: the commands on the whole selection; undo takes each back as one step.
+    void DeleteSelectionClick();
+    void RaiseSelectionClick();
+    void LowerSelectionClick();
+    // MainClipboard.cpp: the selected indicators through the system clipboard as design text
+    // (IndicatorClipboard.h). Pasted ones get ids of their own and become the selection.
+    void CopyClick();
+    void PasteClick();
 
     // MainDrag.cpp: placing the indicator with the mouse.
     void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -283,6 +318,22 @@ private:
     void CreateDataMenu();
     void ShowDataState();
     QString ConnectionPassword(const QString& Key, const TConnectionRequest& Request, bool WasRemembered);
+    // MainSelection.cpp
+    void KeepSelection();  // drops ids gone from the panel, adds the current one
+    bool SelectionPress(Qt::KeyboardModifiers Shift, int X, int Y);  // true: the press was the selection's
+    void MoveBand(int X, int Y);
+    void EndBand();
+    QRect BandRect() const;
+    bool Image1Key(const QKeyEvent& Event);
+    // The others selected follow the dragged one: their frames, by the drag's offset from it.
+    void DrawGroupFrames();
+    void EraseGroupFrames();
+    void MoveOthersBy(long long Dx, long long Dy);
+    // MainArrange.cpp
+    void CreateSelectionCommands(QMenu* Edit);
+    void ShowSelectionState();  // the commands enabled as the selection allows
+    // MainClipboard.cpp: pasted indicators moved into the picture together.
+    void KeepWithinPicture(const QStringList& Ids);
 
     // MainDrag.cpp: the drag frame.
     void EraseDragFrame();
@@ -307,6 +358,12 @@ private:
     // Drives FPanel, so it goes first.
     std::unique_ptr<TDataSources> FData;
     bool FPressSelected = false;  // the button went down on an indicator to select it, not to drag
+    QStringList FSelected;        // ids, the current one among them
+    bool FBanding = false;        // a band is being drawn from FBandFrom
+    bool FBandAdds = false;       // the band adds to the selection (Shift) rather than replacing it
+    QPoint FBandFrom;
+    QPoint FBandTo;
+    std::vector<TRect> FGroupFrames;  // the others' drag frames as drawn on the picture
     // What loads and saves ask through: the arrow cursor comes back while a box is shown.
     std::unique_ptr<TIdleCursorPrompt> FIdlePrompt;
     QString FPictureFile;

@@ -58,6 +58,7 @@ void TForm1::EraseDragFrame()
     if (!FrameShown)
         return;
     DrawDragFrame(FrameRect);
+    EraseGroupFrames();
     FrameShown = false;
     Image1->SetOutline(TRect());
 }
@@ -89,9 +90,15 @@ void TForm1::EndDragInPlace()
     ResumePanelBlink();
 }
 
-void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X, int Y)
 {
     FPressSelected = false;
+    if (FBanding)
+        return;
+    if (!Dragging && SelectionPress(Shift, X, Y)) {
+        FPressSelected = !FBanding;
+        return;
+    }
     if (!Dragging) {
         const int Hit = IndicatorAt(X, Y);
         if (Hit >= 0 && &FPanel->At(Hit) != Scope.get()) {
@@ -122,6 +129,10 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int 
 
 void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
 {
+    if (FBanding) {
+        MoveBand(X, Y);
+        return;
+    }
     if (!Scope || !Dragging)
         return;
     if (X == XBeg && Y == YBeg)
@@ -132,6 +143,7 @@ void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
     FrameRect =
         Rect(XBeg, YBeg, Saturated((long long)XBeg + Scope->Width()), Saturated((long long)YBeg + Scope->Height()));
     DrawDragFrame(FrameRect);
+    DrawGroupFrames();
     FrameShown = true;
     // Zoomed out, the frame's single pixels fade; the view outlines it on the screen as well.
     Image1->SetOutline(FrameRect);
@@ -141,6 +153,10 @@ void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
 
 void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
+    if (FBanding) {
+        EndBand();
+        return;
+    }
     // The press only selected an indicator: nothing moves.
     if (std::exchange(FPressSelected, false))
         return;
@@ -149,10 +165,13 @@ void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
     Dragging = false;
     EraseDragFrame();
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
+    const int WasLeft = Scope->Left();
+    const int WasTop = Scope->Top();
     EditCurrent([](TCustomScope& Current) {
         Current.SetPosition(XBeg, YBeg);
         Current.SetVisible(true);
     });
+    MoveOthersBy((long long)Scope->Left() - WasLeft, (long long)Scope->Top() - WasTop);
     ResumePanelBlink();
     UpdateSelectionFrame();
     if (std::exchange(FDragRecording, false))

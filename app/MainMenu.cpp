@@ -55,6 +55,7 @@ void TForm1::CreateBars()
     actDuplicate = AddAction(Edit, "actDuplicate", "Дублировать", QKeySequence(Qt::CTRL | Qt::Key_D));
     Edit->addSeparator();
     actIndicators = AddAction(Edit, "actIndicators", "Индикаторы…", QKeySequence());
+    CreateSelectionCommands(Edit);
     CreateViewMenu();
     QMenu* Help = MenuBar1->addMenu(QStringLiteral("&Справка"));
     actAbout = AddAction(Help, "actAbout", "О программе", QKeySequence(Qt::Key_F1));

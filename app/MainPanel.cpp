@@ -102,19 +102,30 @@ void TForm1::DuplicateClick()
     EndDragInPlace();
     if (!Scope)
         return;
-    // The current one's design, its source too.
-    const std::vector<TIndicatorDesign> Designs = FPanel->Designs();
+    // Every selected one with its source, 10 pixels down and right; the copies become the
+    // selection, the current one's copy current.
+    const QStringList Selected = SelectedIds();
     const QString From = FPanel->CurrentId();
-    const auto Original =
-        std::find_if(Designs.begin(), Designs.end(), [&](const TIndicatorDesign& D) { return D.Id == From; });
-    if (Original == Designs.end())
-        return;
-    TIndicatorDesign Copy = *Original;
-    Copy.Id = NewIndicatorId();
-    Copy.Left = Shifted(Copy.Left, 10);
-    Copy.Top = Shifted(Copy.Top, 10);
-    if (FPanel->Add(Copy))
-        SelectIndicator(Copy.Id);
+    QStringList Copies;
+    QString CurrentCopy;
+    for (TIndicatorDesign Copy : FPanel->Designs()) {
+        if (!Selected.contains(Copy.Id))
+            continue;
+        const bool WasCurrent = Copy.Id == From;
+        Copy.Id = NewIndicatorId();
+        Copy.Left = Shifted(Copy.Left, 10);
+        Copy.Top = Shifted(Copy.Top, 10);
+        if (!FPanel->Add(Copy))
+            continue;
+        Copies.append(Copy.Id);
+        if (WasCurrent)
+            CurrentCopy = Copy.Id;
+    }
+    if (!CurrentCopy.isEmpty()) {
+        Copies.removeOne(CurrentCopy);
+        Copies.append(CurrentCopy);
+    }
+    SelectGroup(Copies);
 }
 
 void TForm1::IndicatorsClick()
@@ -134,6 +145,8 @@ void TForm1::MakeCurrent(const QString& Id)
 {
     if (Id != FPanel->CurrentId())
         EndDragInPlace();
+    if (!FSelected.contains(Id))
+        FSelected = Id.isEmpty() ? QStringList() : QStringList{Id};
     FPanel->SetCurrent(Id);
     IndicatorList->Refresh();
     UpdateSelectionFrame();
@@ -174,13 +187,22 @@ void TForm1::PanelEdited()
 
 void TForm1::UpdateSelectionFrame()
 {
+    KeepSelection();
+    ShowSelectionState();
     // With one indicator there is nothing to choose between: the window shows the picture alone.
-    QRect Frame;
+    // The current one's frame comes first.
+    QList<QRect> Frames;
     if (Scope && FPanel->Count() > 1 && !Dragging) {
-        const TRect B = Scope->BoundsRect();
-        Frame = QRect(B.Left, B.Top, B.Width(), B.Height());
+        for (const QString& Id : SelectedIds()) {
+            const TRect B = FPanel->Find(Id)->BoundsRect();
+            const QRect Frame(B.Left, B.Top, B.Width(), B.Height());
+            if (Id == FPanel->CurrentId())
+                Frames.prepend(Frame);
+            else
+                Frames.append(Frame);
+        }
     }
-    Image1->SetSelectionRect(Frame);
+    Image1->SetSelectionRects(Frames);
 }
 
 int TForm1::IndicatorAt(int X, int Y) const

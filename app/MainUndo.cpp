@@ -43,6 +43,7 @@ TDesignSnapshot TForm1::TakeSnapshot() const
             .PictureFile = std::move(Design.Picture),
             .Indicators = std::move(Design.Indicators),
             .Current = FPanel->CurrentId(),
+            .Selected = FSelected,
             .Values = std::move(Values)};
 }
 
@@ -78,6 +79,7 @@ void TForm1::RestoreSnapshot(const TDesignSnapshot& Snapshot)
         if (Added && Kept != Values.end() && Added->Value() != Kept->second)
             FPanel->Show(Indicator.Id, Kept->second);
     }
+    FSelected = Snapshot.Selected;
     if (!SelectIndicator(Snapshot.Current)) {
         MakeCurrent(QString());
         stxtXBeg->clear();

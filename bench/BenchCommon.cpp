@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -23,6 +24,29 @@ std::vector<TFigure>& Figures()
 {
     static std::vector<TFigure> List;
     return List;
+}
+
+std::vector<TRunFigure>& RunFigures()
+{
+    static std::vector<TRunFigure> List;
+    return List;
+}
+
+std::string LoadAverage()
+{
+    QFile File(QStringLiteral("/proc/loadavg"));
+    if (!File.open(QIODevice::ReadOnly))
+        return "?";
+    return File.readLine().split(' ').value(0, "?").toStdString();
+}
+
+double ResidentMB()
+{
+    QFile File(QStringLiteral("/proc/self/statm"));
+    if (!File.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> Fields = File.readLine().split(' ');
+    return Fields.size() > 1 ? Fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
 }
 
 TBenchOptions& Options()
@@ -140,8 +164,9 @@ void RegisterFigureRuns()
     std::stable_sort(InOrder.begin(), InOrder.end(),
                      [](const TFigure* A, const TFigure* B) { return A->RunOrder < B->RunOrder; });
     for (const TFigure* P : InOrder)
-        for (int Run = 0; Run < Options().Repetitions * P->RunsPerRepetition; ++Run) {
+        for (int Run = 0; Run < (P->Once ? 1 : Options().Repetitions * P->RunsPerRepetition); ++Run) {
             P->Configure(benchmark::RegisterBenchmark(P->Ours.c_str(), P->RunOurs));
-            P->Configure(benchmark::RegisterBenchmark(P->Reference.c_str(), P->RunReference));
+            if (P->RunReference)  // else another figure runs it
+                P->Configure(benchmark::RegisterBenchmark(P->Reference.c_str(), P->RunReference));
         }
 }

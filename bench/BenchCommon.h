@@ -20,13 +20,15 @@ struct TFigure {
     std::string Unit;       // "us" or "ms"
     double Goal = 0;        // largest acceptable ratio; 0: report only
     std::function<void(benchmark::State&)> RunOurs;
-    std::function<void(benchmark::State&)> RunReference;
+    std::function<void(benchmark::State&)> RunReference;  // empty: another figure runs it
     // Unit, iterations or time, manual timing: the same for both.
     std::function<void(benchmark::internal::Benchmark*)> Configure;
     int RunsPerRepetition = 1;  // short single-shot figures take more samples
     // Lower runs earlier. The codec figures run first, in a process that has not yet painted
     // thousands of frames: afterwards the same load measures some 10 % slower.
     int RunOrder = 1;
+    // Measured in one run, not Options().Repetitions of them: a figure that takes its own medians.
+    bool Once = false;
 };
 
 // Figures registered by the benchmark files, in table order.
@@ -73,6 +75,26 @@ int PeakLoadChild(const QString& FileName);
 // Resident-set peak of the load, run in a fresh process of this program; negative on failure.
 double MeasurePeakLoadMB(const QString& Program, const QString& FileName);
 
+// A figure one long run gives, rather than the best of two benchmarks taken in turns: a percentile
+// against its limit, or a ratio of two quantities measured in the same run. Printed after the
+// table, each with the machine's load during its run.
+struct TRunFigure {
+    std::string Title;
+    std::string Ours;
+    std::string Reference;  // what it is held against: a limit or the run's own reference
+    double Ratio = -1;      // -1: no ratio (a percentile or a count against its limit)
+    std::string Goal;
+    bool Met = false;
+    std::string Load;  // the load average at the run's start and end
+};
+std::vector<TRunFigure>& RunFigures();
+
+// The one-minute load average now, as /proc/loadavg gives it ("?" when unreadable).
+std::string LoadAverage();
+
+// Resident set of this process now, in megabytes.
+double ResidentMB();
+
 // Registers every figure's two benchmarks, in turns, Options().Repetitions times.
 void RegisterFigureRuns();
 
@@ -80,6 +102,13 @@ void RegisterTickBenchmarks();
 void RegisterRedrawBenchmarks();
 void RegisterPanelBenchmarks();
 void RegisterCodecBenchmarks();
+void RegisterPhotoSetBenchmarks();  // called by RegisterCodecBenchmarks
 void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();
 void RegisterZoomBenchmarks();
+void RegisterLiveBenchmarks();
+void RegisterLiveFloodBenchmark();
+void RegisterPanelStartBenchmarks();
+
+// Child mode of the live figures: the publisher, a process of its own (see LivePublisher.cpp).
+int LivePublisherChild(int argc, char** argv);

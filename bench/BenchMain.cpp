@@ -7,6 +7,7 @@
 //   --repetitions=N       runs of each benchmark, in turns; the best counts (default 5)
 //   --quick               a small codec picture: a smoke run, not figures
 //   --peak-load FILE      (internal) the child process of the memory figure
+//   --live-publish ...    (internal) the publisher of the live figures
 #include "bench/BenchCommon.h"
 
 #include "graphics/Fonts.h"
@@ -133,6 +134,27 @@ bool PrintFigures(const TFigureReporter& Reporter)
     return !Failed;
 }
 
+// The figures of the long live runs, each from one run, with the load it ran under; false when
+// one of those runs failed (its reason was shown above).
+bool PrintRunFigures(const TFigureReporter& Reporter)
+{
+    for (const TRunFigure& F : RunFigures()) {
+        char RatioText[32];
+        std::snprintf(RatioText, sizeof RatioText, F.Ratio >= 0 ? "%.2f" : "-", F.Ratio);
+        std::printf("| %-46s | %11s | %11s | %6s | %7s | %-6s |\n", F.Title.c_str(), F.Ours.c_str(),
+                    F.Reference.c_str(), RatioText, F.Goal.c_str(),
+                    F.Goal == "report" ? "-"
+                    : F.Met            ? "yes"
+                                       : "NO");
+    }
+    for (const TRunFigure& F : RunFigures())
+        std::printf("Load during \"%s\": %s\n", F.Title.c_str(), F.Load.c_str());
+    for (const auto& [Name, Error] : Reporter.Errors)
+        if (Name.rfind("Live/", 0) == 0)
+            return false;
+    return true;
+}
+
 // Peak memory of a load, in a fresh process, when the load figures ran; false when it failed.
 bool PrintPeakMemory(const TFigureReporter& Reporter)
 {
@@ -155,6 +177,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--peak-load") == 0)
         return PeakLoadChild(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 2 && std::strcmp(argv[1], "--live-publish") == 0)
+        return LivePublisherChild(argc, argv);
 
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -180,7 +204,10 @@ int main(int argc, char** argv)
         RegisterCheckBenchmarks();
         RegisterStartupBenchmarks();
         RegisterZoomBenchmarks();
+        RegisterPanelStartBenchmarks();
         RegisterFigureRuns();
+        RegisterLiveBenchmarks();
+        RegisterLiveFloodBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "benchmark failed: %s\n", Error.what());
@@ -190,11 +217,13 @@ int main(int argc, char** argv)
 
     const bool FiguresRan = PrintFigures(Reporter);
     const bool PeakRan = PrintPeakMemory(Reporter);
-    const bool Failed = !FiguresRan || !PeakRan;
+    const bool LiveRan = PrintRunFigures(Reporter);
+    const bool Failed = !FiguresRan || !PeakRan || !LiveRan;
     std::printf("\nTimes are the best of %d runs taken in turns with the reference: CPU time per operation for "
                 "ticks and redraws, wall time for loads, saves and start-up (a tool's from its start to its "
                 "exit).\n",
                 Opt.Repetitions);
+    std::printf("The JPEG photo set and the check rows are medians of runs taken in turns, within one run.\n");
     if (Opt.Quick)
         std::printf("Quick run: the codec picture is small, so its figures are not comparable.\n");
     // A missed goal is a figure, not a failure; a benchmark that could not run is one.

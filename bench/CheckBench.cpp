@@ -1,6 +1,7 @@
 // The design check's run: ticks of each signal kind through the line indicator with the timeline
 // written, against the same values given straight to the indicator (filter and redraw alone).
-// A batch of 1000 ticks per iteration, so the file's opening and closing count too.
+// A batch of 1000 ticks per run, so the file's opening and closing count too. The two are run in
+// turns, a batch each, and the medians of their CPU seconds make the figure.
 #include "bench/BenchCommon.h"
 
 #include "check/CheckRun.h"
@@ -13,8 +14,12 @@
 
 #include <cstring>
 #include <unistd.h>
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -90,52 +95,141 @@ struct TCheckRig {
     }
 };
 
-void BM_CheckRun(benchmark::State& State, const TCheckKind& Kind)
+// One check run: the timeline opened, 1000 ticks summed up and written, the timeline replaced.
+bool CheckOnce(TCheckRig& Rig)
+{
+    TTimelineWriter Writer;
+    QString Error;
+    if (!Writer.Open(Rig.Timeline, Error))
+        return false;
+    TCheckSummary Summary(Rig.Signal, 200);
+    RunSignal(*Rig.Scope, Rig.Signal, {}, [&](const TTickRecord& R) {
+        Summary.Add(R);
+        Writer.Add(R);
+    });
+    return Writer.Close(Error);
+}
+
+// The floor: the same values straight into SetValue, which filters and redraws.
+void SetValuesOnce(TCheckRig& Rig)
+{
+    for (std::uint64_t T = 0; T < Rig.Signal.Count; ++T)
+        Rig.Scope->SetValue(Rig.Signal.At(T));
+}
+
+// Where a check run's time goes besides SetValue: the timeline alone, the same rows written through
+// the same writer to a file that replaces the last (open, rows, flush to disk, rename), without the
+// indicator. The check's figure cannot be below 1 plus this one's ratio.
+bool TimelineOnce(TCheckRig& Rig, const std::vector<TTickRecord>& Records)
+{
+    TTimelineWriter Writer;
+    QString Error;
+    if (!Writer.Open(Rig.Timeline, Error))
+        return false;
+    for (const TTickRecord& R : Records)
+        Writer.Add(R);
+    return Writer.Close(Error);
+}
+
+// Medians of the process's CPU seconds for each of the three, by kind.
+struct TCheckMedians {
+    double Check = 0, SetValues = 0, Timeline = 0;
+};
+std::map<std::string, TCheckMedians>& Medians()
+{
+    static std::map<std::string, TCheckMedians> M;
+    return M;
+}
+
+double Median(std::vector<double> V)
+{
+    std::sort(V.begin(), V.end());
+    return V.empty() ? 0 : V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
+}
+
+template <class TRun> double CpuSecondsOf(TRun&& Run)
+{
+    const double Start = ProcessCpuSeconds();
+    Run();
+    return ProcessCpuSeconds() - Start;
+}
+
+// The three in turns, a batch of each a round, for ten times --min-time and at least 15 rounds (one for a quick run): a
+// burst of load from elsewhere falls on all three alike. Reports the check run's median.
+void BM_CheckInTurns(benchmark::State& State, const TCheckKind& Kind)
 {
     // As for the codec runs: no dirty pages of an earlier save are left to compete with the
     // timeline's own writing out.
     ::sync();
-    TCheckRig Rig(Kind);
-    TCheckSummary Summary(Rig.Signal, 200);
+    TCheckRig Ours(Kind), Reference(Kind), Alone(Kind);
+    std::vector<TTickRecord> Records;
+    RunSignal(*Alone.Scope, Alone.Signal, {}, [&](const TTickRecord& R) { Records.push_back(R); });
+    std::vector<double> Check, SetValues, Timeline;
+    bool Written = true;
     for (auto _ : State) {
-        TTimelineWriter Writer;
-        QString Error;
-        if (!Writer.Open(Rig.Timeline, Error)) {
+        const double Until = WallSeconds() + 10 * Options().MinTime;
+        const std::size_t MinRounds = Options().Quick ? 1 : 15;
+        while (Written && (Check.size() < MinRounds || WallSeconds() < Until)) {
+            Check.push_back(CpuSecondsOf([&] { Written = CheckOnce(Ours); }));
+            SetValues.push_back(CpuSecondsOf([&] { SetValuesOnce(Reference); }));
+            Timeline.push_back(CpuSecondsOf([&] { Written = TimelineOnce(Alone, Records) && Written; }));
+        }
+        if (!Written) {
             State.SkipWithError("cannot write the timeline");
             return;
         }
-        RunSignal(*Rig.Scope, Rig.Signal, {}, [&](const TTickRecord& R) {
-            Summary.Add(R);
-            Writer.Add(R);
-        });
-        Writer.Close(Error);
+        Medians()[Kind.Name] = {Median(Check), Median(SetValues), Median(Timeline)};
+        State.SetIterationTime(Medians()[Kind.Name].Check);
     }
-    State.SetItemsProcessed(State.iterations() * std::int64_t(Batch));
+    State.counters["rounds"] = double(Check.size());
 }
 
-// The floor: the same values straight into SetValue, which filters and redraws.
-void BM_SetValues(benchmark::State& State, const TCheckKind& Kind)
+// A median BM_CheckInTurns measured: Which picks it.
+void BM_Measured(benchmark::State& State, const TCheckKind& Kind, double TCheckMedians::*Which)
 {
-    ::sync();
-    TCheckRig Rig(Kind);
-    for (auto _ : State)
-        for (std::uint64_t T = 0; T < Rig.Signal.Count; ++T)
-            Rig.Scope->SetValue(Rig.Signal.At(T));
-    State.SetItemsProcessed(State.iterations() * std::int64_t(Batch));
+    const auto Found = Medians().find(Kind.Name);
+    for (auto _ : State) {
+        if (Found == Medians().end()) {
+            State.SkipWithError("the check was not measured");
+            return;
+        }
+        State.SetIterationTime(Found->second.*Which);
+    }
 }
 
 }  // namespace
 
 void RegisterCheckBenchmarks()
 {
+    // Manual time: the process's CPU seconds the runs measured, medians of one run each.
+    auto Configure = [](benchmark::internal::Benchmark* B) {
+        B->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    };
     for (const TCheckKind& Kind : CheckKinds) {
         const std::string Ours = std::string("Check/") + Kind.Name;
-        Figures().push_back({std::string("Check, ") + Kind.Name + ", 1000 ticks with the timeline, vs SetValue alone",
-                             Ours, Ours + "/setvalue", "ms", 1.1,
-                             [&Kind](benchmark::State& S) { BM_CheckRun(S, Kind); },
-                             [&Kind](benchmark::State& S) { BM_SetValues(S, Kind); },
-                             [](benchmark::internal::Benchmark* B) {
-                                 B->Unit(benchmark::kMillisecond)->MinTime(Options().MinTime)->MeasureProcessCPUTime();
-                             }});
+        TFigure Run{std::string("Check, ") + Kind.Name + ", 1000 ticks with the timeline, vs SetValue alone",
+                    Ours,
+                    Ours + "/setvalue",
+                    "ms",
+                    1.1,
+                    [&Kind](benchmark::State& S) { BM_CheckInTurns(S, Kind); },
+                    [&Kind](benchmark::State& S) { BM_Measured(S, Kind, &TCheckMedians::SetValues); },
+                    Configure};
+        Run.Once = true;
+        Figures().push_back(Run);
+    }
+    // Report only, against the SetValue runs above.
+    for (const TCheckKind& Kind : CheckKinds) {
+        const std::string Ours = std::string("Check/") + Kind.Name;
+        TFigure Alone{std::string("Check, ") + Kind.Name + ": the timeline alone (file replaced), vs SetValue",
+                      Ours + "/timeline alone",
+                      Ours + "/setvalue",
+                      "ms",
+                      0,
+                      [&Kind](benchmark::State& S) { BM_Measured(S, Kind, &TCheckMedians::Timeline); },
+                      nullptr,
+                      Configure};
+        Alone.Once = true;
+        Figures().push_back(Alone);
     }
 }

@@ -367,6 +367,7 @@ void RegisterCodecBenchmarks()
     auto LoadOurs = [](benchmark::State& S) { BM_LoadOurs(S, CodecFiles); };
     auto SaveJpeg = [](benchmark::State& S) { BM_SaveOurs(S, "jpg"); };
     auto SaveBmp = [](benchmark::State& S) { BM_SaveOurs(S, "bmp"); };
+    RegisterPhotoSetBenchmarks();
     // Goal 1: ahead of the peer.
     std::vector<TFigure>& F = Figures();
     F.push_back({"Load JPEG 24 MP q90 vs djpeg", "Load/JPEG/ours", "Load/JPEG/djpeg", "ms", 0.75, LoadOurs,

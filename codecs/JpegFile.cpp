@@ -9,6 +9,7 @@
 #include "codecs/bands/JpegBandWrite.h"
 #include "codecs/bands/JpegBands.h"
 #include "codecs/JpegCodec.h"
+#include "codecs/bands/JpegMarkers.h"
 #include "codecs/bands/JpegScanBound.h"
 #include "codecs/bands/JpegSplice.h"
 #include "codecs/PictureFault.h"
@@ -23,6 +24,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 #include <sys/mman.h>
@@ -196,6 +198,7 @@ struct TBandContext {
     JDIMENSION Offset;  // the picture's row of this decoder's first
     JDIMENSION Height;  // the picture's
     bool Stopped = false;
+    TJpegBandSplit* Claims = nullptr;  // the first of two bands takes its rows through it
 };
 
 // Skips to the band's first row a few row groups at a time, so that progress shows and a stop is
@@ -228,7 +231,9 @@ void BandStep(void* C)
             return;
         }
         const JDIMENSION Row = Info->output_scanline + Ctx->Offset;
-        const int Count = int(std::min<JDIMENSION>(Batch, End - Info->output_scanline));
+        int Count = int(std::min<JDIMENSION>(Batch, End - Info->output_scanline));
+        if (Ctx->Claims && (Count = Ctx->Claims->Claim(int(Row), Count)) == 0)
+            return;  // the band below starts here
         PrefaultRows(&Ctx->Read, Row + JDIMENSION(Count), Ctx->Height);
         for (int I = 0; I < Count; ++I)
             Rows[I] = Ctx->Read.Bits + qsizetype(Row + JDIMENSION(I)) * Ctx->Read.Stride;
@@ -402,6 +407,44 @@ void BandFailed(TJpegBand& Band, const TDecompressor& D)
     Band.Error = Reason(D.Err);
 }
 
+// The second of two bands: the splice at the first row group from which what is left below costs
+// no more than what the first band has still to decode above it (JpegDecodeCost), settled with the
+// first band; Band.First becomes that row. Nothing when no such row is found before the end: the
+// split is then settled at the picture's end when rows were offered, and the first band decodes
+// every row.
+std::optional<TJpegFileSplice> SpliceWhereBalanced(const std::uint8_t* Data, std::size_t Size,
+                                                   const TJpegTarget& Target, TJpegBand& Band,
+                                                   const std::function<bool(int)>& Going)
+{
+    // The rows a band could start at so far and their bytes, for the first band's place.
+    std::vector<std::pair<int, std::size_t>> Seen{{0, 0}};
+    bool Bottom = false;
+    const auto Choose = [&](int Row, std::size_t Byte) {
+        if (!Going(Row))
+            return TWalkStep::Abort;
+        if (Row >= Target.Height) {
+            Bottom = true;
+            return TWalkStep::Abort;
+        }
+        Seen.emplace_back(Row, Byte);
+        const auto Balanced = [&](int Taken) {
+            const auto Above = std::upper_bound(Seen.begin(), Seen.end(), std::make_pair(Taken, std::size_t(-1)));
+            const std::size_t TakenByte = std::prev(Above)->second;
+            return JpegDecodeCost(Row - Taken, Target.Width, std::int64_t(Byte - TakenByte))
+                >= JpegDecodeCost(Target.Height - Row, Target.Width, std::int64_t(Size - Byte));
+        };
+        if (!Band.Split->TrySettle(Row, Balanced))
+            return TWalkStep::Go;
+        Band.First = Row;
+        return TWalkStep::Here;
+    };
+    std::optional<TJpegFileSplice> Found = SpliceJpegFileWhere(Data, Size, Choose, TSpliceBelow::Trusted);
+    // A file with restart markers may offer no row at all: then the band starts where it was planned.
+    if (!Found && Bottom && Seen.size() > 1)
+        Band.First = Band.Split->Settle(Target.Height);
+    return Found;
+}
+
 // Decodes the band with a decoder that starts one row group above it, from a stream spliced
 // together after walking the scan's codes to that group: the decoder needs that group's rows
 // for the band's first rows, and none above. soNotHere when the file is not one this can do or
@@ -416,14 +459,14 @@ TSpliceOutcome DecodeSplicedBand(QFile& File, const TJpegTarget& Target, TJpegBa
     if (!Bytes)
         return soNotHere;
     const std::size_t Size = std::size_t(FileSize);
+    auto Going = [&](int Rows) {
+        Band.Skipped.store(Rows, std::memory_order_relaxed);
+        return !Stop.load(std::memory_order_relaxed) && AfterBatch();
+    };
     // Trusted below: see TSpliceBelow.
-    const std::optional<TJpegFileSplice> Found = SpliceJpegFile(
-        Bytes.get(), Size, Band.First,
-        [&](int Rows) {
-            Band.Skipped.store(Rows, std::memory_order_relaxed);
-            return !Stop.load(std::memory_order_relaxed) && AfterBatch();
-        },
-        TSpliceBelow::Trusted);
+    const std::optional<TJpegFileSplice> Found =
+        Band.Split ? SpliceWhereBalanced(Bytes.get(), Size, Target, Band, Going)
+                   : SpliceJpegFile(Bytes.get(), Size, Band.First, Going, TSpliceBelow::Trusted);
     if (Stop.load(std::memory_order_relaxed))
         return soStopped;
     if (!Found || Found->Width != Target.Width || Found->Height != Target.Height)
@@ -654,9 +697,87 @@ std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::siz
     return Spliced;
 }
 
+namespace {
+
+// The restart markers' places a multiple of eight markers in that fall on a row group, from the top
+// down, offered to Choose until it takes one; the decoder passes over next to nothing from there.
+std::optional<TJpegSplice> ChooseRestart(const TJpegSpliceSource& Source, const jpeg_decompress_struct& Info,
+                                         int McuRows, const TSpliceChooser& Choose, std::int64_t& Groups)
+{
+    const int GroupRows = Info.max_v_samp_factor * DCTSIZE;
+    const std::int64_t McusPerGroup = Source.Layout.McusPerRow * McuRows;
+    const std::int64_t Cycle = std::int64_t(RestartMarkerCycle) * Info.restart_interval;
+    const std::int64_t Step = Cycle / std::gcd(McusPerGroup, Cycle);  // groups between such places
+    std::size_t At = Source.ScanStart;
+    for (Groups = Step;; Groups += Step) {
+        const std::int64_t Row = (Groups + 1) * GroupRows;
+        if (Row >= std::int64_t(Info.image_height)) {
+            Choose(int(Info.image_height), Source.Size);  // none taken: told of the end
+            return std::nullopt;
+        }
+        const std::optional<std::size_t> After =
+            FindRestart(Source.Data, Source.Size, At, Step * McusPerGroup / Info.restart_interval);
+        if (!After)
+            return std::nullopt;
+        At = *After;
+        const TWalkStep Answer = Choose(int(Row), At);
+        if (Answer == TWalkStep::Abort)
+            return std::nullopt;
+        if (Answer == TWalkStep::Here)
+            return SpliceJpegAtRestart(Source, Groups, GroupRows, At);
+    }
+}
+
+}  // namespace
+
+std::optional<TJpegFileSplice> SpliceJpegFileWhere(const std::uint8_t* Data, std::size_t Size,
+                                                   const TSpliceChooser& Choose, TSpliceBelow Below)
+{
+    TDecompressor Header;
+    THeaderOnly HeaderCtx{&Header, Data, static_cast<unsigned long>(Size)};
+    if (!RunStep(Header.Err, ReadMemoryHeaderStep, &HeaderCtx))
+        return std::nullopt;
+    int McuRows = 1;
+    const std::optional<TJpegSpliceSource> Source = SpliceSourceOf(Header.Info, Data, Size, McuRows);
+    if (!Source)
+        return std::nullopt;
+    const jpeg_decompress_struct& Info = Header.Info;
+    const int GroupRows = Info.max_v_samp_factor * DCTSIZE;
+    std::int64_t Groups = 0;
+    std::optional<TJpegSplice> Splice;
+    if (Info.restart_interval != 0) {
+        Splice = ChooseRestart(*Source, Info, McuRows, Choose, Groups);
+    } else {
+        // The stream starts one group above the band: its rows' first need that group's last.
+        const auto Step = [&](std::int64_t Rows, std::size_t Byte) {
+            if (Rows % McuRows != 0 || Rows < McuRows)
+                return TWalkStep::Go;
+            Groups = Rows / McuRows;
+            const std::int64_t Row = (Groups + 1) * GroupRows;
+            if (Row < std::int64_t(Info.image_height))
+                return Choose(int(Row), Byte);
+            Choose(int(Info.image_height), Size);  // none taken: told of the end
+            return TWalkStep::Abort;
+        };
+        const std::optional<TScanPoint> At =
+            WalkScanUntil(Data, Size, Source->ScanStart, Source->Layout, ScanMcuRows(Info), Step);
+        if (At)
+            Splice = SpliceJpeg(*Source, Groups, GroupRows, *At);
+        if (Splice && Splice->CodesAdded && Below == TSpliceBelow::Walked
+            && !WalkScanRows(Data, Size, Source->ScanStart, Source->Layout, ScanMcuRows(Info), nullptr))
+            return std::nullopt;
+    }
+    if (!Splice)
+        return std::nullopt;
+    return TJpegFileSplice{std::move(*Splice), int(Info.image_width), int(Info.image_height), int(Groups * GroupRows),
+                           GroupRows};
+}
+
 void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBand& Band, const std::atomic<bool>& Stop,
                     const std::function<bool()>& AfterBatch)
 {
+    if (Band.First >= Target.Height)
+        return;  // the band above took every row
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly)) {
         Band.Failed = true;
@@ -668,6 +789,11 @@ void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBan
     case soDone: return;
     case soStopped: Band.Failed = true; return;
     case soNotHere:
+        // The second of two bands starts where it can, below every row the first has taken.
+        if (Band.Split && Band.First > 0)
+            Band.First = Band.Split->Settle(Band.First);
+        if (Band.First >= Target.Height)
+            return;
         if (!File.seek(0)) {
             Band.Failed = true;
             Band.Fault = TPictureFault::Unreadable;
@@ -689,10 +815,10 @@ void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBan
                      JDIMENSION(Band.End),
                      0,
                      JDIMENSION(Target.Height)};
+    if (Band.Split && Band.First == 0)
+        Ctx.Claims = Band.Split;
     if (!RunStep(D.Err, CreateDecompressStep, &Ctx.Read) || !RunStep(D.Err, ReadHeaderStep, &Ctx.Read)) {
-        Band.Failed = true;
-        Band.Fault = D.Err.Fault;
-        Band.Error = Reason(D.Err);
+        BandFailed(Band, D);
         return;
     }
     if (D.Info.output_width != JDIMENSION(Target.Width) || D.Info.output_height != JDIMENSION(Target.Height)) {
@@ -701,13 +827,9 @@ void DecodeJpegBand(const QString& FileName, const TJpegTarget& Target, TJpegBan
         Band.Error = QStringLiteral("файл изменился во время чтения");
         return;
     }
-    if (!RunStep(D.Err, BandStep, &Ctx)) {
-        Band.Failed = true;
-        Band.Fault = D.Err.Fault;
-        Band.Error = Reason(D.Err);
-        return;
-    }
-    if (Ctx.Stopped)
+    if (!RunStep(D.Err, BandStep, &Ctx))
+        BandFailed(Band, D);
+    else if (Ctx.Stopped)
         Band.Failed = true;
 }
 

@@ -29,7 +29,7 @@ TDesignError ReadError(const QString& FileName, const QString& Key, const QStrin
     QString Message = QStringLiteral("Проект «%1» не прочитан: ").arg(ShownFileName(FileName));
     if (!Key.isEmpty())
         Message += QStringLiteral("ключ «%1» — ").arg(Key);
-    return {Key, Message + Problem + u'.'};
+    return {Key, Message + Problem + u'.', Problem};
 }
 
 // ---- Reading --------------------------------------------------------------------------------
@@ -379,9 +379,8 @@ bool SaveDesign(const TScopeDesign& Design, const QString& FileName, TDesignErro
         return false;
     TAtomicFile File(FileName);
     if (!File.Open() || !File.Write(*Bytes) || !File.Commit()) {
-        Error = {{},
-                 QStringLiteral("Проект «%1» не сохранён: файл не записывается (%2).")
-                     .arg(ShownFileName(FileName), File.ErrorString())};
+        const QString Problem = QStringLiteral("файл не записывается (%1)").arg(File.ErrorString());
+        Error = {{}, QStringLiteral("Проект «%1» не сохранён: %2.").arg(ShownFileName(FileName), Problem), Problem};
         return false;
     }
     return true;

@@ -65,6 +65,7 @@ std::optional<TIndicatorDesign> LastIndicator(const TScopeDesign& Design);
 struct TDesignError {
     QString Key;
     QString Message;
+    QString Problem;  // the reading's reason alone, for a text that came from no file
 };
 
 inline constexpr char DesignFormat[] = "scopebench-design";

@@ -233,8 +233,10 @@ void WriteIndicator(TWriter& W, const TIndicatorDesign& D)
 std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QString& FileName, TDesignError& Error)
 {
     if (const std::optional<TRefusal> Refusal = Check(Design)) {
-        Error = {Refusal->Key, QStringLiteral("Проект «%1» не сохранён: ключ «%2» — %3.")
-                                   .arg(ShownFileName(FileName), Refusal->Key, Refusal->Problem)};
+        Error = {Refusal->Key,
+                 QStringLiteral("Проект «%1» не сохранён: ключ «%2» — %3.")
+                     .arg(ShownFileName(FileName), Refusal->Key, Refusal->Problem),
+                 Refusal->Problem};
         return std::nullopt;
     }
     TWriter W;

@@ -52,7 +52,9 @@ void TPaintThrottle::Fire()
         }
     }
     for (const QString& Id : Ready) {
-        FLastPaint.insert(Id, Now);
+        // Stamped as it is painted: a slow paint of one indicator never shortens the next one's
+        // interval.
+        FLastPaint.insert(Id, LiveNowMs());
         if (OnPaint)
             OnPaint(Id);
     }

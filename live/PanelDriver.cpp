@@ -58,6 +58,8 @@ void TPanelDriver::Paint(const QString& Id)
     const long double X = It.value();
     FWaiting.erase(It);
     FPanel.Show(Id, X);
+    if (OnShown)
+        OnShown(Id);
 }
 
 void TPanelDriver::PaintPending()

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     std::optional<TValueQuality> Quality(const QString& Id) const;
     int NotGood() const;  // bound indicators whose quality is not good
     int Waiting() const { return int(FWaiting.size()); }
+
+    // Told each time an indicator's value has been painted: the composed picture holds it now.
+    std::function<void(const QString& Id)> OnShown;
 
 private:
     void Paint(const QString& Id);

@@ -81,6 +81,7 @@ TPanel::~TPanel()
     {
         TQuiet Quiet(*this);
         FCurrent = nullptr;
+        FIndexById.clear();
         // Top first: each one writes back exactly what the ones under it left.
         while (!FEntries.empty()) {
             std::unique_ptr<TCustomScope> Dead = std::move(FEntries.back().Scope);
@@ -94,10 +95,14 @@ TPanel::~TPanel()
 
 int TPanel::IndexOf(const QString& Id) const
 {
+    return FIndexById.value(Id, -1);
+}
+
+void TPanel::Reindex()
+{
+    FIndexById.clear();
     for (std::size_t I = 0; I < FEntries.size(); ++I)
-        if (FEntries[I].Id == Id)
-            return int(I);
-    return -1;
+        FIndexById.insert(FEntries[I].Id, int(I));
 }
 
 int TPanel::IndexOf(const TCustomScope* Scope) const
@@ -180,6 +185,7 @@ TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope
     Entry.Scope = std::move(Scope);
     FEntries.push_back(std::move(Entry));
     const int Index = int(FEntries.size()) - 1;
+    FIndexById.insert(Id, Index);
     Settle(Index, Covered);
     Edited();
     return FEntries.back().Scope.get();
@@ -220,6 +226,7 @@ bool TPanel::Remove(const QString& Id)
     // Off the list before it writes its background back: the recomposition leaves it out.
     std::unique_ptr<TCustomScope> Dead = std::move(It->Scope);
     FEntries.erase(It);
+    Reindex();
     Dead.reset();
     Settle(-1, Before);
     SyncBlinkClock();
@@ -246,6 +253,7 @@ bool TPanel::Reorder(const QString& Id, int Index)
     TEntry Moved = std::move(FEntries[std::size_t(From)]);
     FEntries.erase(FEntries.begin() + From);
     FEntries.insert(FEntries.begin() + To, std::move(Moved));
+    Reindex();
     Settle(To, FEntries[std::size_t(To)].Painted);
     Edited();
     return true;
@@ -261,6 +269,7 @@ bool TPanel::Rename(const QString& Id, const QString& NewId)
     if (IndexOf(NewId) >= 0)
         return false;
     FEntries[std::size_t(Index)].Id = NewId;
+    Reindex();
     Edited();
     return true;
 }
@@ -388,21 +397,31 @@ bool TPanel::Blinks(std::size_t Index) const
 
 void TPanel::Settle(int Index, const TRect& Before, bool Force)
 {
-    std::vector<TRect> Rects(FEntries.size());
+    // Only the indicator changed can have moved or turned visible: every other one covers what it
+    // did when last composed. Read from the entries, not the indicators, and into a list kept from
+    // call to call, a value costs no walk over every indicator's object and no allocation.
+    FRects.resize(FEntries.size());
     for (std::size_t I = 0; I < FEntries.size(); ++I)
-        Rects[I] = Footprint(I);
+        FRects[I] = FEntries[I].Painted;
+    if (Index >= 0)
+        FRects[std::size_t(Index)] = Footprint(std::size_t(Index));
     std::vector<TRect> Seeds{Before};
     if (Index >= 0)
-        Seeds.push_back(Rects[std::size_t(Index)]);
+        Seeds.push_back(FRects[std::size_t(Index)]);
     std::vector<TRect> Area;
-    const std::vector<bool> Members = panelarea::Closure(Rects, Seeds, Area);
+    const std::vector<bool> Members = panelarea::Closure(FRects, Seeds, Area);
     bool Alone = true;
     for (std::size_t I = 0; I < Members.size() && Alone; ++I)
         Alone = !Members[I] || int(I) == Index;
     if (Index >= 0) {
-        FEntries[std::size_t(Index)].Painted = Rects[std::size_t(Index)];
-        if (FEntries[std::size_t(Index)].Switch)
+        TEntry& Entry = FEntries[std::size_t(Index)];
+        Entry.Painted = FRects[std::size_t(Index)];
+        // The clock is looked at again only when this switch starts or stops blinking.
+        const bool Blinking = Entry.Switch && Blinks(std::size_t(Index));
+        if (Entry.Switch && (Blinking != Entry.Blinked || (Blinking && !FBlinkTimer.isActive()))) {
+            Entry.Blinked = Blinking;
             SyncBlinkClock();
+        }
     }
     // Alone, an indicator's own protocol is exact: the background it saved is the base. It draws
     // its own look only, though.

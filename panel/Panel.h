@@ -6,6 +6,7 @@
 #include "panel/ValueQuality.h"
 #include "scopes/CustomScope01.h"
 
+#include <QHash>
 #include <QString>
 #include <QTimer>
 
@@ -122,6 +123,7 @@ private:
         TRect Painted;                   // what it covered on the picture after the last composition
         std::optional<TSourceDesign> Source;
         TValueQuality Quality = TValueQuality::Good;
+        bool Blinked = false;  // a switch blinking when its value was last settled
     };
     // Holds the picture's change reports back while the panel works, and sends them after.
     class TQuiet;
@@ -137,6 +139,7 @@ private:
     void PaintEntry(std::size_t Index);
     void Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area);
     void SyncBlinkClock();
+    void Reindex();
     void PictureChanged(const TRect& R);
     void Report(const TRect& R);
     void Edited();
@@ -144,6 +147,8 @@ private:
     TImage& FImage;
     TBitmap FBase;
     std::vector<TEntry> FEntries;
+    QHash<QString, int> FIndexById;  // each entry's place in FEntries
+    std::vector<TRect> FRects;       // Settle's footprints, kept to spare an allocation per value
     TCustomScope* FCurrent = nullptr;
     std::function<void(const TRect&)> FChained;  // the image's own handler, kept informed
     int FQuietDepth = 0;

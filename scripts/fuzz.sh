@@ -4,7 +4,8 @@
 # unsound load or allocation above the cap fails.
 #
 # Usage: scripts/fuzz.sh [seconds per target]     (default: $FUZZ_SECONDS, else 75)
-# Environment: FUZZ_BUILD (build folder, default build-fuzz), JOBS (build jobs).
+# Environment: FUZZ_BUILD (build folder, default build-fuzz), JOBS (build jobs), FUZZ_KINDS (the
+# targets to run, e.g. "jpeg splice"; all unless set).
 #
 # Memory cap: the service refuses pictures above 2^28 pixels before taking pixel memory. The
 # largest single block a sound load of such a picture takes is Qt's 32-bit reading of a BMP file,
@@ -34,7 +35,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 failed=()
-for kind in jpeg bmp design splice http payload; do
+for kind in ${FUZZ_KINDS:-jpeg bmp design splice http payload}; do
   corpus="$build/corpus/$kind"
   log="$build/fuzz-$kind.log"
   mkdir -p "$corpus"

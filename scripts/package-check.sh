@@ -51,9 +51,11 @@ $sudo apt-get install -y -qq "./$program" "./$dev" >/dev/null
 reported=$(scopebench --version)
 [ "$reported" = "scopebench $version" ] || fail "installed scopebench --version: $reported"
 desktop-file-validate /usr/share/applications/scopebench.desktop
+desktop-file-validate /usr/share/applications/scopebench-panel.desktop
 appstreamcli validate --no-net /usr/share/metainfo/*scopebench*.metainfo.xml >/dev/null
 # Listed rather than looked up: minimal systems leave manual pages out when unpacking.
 dpkg -L scopebench | grep -q '^/usr/share/man/man1/scopebench\.1\.gz$' || fail "no manual page in the package"
+dpkg -L scopebench | grep -q '^/usr/share/man/man1/scopebench-panel\.1\.gz$' || fail "no manual page of the panel"
 grep -q 'application/x-scopebench-design:\*\.scope' /usr/share/mime/globs2 ||
   fail "the .scope type is not in the MIME database"
 
@@ -70,6 +72,12 @@ sleep 3
 kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; fail "the installed program ended by itself"; }
 kill "$pid"
 wait "$pid" 2>/dev/null || true
+
+# The installed panel: its window offscreen for a second, and with no display at all headless.
+QT_QPA_PLATFORM=offscreen timeout 30 scopebench-panel examples/panel/boiler.scope --duration 1 ||
+  fail "the installed panel's window did not run"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 \
+  scopebench-panel examples/panel/boiler.scope --headless --duration 1 || fail "the installed headless panel did not run"
 
 # An outside project builds against the installed development package.
 cmake -S examples/consumer -B "$work/consumer" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -141,6 +141,7 @@ const TPicturePyramid& TImageView::CurrentPyramid()
 void TImageView::PaintFrames(QPainter& Painter)
 {
     PaintSelection(Painter);
+    PaintBand(Painter);
     if (FZoom < 1.0 && FOutline.Width() > 0 && FOutline.Height() > 0) {
         // Light under dark dots: seen on any picture.
         const QRect R = ScreenRectOf(FOutline, FZoom).adjusted(0, 0, -1, -1);
@@ -175,34 +176,69 @@ void TImageView::SetOutline(const TRect& R)
 
 void TImageView::SetSelectionRect(const QRect& R)
 {
-    const QRect Next = R.isEmpty() ? QRect() : R;
-    if (Next == FSelection)
-        return;
-    if (!FSelection.isEmpty())
-        update(SelectionFrameRect());
-    FSelection = Next;
-    if (!FSelection.isEmpty())
-        update(SelectionFrameRect());
+    SetSelectionRects({R});
 }
 
-QRect TImageView::SelectionFrameRect() const
+void TImageView::SetSelectionRects(const QList<QRect>& Rects)
 {
-    const TRect R{FSelection.left(), FSelection.top(), FSelection.right() + 1, FSelection.bottom() + 1};
-    return ScreenRectOf(R, FZoom).adjusted(-1, -1, 1, 1);
+    QList<QRect> Next;
+    for (const QRect& R : Rects)
+        if (!R.isEmpty())
+            Next.append(R);
+    if (Next == FSelection)
+        return;
+    for (const QRect& R : std::as_const(FSelection))
+        update(SelectionFrameRect(R));
+    FSelection = std::move(Next);
+    for (const QRect& R : std::as_const(FSelection))
+        update(SelectionFrameRect(R));
+}
+
+void TImageView::SetBandRect(const QRect& R)
+{
+    const QRect Next = R.isEmpty() ? QRect() : R;
+    if (Next == FBand)
+        return;
+    if (!FBand.isEmpty())
+        update(SelectionFrameRect(FBand));
+    FBand = Next;
+    if (!FBand.isEmpty())
+        update(SelectionFrameRect(FBand));
+}
+
+QRect TImageView::SelectionFrameRect(const QRect& R) const
+{
+    const TRect Picture{R.left(), R.top(), R.right() + 1, R.bottom() + 1};
+    return ScreenRectOf(Picture, FZoom).adjusted(-1, -1, 1, 1);
 }
 
 void TImageView::PaintSelection(QPainter& Painter) const
 {
-    if (FSelection.isEmpty())
-        return;
     // Dashes of black over white: seen on any picture.
-    const QRect Frame = SelectionFrameRect();
     Painter.save();
     Painter.setBrush(Qt::NoBrush);
-    Painter.setPen(QPen(Qt::white, 0));
-    Painter.drawRect(Frame.adjusted(0, 0, -1, -1));
-    Painter.setPen(QPen(Qt::black, 0, Qt::DashLine));
-    Painter.drawRect(Frame.adjusted(0, 0, -1, -1));
+    for (const QRect& R : FSelection) {
+        const QRect Frame = SelectionFrameRect(R).adjusted(0, 0, -1, -1);
+        Painter.setPen(QPen(Qt::white, 0));
+        Painter.drawRect(Frame);
+        Painter.setPen(QPen(Qt::black, 0, Qt::DashLine));
+        Painter.drawRect(Frame);
+    }
+    Painter.restore();
+}
+
+void TImageView::PaintBand(QPainter& Painter) const
+{
+    if (FBand.isEmpty())
+        return;
+    // The highlight colour, see-through inside: the picture under it stays readable.
+    const QRect Frame = SelectionFrameRect(FBand).adjusted(0, 0, -1, -1);
+    QColor Fill = palette().color(QPalette::Highlight);
+    Fill.setAlpha(48);
+    Painter.save();
+    Painter.setPen(QPen(palette().color(QPalette::Highlight), 0));
+    Painter.setBrush(Fill);
+    Painter.drawRect(Frame);
     Painter.restore();
 }
 

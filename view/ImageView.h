@@ -60,7 +60,17 @@ public:
     // A thin frame drawn just outside R (picture pixels) on the screen only, never into the
     // picture, at any zoom; an empty R: none.
     void SetSelectionRect(const QRect& R);
-    QRect SelectionRect() const { return FSelection; }
+    QRect SelectionRect() const { return FSelection.isEmpty() ? QRect() : FSelection.first(); }
+    // Such a frame around each of several rectangles; empty ones are left out.
+    void SetSelectionRects(const QList<QRect>& Rects);
+    const QList<QRect>& SelectionRects() const { return FSelection; }
+    // The rubber band of a selection by the mouse, on the screen only; an empty R: none.
+    void SetBandRect(const QRect& R);
+    QRect BandRect() const { return FBand; }
+
+    // A key pressed or let go while the view has the focus, before the view or its scroll area
+    // see it; true: the owner took it.
+    std::function<bool(const QKeyEvent& Event)> OnKey;
 
     QSize sizeHint() const override;
 
@@ -96,8 +106,9 @@ private:
     void PanBy(const QPointF& Delta);
     void ShowPanCursor();
     // The selection frame's place on the screen, one pixel outside the indicator at any zoom.
-    QRect SelectionFrameRect() const;
+    QRect SelectionFrameRect(const QRect& R) const;
     void PaintSelection(QPainter& Painter) const;
+    void PaintBand(QPainter& Painter) const;
 
     TImage FImage;
     double FZoom = 1.0;
@@ -105,7 +116,8 @@ private:
     bool FPyramidStale = true;  // the copies are not made, or behind the picture
     TScreenCache FScreen;       // reduced frames between the copies' zooms
     TRect FOutline;
-    QRect FSelection;
+    QList<QRect> FSelection;
+    QRect FBand;
     bool FSpaceHeld = false;
     bool FPanning = false;
     QPointF FPanFrom;                            // global position of the last pan step

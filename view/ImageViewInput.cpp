@@ -74,6 +74,10 @@ void TImageView::wheelEvent(QWheelEvent* Event)
 
 void TImageView::keyPressEvent(QKeyEvent* Event)
 {
+    if (OnKey && OnKey(*Event)) {
+        Event->accept();
+        return;
+    }
     if (Event->key() != Qt::Key_Space || !ScrollArea()) {
         QWidget::keyPressEvent(Event);
         return;
@@ -87,6 +91,10 @@ void TImageView::keyPressEvent(QKeyEvent* Event)
 
 void TImageView::keyReleaseEvent(QKeyEvent* Event)
 {
+    if (OnKey && OnKey(*Event)) {
+        Event->accept();
+        return;
+    }
     if (Event->key() != Qt::Key_Space || !ScrollArea()) {
         QWidget::keyReleaseEvent(Event);
         return;

@@ -47,6 +47,8 @@ bool CheckCombination(const QCommandLineParser& Parser, const TPanelOptions& O, 
 {
     if (!O.Mqtt.isEmpty() && !O.Replay.isEmpty())
         Error = QStringLiteral("Параметры --mqtt и --replay вместе не задаются: нужен один из них.");
+    else if (O.Fullscreen && O.Headless)
+        Error = QStringLiteral("Параметр --fullscreen относится к окну и с --headless не задаётся.");
     else if (Parser.isSet(QStringLiteral("speed")) && O.Replay.isEmpty())
         Error = QStringLiteral("Параметр --speed задаётся только вместе с --replay.");
     else if ((!O.CaFile.isEmpty() || Parser.isSet(QStringLiteral("qos"))) && O.Mqtt.isEmpty())
@@ -71,11 +73,12 @@ QString PanelUsage()
 {
     return QStringLiteral(
         "Использование: scopebench-panel ПРОЕКТ.scope [--mqtt АДРЕС | --replay ЗАПИСЬ.csv [--speed X]] [параметры]\n"
-        "Показывает панель проекта с живыми значениями.\n"
+        "Показывает панель проекта с живыми значениями в окне или без окна (--headless).\n"
         "  --mqtt mqtt[s]://[пользователь@]узел[:порт]  брокер; пароль — из SCOPEBENCH_MQTT_PASSWORD\n"
         "  --replay ЗАПИСЬ.csv   воспроизвести запись вместо брокера\n"
         "  --speed X             скорость воспроизведения (не меньше 1)\n"
         "  --headless            без окна и без экрана\n"
+        "  --fullscreen          окно во весь экран (F11 переключает)\n"
         "  --duration СЕКУНДЫ    завершить работу через столько секунд\n"
         "  --record ЗАПИСЬ.csv   записывать значения и смены качества\n"
         "  --snapshot СНИМОК.png в конце записать снимок панели\n"
@@ -95,8 +98,9 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
         return QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V"));
     };
     Parser.addOptions({Valued("mqtt"), Valued("replay"), Valued("speed"),
-                       QCommandLineOption(QStringLiteral("headless")), Valued("duration"), Valued("record"),
-                       Valued("snapshot"), Valued("cafile"), Valued("qos"), Valued("http"), Valued("token"),
+                       QCommandLineOption(QStringLiteral("headless")), QCommandLineOption(QStringLiteral("fullscreen")),
+                       Valued("duration"), Valued("record"), Valued("snapshot"), Valued("cafile"), Valued("qos"),
+                       Valued("http"), Valued("token"),
                        QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);
@@ -106,14 +110,16 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     if (O.Help)
         return true;
     const QStringList Positional = Parser.positionalArguments();
-    if (Positional.size() != 1) {
+    O.Headless = Parser.isSet(QStringLiteral("headless"));
+    // The window, started from the menu with no file, asks for the design itself.
+    if (Positional.size() > 1 || (Positional.isEmpty() && O.Headless)) {
         Error = QStringLiteral("Нужен один аргумент, проект, а задано: %1.").arg(Positional.size());
         return false;
     }
-    O.Design = Positional[0];
+    O.Design = Positional.value(0);
     O.Mqtt = Parser.value(QStringLiteral("mqtt"));
     O.Replay = Parser.value(QStringLiteral("replay"));
-    O.Headless = Parser.isSet(QStringLiteral("headless"));
+    O.Fullscreen = Parser.isSet(QStringLiteral("fullscreen"));
     O.Record = Parser.value(QStringLiteral("record"));
     O.Snapshot = Parser.value(QStringLiteral("snapshot"));
     O.CaFile = Parser.value(QStringLiteral("cafile"));

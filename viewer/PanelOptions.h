@@ -7,12 +7,13 @@
 
 // What scopebench-panel is asked to do.
 struct TPanelOptions {
-    QString Design;
+    QString Design;  // empty only for the window, which then asks for one
     QString Mqtt;    // the broker's address; empty: none
     QString Replay;  // a recording to play instead; empty: none
     double Speed = 1;
     bool Headless = false;
-    double Duration = 0;  // seconds; 0: until SIGINT or SIGTERM
+    bool Fullscreen = false;  // the window over the whole screen from the start
+    double Duration = 0;      // seconds; 0: until SIGINT or SIGTERM
     QString Record;
     QString Snapshot;
     QString CaFile;

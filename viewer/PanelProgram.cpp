@@ -27,10 +27,6 @@ int RunPanelProgram(const QStringList& Arguments, QTextStream& Out, QTextStream&
         Out << PanelUsage();
         return 0;
     }
-    if (!O.Headless) {
-        Err << QStringLiteral("Окно панели пока не готово: запустите программу с параметром --headless.") << "\n";
-        return Usage;
-    }
     TPanelRun Run(O, Out, Err);
     if (!Run.Start(Error)) {
         Err << Error << "\n";
@@ -47,6 +43,9 @@ int RunPanelProgram(const QStringList& Arguments, QTextStream& Out, QTextStream&
     QObject::connect(&Timer, &QTimer::timeout, Quit);
     if (O.Duration > 0)
         Timer.start(int(std::min(std::llround(O.Duration * 1000), qint64(INT32_MAX))));
+    // The start-up figure's end: the panel is composed once Start is over.
+    if (qEnvironmentVariableIsSet("SCOPEBENCH_EXIT_AFTER_SHOW"))
+        QTimer::singleShot(0, Quit);
     QCoreApplication::exec();
     return Run.Finish();
 }

@@ -35,7 +35,7 @@ TPanelRun::~TPanelRun()
 
 bool TPanelRun::Start(QString& Error)
 {
-    if (!OpenPanel(Error))
+    if (!FPanel && !Open(Error))
         return false;
     if (!FOptions.Record.isEmpty()) {
         if (!FRecording.Open(FOptions.Record, Error))
@@ -52,7 +52,7 @@ bool TPanelRun::Start(QString& Error)
     return true;
 }
 
-bool TPanelRun::OpenPanel(QString& Error)
+bool TPanelRun::Open(QString& Error)
 {
     TDesignError DesignError;
     const std::optional<TScopeDesign> Design = LoadDesign(FOptions.Design, DesignError);
@@ -66,7 +66,23 @@ bool TPanelRun::OpenPanel(QString& Error)
     if (!AddDesignIndicators(*Design, FOptions.Design, *FPanel, Error))
         return false;
     FDriver = std::make_unique<TPanelDriver>(*FPanel);
+    FPanel->OnPictureChange = [this](const TRect& R) { PictureChanged(R); };
     return true;
+}
+
+void TPanelRun::PictureChanged(const TRect& R)
+{
+    if (FServer)
+        FServer->FrameChanged(QRect(R.Left, R.Top, R.Width(), R.Height()));
+    if (OnPictureChange)
+        OnPictureChange(R);
+}
+
+void TPanelRun::Apply(const TLiveEvent& E)
+{
+    FDriver->Apply(E);
+    if (OnEvent)
+        OnEvent(E);
 }
 
 bool TPanelRun::StartHttp(QString& Error)
@@ -78,11 +94,10 @@ bool TPanelRun::StartHttp(QString& Error)
         return false;
     FSource = std::make_unique<TPanelFrameSource>(*FPanel, *FDriver);
     FServer = std::make_unique<TWebViewServer>(*FSource, Web);
-    if (!FServer->Listen(Error))
+    if (!FServer->Listen(Error)) {
+        FServer.reset();
         return false;
-    FPanel->OnPictureChange = [this](const TRect& R) {
-        FServer->FrameChanged(QRect(R.Left, R.Top, R.Width(), R.Height()));
-    };
+    }
     FOut << QStringLiteral("Панель в браузере: порт %1.").arg(FServer->Port()) << "\n" << Qt::flush;
     return true;
 }
@@ -95,14 +110,14 @@ bool TPanelRun::StartLive(QString& Error)
         return false;
     Mqtt.Endpoint = *Endpoint;
     if (!Mqtt.Endpoint.User.isEmpty())
-        Mqtt.Password = PasswordFromEnvironment();
+        Mqtt.Password = Password ? Password(Mqtt.Endpoint) : PasswordFromEnvironment();
     Mqtt.CaFile = FOptions.CaFile;
     Mqtt.Qos = FOptions.Qos;
     FBroker = Mqtt.Endpoint.Text();
     if (!FSession.SetBindings(FDriver->Bindings(), Error))
         return false;
     FDriver->SetOffline();
-    FSession.OnEvent = [this](const TLiveEvent& E) { FDriver->Apply(E); };
+    FSession.OnEvent = [this](const TLiveEvent& E) { Apply(E); };
     FSession.OnStatus = [this](const TLinkStatus& S) { Status(S); };
     FSession.OnNotice = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
     return FSession.Connect(Mqtt, Error);
@@ -114,7 +129,7 @@ bool TPanelRun::StartReplay(QString& Error)
     if (!Rows)
         return false;
     FDriver->SetOffline();
-    FReplay.OnEvent = [this](const TLiveEvent& E) { FDriver->Apply(E); };
+    FReplay.OnEvent = [this](const TLiveEvent& E) { Apply(E); };
     FReplay.OnFinished = [this] {
         if (OnFinished)
             OnFinished();
@@ -128,6 +143,8 @@ void TPanelRun::Status(const TLinkStatus& S)
     FRefused = FRefused || S.State == TLinkState::Refused;
     if (!S.Message.isEmpty())
         FErr << S.Message << "\n" << Qt::flush;
+    if (OnLink)
+        OnLink(S);
 }
 
 int TPanelRun::Finish()

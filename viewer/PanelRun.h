@@ -25,7 +25,10 @@ public:
     TPanelRun(const TPanelRun&) = delete;
     TPanelRun& operator=(const TPanelRun&) = delete;
 
-    // Reads the design and its picture, opens the recording and the browser view, and connects or
+    // Reads the design and its picture onto a panel of the run's own. False with a Russian reason,
+    // nothing else started: a window keeps the panel it shows.
+    bool Open(QString& Error);
+    // Opens the panel unless it is open, then the recording and the browser view, and connects or
     // starts the replay. False with a Russian reason: the program exits 2.
     bool Start(QString& Error);
     // Shows what waits, writes the snapshot and closes the recording, then disconnects (which the
@@ -34,9 +37,23 @@ public:
 
     // A replay came to its end.
     std::function<void()> OnFinished;
+    // Each rectangle of the composed picture that changed, after the browser view was told.
+    std::function<void(const TRect&)> OnPictureChange;
+    // The link's state, after the run took note of it.
+    std::function<void(const TLinkStatus&)> OnLink;
+    // A live or replayed event, after the panel was driven by it.
+    TLiveEventHandler OnEvent;
+    // The password for a broker address with a user; the environment's when unset.
+    std::function<QString(const TMqttEndpoint&)> Password;
+
+    // The composed picture and what drives it; null before Open.
+    TImage& Image() { return FImage; }
+    const TPanel* Panel() const { return FPanel.get(); }
+    const TPanelDriver* Driver() const { return FDriver.get(); }
 
 private:
-    bool OpenPanel(QString& Error);
+    void PictureChanged(const TRect& R);
+    void Apply(const TLiveEvent& E);
     bool StartHttp(QString& Error);
     bool StartLive(QString& Error);
     bool StartReplay(QString& Error);

@@ -48,6 +48,41 @@ struct TBandThreads {
 
 }  // namespace
 
+int TJpegBandSplit::Claim(int Row, int Want)
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    const int Rows = std::clamp(FEnd - Row, 0, std::max(0, Want));
+    FTaken = std::max(FTaken, Row + Rows);
+    return Rows;
+}
+
+bool TJpegBandSplit::TrySettle(int Row, const std::function<bool(int Taken)>& Balanced)
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    if (FSettled || Row < FTaken || Row >= FHeight || !Balanced(FTaken))
+        return false;
+    FEnd = Row;
+    FSettled = true;
+    return true;
+}
+
+int TJpegBandSplit::Settle(int Row)
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    if (!FSettled) {
+        const int Below = (FTaken + FAlign - 1) / FAlign * FAlign;
+        FEnd = std::min(FHeight, std::max(Row, Below));
+        FSettled = true;
+    }
+    return FEnd;
+}
+
+double JpegDecodeCost(std::int64_t Rows, std::int64_t Width, std::int64_t Bytes)
+{
+    // The prices JpegSkipCost gives for a decoded row: per pixel and per compressed bit.
+    return 2.1 * double(Rows) * double(Width) + 1.3 * 8.0 * double(Bytes);
+}
+
 int JpegBandCount(std::int64_t Width, std::int64_t Height, bool MultipleScans)
 {
     // A file of several scans is decoded from a whole-picture store of coefficients, which each
@@ -64,7 +99,7 @@ double JpegSkipCost(std::int64_t FileBytes, std::int64_t Width, std::int64_t Hei
     // transform, upsampling, colour conversion and the row's fresh memory, about 1.3 ns a
     // compressed bit for the entropy decoding; walking the codes alone takes about 0.62 ns a bit.
     const double BitsPerPixel = double(FileBytes) * 8.0 / double(std::max<std::int64_t>(1, Width * Height));
-    const double Entropy = 1.3 * BitsPerPixel;
+    const double Entropy = 1.3 * BitsPerPixel;  // as in JpegDecodeCost
     // From a restart marker only a few groups are passed over, whatever the band's start.
     const double Skip = How == TJpegSkip::Walked ? 0.62 * BitsPerPixel : How == TJpegSkip::Restarts ? 0.0 : Entropy;
     return std::clamp(Skip / (2.1 + Entropy), 0.05, 0.95);
@@ -185,6 +220,13 @@ TJpegBandsResult DecodeJpegInBands(const QString& FileName, const TJpegTarget& T
     double TotalWork = 0;
     const TBandList Bands =
         MakeBands(JpegBandStarts(Target.Height, Count, RowAlign, SkipCost), Target.Height, SkipCost, TotalWork);
+    // Two bands find their split as they go.
+    TJpegBandSplit Split(Target.Height, RowAlign);
+    if (Bands.size() == 2) {
+        for (const auto& B : Bands)
+            B->Split = &Split;
+        Bands[0]->End = Target.Height;  // as far as it may take rows
+    }
     TBandProgress Progress(Service);
     std::atomic<bool> Stop{false};
     auto ReportProgress = [&] {
@@ -200,6 +242,9 @@ TJpegBandsResult DecodeJpegInBands(const QString& FileName, const TJpegTarget& T
     {
         TBandThreads Threads;
         const std::size_t Threaded = StartThreads(FileName, Target, Bands, Stop, Threads);
+        // Without a thread for the second band the first one takes every row.
+        if (Bands.size() == 2 && Threaded == 0)
+            Bands[1]->First = Split.Settle(Target.Height);
         DecodeJpegBand(FileName, Target, *Bands[0], Stop, ReportProgress);
         if (Bands[0]->Failed)
             Stop = true;

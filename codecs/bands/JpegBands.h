@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -28,6 +30,30 @@ struct TJpegTarget {
     bool Prefault = false;  // Bits is a page-aligned mapping of our own
 };
 
+// Where the first of two bands ends and the second starts, when the second finds its start itself
+// (see DecodeJpegInBands): the first band takes its rows a batch at a time, so that the second
+// never starts above a row the first has taken, and stops where the second settled.
+class TJpegBandSplit {
+public:
+    TJpegBandSplit(int Height, int Align) : FHeight(Height), FAlign(std::max(1, Align)), FEnd(Height) {}
+    // First band: how many of Want rows from Row on it takes (none once it reached the split).
+    int Claim(int Row, int Want);
+    // Second band: settles at Row if Row is below every row taken and Balanced (told the rows taken)
+    // says so; false otherwise.
+    bool TrySettle(int Row, const std::function<bool(int Taken)>& Balanced);
+    // Second band: settles at Row, or at the first aligned row below those taken; the row it settled
+    // at (Height: nothing left for it).
+    int Settle(int Row);
+
+private:
+    std::mutex FLock;
+    int FHeight;
+    int FAlign;
+    int FEnd;        // the first band's end once settled, the height before
+    int FTaken = 0;  // rows the first band has taken
+    bool FSettled = false;
+};
+
 // One band's rows [First, End) and what became of it. The counters are read by the thread
 // that reports progress while the band runs.
 struct TJpegBand {
@@ -36,6 +62,9 @@ struct TJpegBand {
     std::atomic<int> Skipped{0};  // rows passed over on the way to First
     std::atomic<int> Decoded{0};  // rows written
     bool Failed = false;          // Error says why, unless the band was told to stop
+    // Of two bands that split where the second finds it; First (of the second) is then only where
+    // it starts when it cannot find its start by itself.
+    TJpegBandSplit* Split = nullptr;
     TPictureFault Fault = TPictureFault::Damaged;
     QString Error;
 };
@@ -67,6 +96,19 @@ std::optional<TJpegFileSplice> SpliceJpegFile(const std::uint8_t* Data, std::siz
                                               const std::function<bool(int)>& Going,
                                               TSpliceBelow Below = TSpliceBelow::Walked);
 
+// As SpliceJpegFile, where the row the stream's band starts at is chosen on the way: Choose is told
+// each row a band could start at, in order, with the byte of the file where the decoder's stream
+// would start, and answers whether to go on, take that row or give up; when it took none, it is
+// told the picture's height last.
+using TSpliceChooser = std::function<TWalkStep(int Row, std::size_t Byte)>;
+std::optional<TJpegFileSplice> SpliceJpegFileWhere(const std::uint8_t* Data, std::size_t Size,
+                                                   const TSpliceChooser& Choose,
+                                                   TSpliceBelow Below = TSpliceBelow::Walked);
+
+// What decoding Rows rows of Width pixels that take Bytes of the file costs, in nanoseconds of one
+// core: pixels and compressed bits each have their price.
+double JpegDecodeCost(std::int64_t Rows, std::int64_t Width, std::int64_t Bytes);
+
 // How many bands a picture is worth: 1 (no threads) for a small one or one of several scans
 // (progressive, or components in scans of their own).
 int JpegBandCount(std::int64_t Width, std::int64_t Height, bool MultipleScans);
@@ -91,7 +133,11 @@ struct TJpegBandsResult {
 };
 
 // Decodes FileName into Target in Count bands: the first on this thread, which also reports
-// progress to Service (if any) from start to end, the rest on threads of their own. An exception
+// progress to Service (if any) from start to end, the rest on threads of their own. Two bands split
+// where the second finds its start: it walks the codes (or finds the restart markers) and takes the
+// first row group from which what is left below costs no more than what the first band has still
+// to decode above it, counting rows and compressed bytes; SkipCost then only places the split for
+// a file whose codes cannot be walked. An exception
 // from Service's handler is passed on after every band has stopped.
 TJpegBandsResult DecodeJpegInBands(const QString& FileName, const TJpegTarget& Target, int Count, int RowAlign,
                                    double SkipCost, TCodecProgress* Service);

@@ -399,13 +399,13 @@ bool BuildBlockTables(const TScanLayout& Layout, std::unique_ptr<TWalkTable[]>& 
 
 }  // namespace
 
-std::optional<TScanPoint> WalkScanRows(const std::uint8_t* Data, std::size_t Size, std::size_t Start,
-                                       const TScanLayout& Layout, std::int64_t Rows,
-                                       const std::function<bool(std::int64_t)>& Going)
+std::optional<TScanPoint> WalkScanUntil(const std::uint8_t* Data, std::size_t Size, std::size_t Start,
+                                        const TScanLayout& Layout, std::int64_t MaxRows,
+                                        const std::function<TWalkStep(std::int64_t Rows, std::size_t Byte)>& Choose)
 {
     const std::size_t Components = Layout.Dc.size();
     if (Components == 0 || Components > 4 || Layout.Ac.size() != Components || Layout.McuBlocks.empty()
-        || Layout.McuBlocks.size() > MaxMcuBlocks || Start > Size || Rows < 0)
+        || Layout.McuBlocks.size() > MaxMcuBlocks || Start > Size || MaxRows < 0)
         return std::nullopt;
     std::unique_ptr<TWalkTable[]> Tables;
     TBlockTables Blocks[MaxMcuBlocks];
@@ -415,18 +415,42 @@ std::optional<TScanPoint> WalkScanRows(const std::uint8_t* Data, std::size_t Siz
     TBitReader R(Data, Size, Start);
     std::int64_t Dc[4] = {0, 0, 0, 0};
     const int BlockCount = int(Layout.McuBlocks.size());
-    for (std::int64_t Row = 0; Row < Rows; ++Row) {
+    TScanPoint Point;
+    for (std::int64_t Row = 0;;) {
+        TWalkStep Step = Row == MaxRows ? TWalkStep::Here : TWalkStep::Go;
+        if (Choose) {
+            if (!R.Position(Point.Byte, Point.Bit))
+                return std::nullopt;
+            Step = Choose(Row, Point.Byte);
+        }
+        if (Step == TWalkStep::Abort || (Step == TWalkStep::Go && Row == MaxRows))
+            return std::nullopt;
+        if (Step == TWalkStep::Here)
+            break;
         if (!WalkRow(R, Blocks, BlockCount, Layout.McusPerRow, Dc))
             return std::nullopt;
-        if (Going && !Going(Row + 1))
-            return std::nullopt;
+        ++Row;
     }
-    TScanPoint Point;
     if (!R.Position(Point.Byte, Point.Bit))
         return std::nullopt;
     for (std::size_t C = 0; C < Components; ++C)
         Point.Dc[C] = int(Dc[C]);
     return Point;
+}
+
+std::optional<TScanPoint> WalkScanRows(const std::uint8_t* Data, std::size_t Size, std::size_t Start,
+                                       const TScanLayout& Layout, std::int64_t Rows,
+                                       const std::function<bool(std::int64_t)>& Going)
+{
+    if (Rows < 0)
+        return std::nullopt;
+    // Going is told of each row once it is walked; the last one's answer counts too.
+    const auto Choose = [&](std::int64_t Walked, std::size_t) {
+        if (Walked > 0 && Going && !Going(Walked))
+            return TWalkStep::Abort;
+        return Walked == Rows ? TWalkStep::Here : TWalkStep::Go;
+    };
+    return WalkScanUntil(Data, Size, Start, Layout, Rows, Choose);
 }
 
 std::vector<std::pair<std::uint32_t, int>> CanonicalCodes(const THuffmanTable& Huffman)

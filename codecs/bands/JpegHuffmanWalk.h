@@ -47,6 +47,14 @@ std::optional<TScanPoint> WalkScanRows(const std::uint8_t* Data, std::size_t Siz
                                        const TScanLayout& Layout, std::int64_t Rows,
                                        const std::function<bool(std::int64_t)>& Going);
 
+// As WalkScanRows, but where to stop is chosen on the way: after each row, Choose is told the rows
+// walked so far and the byte the next row starts in, and answers whether to go on, stop there or
+// give up. Nothing when the walk gives up, breaks off or reaches MaxRows without stopping.
+enum class TWalkStep { Go, Here, Abort };
+std::optional<TScanPoint> WalkScanUntil(const std::uint8_t* Data, std::size_t Size, std::size_t Start,
+                                        const TScanLayout& Layout, std::int64_t MaxRows,
+                                        const std::function<TWalkStep(std::int64_t Rows, std::size_t Byte)>& Choose);
+
 // The codes of a few MCUs, bit by bit: where each block's DC code and extra bits lie, so that the DC
 // difference of a block can be coded anew and the rest copied as it stands.
 struct TMcuCodes {

@@ -67,6 +67,19 @@ TEST_F(MenuStatusTest, MenusHoldTheCommandsWithTheirShortcuts)
         {Form->actAddIndicator, "&Правка", "Добавить индикатор", QKeySequence()},
         {Form->actDuplicate, "&Правка", "Дублировать", QKeySequence(QStringLiteral("Ctrl+D"))},
         {Form->actIndicators, "&Правка", "Индикаторы…", QKeySequence()},
+        {Form->actCopy, "&Правка", "Копировать", QKeySequence(QStringLiteral("Ctrl+C"))},
+        {Form->actPaste, "&Правка", "Вставить", QKeySequence(QStringLiteral("Ctrl+V"))},
+        {Form->actDelete, "&Правка", "Удалить", QKeySequence(QStringLiteral("Del"))},
+        {Form->actRaise, "&Правка", "Поднять", QKeySequence(QStringLiteral("Ctrl+PgUp"))},
+        {Form->actLower, "&Правка", "Опустить", QKeySequence(QStringLiteral("Ctrl+PgDown"))},
+        {Form->actAlignLeft, "&Расположение", "По левому краю", QKeySequence()},
+        {Form->actAlignRight, "&Расположение", "По правому краю", QKeySequence()},
+        {Form->actAlignTop, "&Расположение", "По верхнему краю", QKeySequence()},
+        {Form->actAlignBottom, "&Расположение", "По нижнему краю", QKeySequence()},
+        {Form->actAlignCentreAcross, "&Расположение", "По центру по горизонтали", QKeySequence()},
+        {Form->actAlignCentreDown, "&Расположение", "По центру по вертикали", QKeySequence()},
+        {Form->actSpreadAcross, "&Расположение", "Распределить по горизонтали", QKeySequence()},
+        {Form->actSpreadDown, "&Расположение", "Распределить по вертикали", QKeySequence()},
         {Form->actConnect, "&Данные", "Подключиться…", QKeySequence()},
         {Form->actDisconnect, "&Данные", "Отключиться", QKeySequence()},
         {Form->actReplay, "&Данные", "Воспроизвести запись…", QKeySequence()},
@@ -76,7 +89,8 @@ TEST_F(MenuStatusTest, MenusHoldTheCommandsWithTheirShortcuts)
     QStringList Menus;
     for (QAction* Menu : Form->MenuBar1->actions())
         Menus << Menu->text();
-    EXPECT_EQ(Menus, QStringList({Utf8("&Файл"), Utf8("&Правка"), Utf8("&Вид"), Utf8("&Данные"), Utf8("&Справка")}));
+    EXPECT_EQ(Menus, QStringList({Utf8("&Файл"), Utf8("&Правка"), Utf8("&Расположение"), Utf8("&Вид"), Utf8("&Данные"),
+                                  Utf8("&Справка")}));
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Text);
         ASSERT_NE(C.Action, nullptr);

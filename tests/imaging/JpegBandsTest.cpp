@@ -43,6 +43,8 @@ TEST_F(JpegBandsTest, BandsGiveTheSamePixelsAsOneDecoder)
         {"4:4:4", {300, 261}, [](TJpegEncodeOptions& O) { O.Full444 = true; }},
         {"grey", {211, 400}, [](TJpegEncodeOptions& O) { O.Grey = true; }},
         {"restart markers every row", {400, 300}, [](TJpegEncodeOptions& O) { O.RestartRows = 1; }},
+        // The eighth markers fall 384 rows apart: no band can start right after one.
+        {"restart markers every third row", {400, 300}, [](TJpegEncodeOptions& O) { O.RestartRows = 3; }},
         {"optimized tables", {333, 517}, [](TJpegEncodeOptions& O) { O.Optimize = true; }},
         {"arithmetic coding", {320, 240}, [](TJpegEncodeOptions& O) { O.Arithmetic = true; }},
         {"a band of one row group", {64, 40}, [](TJpegEncodeOptions&) {}},

@@ -38,8 +38,10 @@ TEST(PaintThrottle, AFloodMakesOnePaintPerIntervalAndTheLatestWins)
     for (const QString& Id : {QStringLiteral("a"), QStringLiteral("b")}) {
         const std::vector<qint64>& T = Paints.Times[Id];
         ASSERT_GE(T.size(), 2u);
+        // The throttle reads the clock just before it paints, this test a moment later, both in
+        // whole milliseconds: a paint it stamps at 100.9 ms may read 101 here.
         for (std::size_t I = 1; I < T.size(); ++I)
-            EXPECT_GE(T[I] - T[I - 1], 16) << Id.toStdString() << " paint " << I;
+            EXPECT_GE(T[I] - T[I - 1], 16 - 1) << Id.toStdString() << " paint " << I;
         EXPECT_EQ(Paints.Shown[Id].back(), Latest[Id]);  // the last value reached the screen
     }
     // Many thousands of requests, a few dozen paints.

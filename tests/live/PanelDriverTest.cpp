@@ -116,6 +116,32 @@ TEST_F(PanelDriver, PaintPendingShowsWhatWaitsAtOnce)
     EXPECT_EQ(Panel->Find(QStringLiteral("p"))->Value(), 12.5);
 }
 
+// The hook the live figures time by: told once per paint, after the picture holds the value and
+// its change is reported, and never from inside Apply.
+TEST_F(PanelDriver, ToldOfEachPaintOnceThePictureHoldsTheValue)
+{
+    struct TTold {
+        QString Id;
+        long double Value;
+        int Changes;
+    };
+    std::vector<TTold> Told;
+    Driver->OnShown = [&](const QString& Id) { Told.push_back({Id, Panel->Find(Id)->Value(), Changes}); };
+    for (int I = 1; I <= 1000; ++I)
+        Driver->Apply(Value("p", I));
+    EXPECT_TRUE(Told.empty());
+    ASSERT_TRUE(WaitFor([&] { return Driver->Waiting() == 0; }));
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_EQ(Told[0].Id, QStringLiteral("p"));
+    EXPECT_EQ(Told[0].Value, 1000);
+    EXPECT_GT(Told[0].Changes, 0);
+    Driver->Apply(Value("p", 7));
+    Driver->PaintPending();
+    ASSERT_EQ(Told.size(), 2u);
+    EXPECT_EQ(Told[1].Value, 7);
+    EXPECT_GT(Told[1].Changes, Told[0].Changes);
+}
+
 TEST_F(PanelDriver, QualitiesReachThePanelAndEveryRowTheRecording)
 {
     QTemporaryDir Dir;

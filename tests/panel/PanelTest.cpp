@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace paneltest;
 
 namespace {
@@ -86,6 +88,34 @@ TEST_F(PanelTest, LaterIndicatorsArePaintedOnTopAndReorderingChangesThat)
     EXPECT_TRUE(Picture() == RingOnTop);
     EXPECT_FALSE(Panel->Reorder(QStringLiteral("none"), 0));
     EXPECT_EQ(Edits, 4);
+}
+
+// Ids are looked up by a table of places: every operation that moves indicators in the painting
+// order must leave each id finding its own indicator, and a value fed by id reaching it.
+TEST_F(PanelTest, EveryIdFindsItsIndicatorAfterRemovingReorderingAndRenaming)
+{
+    const QStringList Ids{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    std::map<QString, TCustomScope*> Scopes;
+    for (int I = 0; I < Ids.size(); ++I)
+        Scopes[Ids[I]] = Add(Ids[I], I % 2 ? kRing : kLine, 10 + I * 60, 10 + I * 30);
+    const auto Check = [&](const QStringList& Order) {
+        for (int I = 0; I < Order.size(); ++I) {
+            EXPECT_EQ(Panel->IndexOf(Order[I]), I) << Order[I].toStdString();
+            EXPECT_EQ(Panel->Find(Order[I]), Scopes[Order[I]]) << Order[I].toStdString();
+        }
+    };
+    ASSERT_TRUE(Panel->Remove(QStringLiteral("b")));
+    EXPECT_EQ(Panel->IndexOf(QStringLiteral("b")), -1);
+    Check({QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")});
+    ASSERT_TRUE(Panel->Reorder(QStringLiteral("d"), 0));
+    Check({QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("c")});
+    ASSERT_TRUE(Panel->Rename(QStringLiteral("a"), QStringLiteral("e")));
+    Scopes[QStringLiteral("e")] = Scopes[QStringLiteral("a")];
+    EXPECT_EQ(Panel->IndexOf(QStringLiteral("a")), -1);
+    Check({QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("c")});
+    ASSERT_TRUE(Panel->Show(QStringLiteral("c"), 42));
+    EXPECT_EQ(Scopes[QStringLiteral("c")]->Value(), 42);
+    EXPECT_TRUE(Exact());
 }
 
 TEST_F(PanelTest, AValueChangeRepaintsOnlyTheIndicatorsItTouches)

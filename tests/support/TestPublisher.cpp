@@ -51,12 +51,32 @@ bool TTestPublisher::Publish(const QByteArray& Topic, const QByteArray& Payload,
     return Acknowledged;
 }
 
+bool TTestPublisher::Post(const QByteArray& Topic, const QByteArray& Payload, int Qos)
+{
+    // Held across the call: the acknowledgement cannot be handled before the id is known.
+    const std::lock_guard Lock(FMutex);
+    int Mid = 0;
+    if (mosquitto_publish(FClient, &Mid, Topic.constData(), int(Payload.size()), Payload.constData(), Qos, false)
+        != MOSQ_ERR_SUCCESS)
+        return false;
+    if (Qos > 0)
+        FPosted.insert(Mid);
+    return true;
+}
+
+bool TTestPublisher::WaitPosted(int Seconds)
+{
+    std::unique_lock Lock(FMutex);
+    return FDone.wait_for(Lock, std::chrono::seconds(Seconds), [&] { return FPosted.empty(); });
+}
+
 void TTestPublisher::OnPublish(mosquitto*, void* Self, int Mid)
 {
     auto* P = static_cast<TTestPublisher*>(Self);
     {
         const std::lock_guard Lock(P->FMutex);
-        P->FAcknowledged.insert(Mid);
+        if (P->FPosted.erase(Mid) == 0)
+            P->FAcknowledged.insert(Mid);
     }
     P->FDone.notify_all();
 }

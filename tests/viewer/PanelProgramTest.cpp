@@ -28,6 +28,7 @@ QProcessEnvironment Environment(const QString& Password = QString(), const QStri
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     Env.remove(QStringLiteral("DISPLAY"));
+    Env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     Env.remove(QStringLiteral("SCOPEBENCH_MQTT_PASSWORD"));
     Env.remove(QStringLiteral("SCOPEBENCH_PANEL_TOKEN"));
     if (!Password.isEmpty())
@@ -131,6 +132,7 @@ TEST_F(PanelProgram, UsageErrorsAndUnreadableDesignsExitTwoWithAReason)
         const char* Says;
     } Rows[] = {
         {"NoDesign", {H}, "один аргумент"},
+        {"TwoDesignsForTheWindow", {Design(), Design()}, "один аргумент"},
         {"OptionWithoutValue", {Design(), H, QStringLiteral("--mqtt")}, "--mqtt задан без значения"},
         {"UnknownOption", {Design(), H, QStringLiteral("--fast")}, "«fast»"},
         {"BothSources",
@@ -142,7 +144,8 @@ TEST_F(PanelProgram, UsageErrorsAndUnreadableDesignsExitTwoWithAReason)
         {"SpeedWithoutReplay", {Design(), H, QStringLiteral("--speed=2")}, "--speed"},
         {"SnapshotNotPng", {Design(), H, QStringLiteral("--snapshot=a.jpg")}, ".png"},
         {"BadAddress", {Design(), H, QStringLiteral("--mqtt=http://127.0.0.1")}, "http://127.0.0.1"},
-        {"NoWindowYet", {Design(), QStringLiteral("--duration=1")}, "--headless"},
+        {"NoScreenForTheWindow", {Design(), QStringLiteral("--duration=1")}, "--headless"},
+        {"FullScreenWithoutWindow", {Design(), H, QStringLiteral("--fullscreen")}, "--fullscreen"},
         {"DesignMissing", {Path("none.scope"), H, QStringLiteral("--duration=1")}, "none.scope"},
         {"DesignBroken", {Path("bad.scope"), H, QStringLiteral("--duration=1")}, "bad.scope"},
         {"PictureMissing", {Path("lost.scope"), H, QStringLiteral("--duration=1")}, "none.jpg"},
@@ -267,6 +270,21 @@ TEST_F(PanelProgram, DurationEndsTheRunWithTheSnapshot)
     const TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM),
                                   {Design(), QStringLiteral("--headless"), QStringLiteral("--duration=0.5"),
                                    QStringLiteral("--snapshot"), Path("snap.png")});
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+    const TOutcome R = RunProgram(QStringLiteral(RENDER_PROGRAM), {Design(), Path("expected.png")});
+    ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
+    EXPECT_EQ(QImage(Path("snap.png")).convertToFormat(QImage::Format_RGB888),
+              QImage(Path("expected.png")).convertToFormat(QImage::Format_RGB888));
+}
+
+TEST_F(PanelProgram, WindowModeShowsThePanelForItsDurationWithTheSnapshot)
+{
+    QProcessEnvironment Env = Environment();
+    Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM),
+                                  {Design(), QStringLiteral("--fullscreen"), QStringLiteral("--duration=0.5"),
+                                   QStringLiteral("--snapshot"), Path("snap.png")},
+                                  Env);
     ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
     const TOutcome R = RunProgram(QStringLiteral(RENDER_PROGRAM), {Design(), Path("expected.png")});
     ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
