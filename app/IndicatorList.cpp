@@ -1,6 +1,7 @@
 #include "app/IndicatorList.h"
 
 #include "app/CurrentIndicatorEdit.h"
+#include "app/SourceFields.h"
 #include "design/ScopeFromDesign.h"
 #include "panel/Panel.h"
 
@@ -56,12 +57,14 @@ TIndicatorList::TIndicatorList(const TPanel& Panel, QWidget* Parent) : QWidget(P
     Buttons->addWidget(bttDown);
     Buttons->addStretch(1);
     Buttons->addWidget(bttDelete);
+    Source = new TSourceFields(this);
     auto* Layout = new QVBoxLayout(this);
     CurrentEdit = new TCurrentIndicatorEdit(this);
     Layout->addWidget(Table, 1);
     Layout->addWidget(CurrentEdit);
     Layout->addLayout(Buttons);
-    resize(420, 290);
+    Layout->addWidget(Source);
+    resize(420, 520);
 
     connect(Table, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     connect(Table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) { ItemChanged(Item); });
@@ -98,6 +101,8 @@ void TIndicatorList::Refresh()
     bttDown->setEnabled(Current > 0);
     bttDelete->setEnabled(Current >= 0);
     CurrentEdit->Refresh(FPanel.Current());
+    const QString CurrentId = FPanel.CurrentId();
+    Source->ShowSource(CurrentId, SourceTexts(FPanel.Source(CurrentId)));
     FRefreshing = false;
 }
 

@@ -9,6 +9,7 @@ class TCurrentIndicatorEdit;
 class QTableWidget;
 class QTableWidgetItem;
 class TPanel;
+class TSourceFields;
 
 // The panel's indicators in a tool window of its own, in painting order (the first painted in
 // the first row): id, kind and name of each, the current one selected. The id is edited in place.
@@ -26,6 +27,7 @@ public:
     QPushButton* bttDelete = nullptr;
     // The current indicator's units and place, under the table.
     TCurrentIndicatorEdit* CurrentEdit = nullptr;
+    TSourceFields* Source = nullptr;  // the current indicator's source
 
     std::function<void(const QString& Id)> OnSelect;
     std::function<void(const QString& Id, const QString& NewId)> OnRename;

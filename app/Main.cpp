@@ -2,6 +2,7 @@
 
 #include "app/AppIcon.h"
 #include "app/BusyCursor.h"
+#include "app/DataSources.h"
 #include "app/StatusBar.h"
 #include "app/Numbers.h"
 #include "codecs/SystemReason.h"
@@ -77,6 +78,7 @@ TForm1::TForm1(TPrompt& Prompt, QWidget* Parent) : QWidget(Parent), FPrompt(Prom
 
     CreateControls();
     CreatePanel();
+    CreateData();
     DlgOpenPicture1 = std::make_unique<TOpenPictureDialog>(FPrompt);
     Timer1 = new QTimer(this);
     Timer1->setInterval(200);
@@ -92,6 +94,7 @@ TForm1::~TForm1()
     Guarded([this] { FormDestroy(); });
     // The remaining indicators go with the panel, and Scope with them.
     FPanel->OnEdit = nullptr;
+    FData.reset();
     Scope.Attach(nullptr);
     FPanel.reset();
     // The controls go after this body; nothing of theirs may reach a handler any more.
@@ -398,7 +401,8 @@ void TForm1::trbarNumLPFChange()
 
 void TForm1::trbarValueChange()
 {
-    if (!Scope)
+    // An indicator that follows its source takes no value from the track bar.
+    if (!Scope || FData->Follows(FPanel->CurrentId()))
         return;
     const int Position = trbarValue->value();
     long double Value = Position;

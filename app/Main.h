@@ -5,6 +5,7 @@
 #include "app/EditHistory.h"
 #include "app/OpenPictureDialog.h"
 #include "app/ScopeHandle.h"
+#include "app/SourceEdit.h"
 #include "design/DesignFile.h"
 #include "imaging/Prompt.h"
 #include "panel/Panel.h"
@@ -28,6 +29,7 @@ class QAction;
 class QKeyEvent;
 class QMenu;
 class QMenuBar;
+class TDataSources;
 class TIndicatorList;
 class TIdleCursorPrompt;
 class TLoadSaveImage;
@@ -136,6 +138,12 @@ public:
     // MainSnap.cpp: snapping a dragged indicator, off until checked.
     QAction* actSnap = nullptr;
     QAction* actGridStep = nullptr;
+    // MainData.cpp: the «Данные» menu, values from a broker or a recording for the indicators
+    // that have a source.
+    QAction* actConnect = nullptr;
+    QAction* actDisconnect = nullptr;
+    QAction* actReplay = nullptr;
+    QAction* actRecord = nullptr;
     // MainArrange.cpp: the commands on the selection, in «Правка» and «Расположение».
     QAction* actCopy = nullptr;
     QAction* actPaste = nullptr;
@@ -227,6 +235,14 @@ public:
     bool TypeUnits(const QString& Text);
     bool TypeLeft(const QString& Text);
     bool TypeTop(const QString& Text);
+    // MainData.cpp: what drives the indicators with a source, and their sources.
+    TDataSources& Data() const { return *FData; }
+    void ConnectClick();
+    void DisconnectClick();
+    void ReplayClick();
+    void RecordClick();
+    // Gives the indicator the source the texts describe; refusals are shown, named.
+    bool EditSource(const QString& Id, const TSourceTexts& Texts);
     // MainSelection.cpp: several indicators at once. The selection is the window's; it holds the
     // current indicator whenever there is one, and making one current that is not selected
     // selects it alone. Shift or Ctrl with a click adds an indicator or takes it out; with a drag
@@ -315,6 +331,11 @@ private:
     QPoint DragCorner(Qt::KeyboardModifiers Shift, int X, int Y);
     // MainPlace.cpp
     bool TypePlace(const QString& Text, bool Horizontal);
+    // MainData.cpp
+    void CreateData();
+    void CreateDataMenu();
+    void ShowDataState();
+    QString ConnectionPassword(const QString& Key, const TConnectionRequest& Request, bool WasRemembered);
     // MainSelection.cpp
     void KeepSelection();  // drops ids gone from the panel, adds the current one
     bool SelectionPress(Qt::KeyboardModifiers Shift, int X, int Y);  // true: the press was the selection's
@@ -352,6 +373,8 @@ private:
 
     TPrompt& FPrompt;
     std::unique_ptr<TPanel> FPanel;
+    // Drives FPanel, so it goes first.
+    std::unique_ptr<TDataSources> FData;
     bool FPressSelected = false;  // the button went down on an indicator to select it, not to drag
     QStringList FSelected;        // ids, the current one among them
     bool FBanding = false;        // a band is being drawn from FBandFrom

@@ -1,6 +1,7 @@
 // The panel of indicators the window holds: creating, duplicating and selecting them, the tool
 // window that lists them, and what the window shows of the current one.
 #include "app/CurrentIndicatorEdit.h"
+#include "app/DataSources.h"
 #include "app/IndicatorList.h"
 #include "app/Main.h"
 
@@ -181,6 +182,8 @@ void TForm1::EditCurrent(const std::function<void(TCustomScope&)>& Change)
 
 void TForm1::PanelEdited()
 {
+    if (FData)
+        FData->DesignChanged();
     if (IndicatorList)
         IndicatorList->Refresh();
     UpdateSelectionFrame();

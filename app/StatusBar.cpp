@@ -8,12 +8,17 @@ TStatusBar::TStatusBar(QWidget* Parent)
     : QStatusBar(Parent),
       FResult(new QLabel(this)),
       FPicture(new QLabel(this)),
-      FZoom(new QLabel(this))
+      FZoom(new QLabel(this)),
+      FLink(new QLabel(this))
 {
     setObjectName(QStringLiteral("StatusBar1"));
     FResult->setObjectName(QStringLiteral("StatusResult"));
     FPicture->setObjectName(QStringLiteral("StatusPicture"));
     addWidget(FResult, 1);
+    FLink->setObjectName(QStringLiteral("StatusLink"));
+    FLink->setContentsMargins(0, 0, 12, 0);
+    FLink->hide();
+    addPermanentWidget(FLink);
     addPermanentWidget(FPicture);
     FZoom->setObjectName(QStringLiteral("StatusZoom"));
     // Apart from the picture's text, and wide enough that changing the zoom moves nothing.
@@ -25,6 +30,12 @@ TStatusBar::TStatusBar(QWidget* Parent)
 void TStatusBar::ShowResult(const QString& Text)
 {
     FResult->setText(Text);
+}
+
+void TStatusBar::ShowLink(const QString& Text)
+{
+    FLink->setText(Text);
+    FLink->setVisible(!Text.isEmpty());
 }
 
 void TStatusBar::ShowPicture(const QString& FileName, int Width, int Height)

@@ -2,6 +2,16 @@
 
 #include <QString>
 
+// What the connection dialog asks for. The password comes in as the program holds it in memory and
+// goes out as typed; it is never kept anywhere else unless Remember asks for the secret store.
+struct TConnectionRequest {
+    QString Url;  // mqtt://[user@]host[:port] or mqtts://...
+    QString User;
+    QString Password;
+    QString CaFile;  // the certificates to trust over TLS; empty: the system's
+    bool Remember = false;
+};
+
 // Every message box and file dialog of the program goes through this interface, so that a
 // test can script the answers and never blocks on a modal window.
 class TPrompt {
@@ -32,6 +42,13 @@ public:
     // A whole number from Min to Max, Value coming in as the one offered and going out as the
     // one given; false when cancelled. A prompt that cannot ask answers as cancelled.
     virtual bool NumberDialog(const QString& /*Text*/, int /*Min*/, int /*Max*/, int& /*Value*/) { return false; }
+    // The connection dialog, its fields filled from Request; false when cancelled. A prompt
+    // without the dialog cancels.
+    virtual bool AskConnection(TConnectionRequest& Request)
+    {
+        (void)Request;
+        return false;
+    }
 
     // The dialogs for design files: the file dialogs above with the design filter, unless a
     // prompt answers them apart.

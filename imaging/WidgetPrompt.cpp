@@ -1,10 +1,12 @@
 #include "imaging/WidgetPrompt.h"
 
+#include "imaging/ConnectDialog.h"
 #include "imaging/NameOnlyIconProvider.h"
 #include "imaging/RussianFileList.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -206,6 +208,22 @@ int TWidgetPrompt::ChosenFilterIndex(const QFileDialog& Dialog, const QString& F
 bool TWidgetPrompt::OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName)
 {
     return Run(*NewOpenDialog(InitialDir, Filter, FileName), FileName);
+}
+
+bool TWidgetPrompt::AskConnection(TConnectionRequest& Request)
+{
+    TConnectDialog Dialog(Request, FParent);
+    Dialog.OnChooseCaFile = [this](const QString& Current) {
+        QString Name = Current;
+        const std::unique_ptr<QFileDialog> Open =
+            NewOpenDialog(QFileInfo(Current).path(),
+                          QStringLiteral("Сертификаты PEM (*.pem;*.crt)|*.pem;*.crt|Все файлы (*)|*"), Name);
+        return Run(*Open, Name) ? Name : QString();
+    };
+    if (Dialog.exec() != QDialog::Accepted)
+        return false;
+    Request = Dialog.Request();
+    return true;
 }
 
 QStringList TWidgetPrompt::NameFilters(const QString& Filter)

@@ -52,6 +52,11 @@ int TMqttLink::Attempts() const
     return FWorker ? FWorker->Attempts() : 0;
 }
 
+qint64 TMqttLink::NextAttemptMs() const
+{
+    return FWorker ? FWorker->NextAttemptMs() : 0;
+}
+
 void TMqttLink::Drain(quint64 Generation)
 {
     if (Generation != FGeneration)

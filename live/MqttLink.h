@@ -32,7 +32,10 @@ public:
     void SetTopics(const QStringList& Topics);
 
     const TLinkStatus& Status() const { return FStatus; }
-    int Attempts() const;                                     // connection attempts since Start
+    int Attempts() const;  // connection attempts since Start
+    // When the next attempt is due (LiveNowMs()), 0 while connected or trying. Status() tells it
+    // only for the first of retries that fail the same way, which are told once.
+    qint64 NextAttemptMs() const;
     quint64 Coalesced() const { return FQueue.Coalesced(); }  // values replaced by a later one
     quint64 Dropped() const { return FQueue.Dropped(); }
 

@@ -121,9 +121,11 @@ void TMqttWorker::Run()
             const qint64 Next = Schedule.Failed(LiveNowMs(), Outcome.Refused);
             const QString Text = Outcome.Refused ? QStringLiteral("Брокер «%1» отклонил вход: %2.")
                                                  : QStringLiteral("Нет связи с брокером «%1»: %2.");
+            FNextAttemptMs = Next;
             Report(
                 {Outcome.Refused ? TLinkState::Refused : TLinkState::Lost, Text.arg(Broker(), Outcome.Reason), Next});
             WaitUntil(Next);
+            FNextAttemptMs = 0;
         }
     }
     if (FClient) {

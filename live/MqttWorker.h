@@ -30,6 +30,8 @@ public:
     // Any thread; the loop subscribes within a tenth of a second.
     void SetTopics(const QByteArrayList& Topics);
     int Attempts() const { return FAttempts.load(); }
+    // When the next attempt is due while the link is down (a LiveNowMs() time), 0 while up or trying.
+    qint64 NextAttemptMs() const { return FNextAttemptMs.load(); }
 
 private:
     struct TOutcome {
@@ -71,5 +73,6 @@ private:
 
     std::atomic<bool> FStop{false};
     std::atomic<int> FAttempts{0};
+    std::atomic<qint64> FNextAttemptMs{0};
     std::thread FThread;
 };

@@ -274,6 +274,24 @@ bool TPanel::Rename(const QString& Id, const QString& NewId)
     return true;
 }
 
+std::optional<TSourceDesign> TPanel::Source(const QString& Id) const
+{
+    const int Index = IndexOf(Id);
+    return Index < 0 ? std::nullopt : FEntries[std::size_t(Index)].Source;
+}
+
+bool TPanel::SetSource(const QString& Id, const std::optional<TSourceDesign>& Source)
+{
+    const int Index = IndexOf(Id);
+    if (Index < 0)
+        return false;
+    if (FEntries[std::size_t(Index)].Source != Source) {
+        FEntries[std::size_t(Index)].Source = Source;
+        Edited();
+    }
+    return true;
+}
+
 // ---- Changes ------------------------------------------------------------------------------
 
 bool TPanel::Edit(const QString& Id, const std::function<void(TCustomScope&)>& Change)

@@ -68,6 +68,11 @@ public:
     // or another indicator's.
     bool Rename(const QString& Id, const QString& NewId);
 
+    // The indicator's source, or none (also for an id not on the panel). Setting it is a change of
+    // the design (OnEdit); the picture stays as it is.
+    std::optional<TSourceDesign> Source(const QString& Id) const;
+    bool SetSource(const QString& Id, const std::optional<TSourceDesign>& Source);
+
     // Changes the indicator (look, place, range, mode, visibility, ...) and recomposes around it.
     bool Edit(const QString& Id, const std::function<void(TCustomScope&)>& Change);
     // The indicator was changed directly (Scope->SetStyle(...)): recomposes around where it was

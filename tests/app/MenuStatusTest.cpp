@@ -80,13 +80,17 @@ TEST_F(MenuStatusTest, MenusHoldTheCommandsWithTheirShortcuts)
         {Form->actAlignCentreDown, "&Расположение", "По центру по вертикали", QKeySequence()},
         {Form->actSpreadAcross, "&Расположение", "Распределить по горизонтали", QKeySequence()},
         {Form->actSpreadDown, "&Расположение", "Распределить по вертикали", QKeySequence()},
+        {Form->actConnect, "&Данные", "Подключиться…", QKeySequence()},
+        {Form->actDisconnect, "&Данные", "Отключиться", QKeySequence()},
+        {Form->actReplay, "&Данные", "Воспроизвести запись…", QKeySequence()},
+        {Form->actRecord, "&Данные", "Записать…", QKeySequence()},
         {Form->actAbout, "&Справка", "О программе", QKeySequence(QStringLiteral("F1"))},
     };
     QStringList Menus;
     for (QAction* Menu : Form->MenuBar1->actions())
         Menus << Menu->text();
-    EXPECT_EQ(Menus,
-              QStringList({Utf8("&Файл"), Utf8("&Правка"), Utf8("&Расположение"), Utf8("&Вид"), Utf8("&Справка")}));
+    EXPECT_EQ(Menus, QStringList({Utf8("&Файл"), Utf8("&Правка"), Utf8("&Расположение"), Utf8("&Вид"), Utf8("&Данные"),
+                                  Utf8("&Справка")}));
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Text);
         ASSERT_NE(C.Action, nullptr);

@@ -330,6 +330,27 @@ TEST_F(PanelTest, DesignsComeBackWithTheirIdsAndSourcesInPaintingOrder)
     EXPECT_EQ(Back[1], Ring);
 }
 
+TEST_F(PanelTest, ASourceChangeIsAnEditOfTheDesignThatLeavesThePictureAlone)
+{
+    ASSERT_TRUE(Add(QStringLiteral("dial"), kRing, 20, 20));
+    const QImage Before = Picture();
+    const int EditsBefore = Edits;
+    const TSourceDesign Source{QStringLiteral("plant/t"), QStringLiteral("/v"), 5};
+    EXPECT_TRUE(Panel->SetSource(QStringLiteral("dial"), Source));
+    EXPECT_EQ(Edits, EditsBefore + 1);
+    EXPECT_EQ(Panel->Source(QStringLiteral("dial")), Source);
+    EXPECT_EQ(Panel->Designs().front().Source, Source);
+    // The same source again is no change; an unknown id is refused and has none.
+    EXPECT_TRUE(Panel->SetSource(QStringLiteral("dial"), Source));
+    EXPECT_EQ(Edits, EditsBefore + 1);
+    EXPECT_FALSE(Panel->SetSource(QStringLiteral("gauge"), Source));
+    EXPECT_FALSE(Panel->Source(QStringLiteral("gauge")));
+    EXPECT_TRUE(Panel->SetSource(QStringLiteral("dial"), std::nullopt));
+    EXPECT_FALSE(Panel->Source(QStringLiteral("dial")));
+    EXPECT_EQ(Edits, EditsBefore + 2);
+    EXPECT_EQ(Picture(), Before);
+}
+
 TEST_F(PanelTest, ARedrawWipesWhatWasDrawnBehindThePanelsBack)
 {
     Add(QStringLiteral("line"), kLine, 20, 20);

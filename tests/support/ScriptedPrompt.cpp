@@ -70,6 +70,19 @@ bool TScriptedPrompt::NumberDialog(const QString& Text, int, int, int& Value)
     return Given.has_value();
 }
 
+bool TScriptedPrompt::AskConnection(TConnectionRequest& Request)
+{
+    ConnectionsShown.push_back(Request);
+    if (ConnectionAnswers.empty())
+        return false;
+    const std::optional<TConnectionRequest> Chosen = ConnectionAnswers.front();
+    ConnectionAnswers.pop_front();
+    if (!Chosen)
+        return false;
+    Request = *Chosen;
+    return true;
+}
+
 QStringList TScriptedPrompt::Texts(const QString& Kind) const
 {
     QStringList Found;

@@ -46,6 +46,10 @@ public:
     // The number dialog's answers, one per call: a number, or none for cancel; none left is a
     // cancel too. Each question is recorded as a "number" message.
     std::deque<std::optional<int>> NumberAnswers;
+    // The connection dialog: what each was filled with, and the answers, one per call (none: a
+    // cancel, as is none left).
+    std::vector<TConnectionRequest> ConnectionsShown;
+    std::deque<std::optional<TConnectionRequest>> ConnectionAnswers;
 
     void ErrorBox(const QString& Text) override { Messages.push_back({QStringLiteral("error"), Text}); }
     bool YesNoBox(const QString& Text) override;
@@ -60,6 +64,7 @@ public:
     bool OpenDesignDialog(const QString& InitialDir, QString& FileName) override;
     bool SaveDesignDialog(QString& FileName) override;
     bool NumberDialog(const QString& Text, int Min, int Max, int& Value) override;
+    bool AskConnection(TConnectionRequest& Request) override;
 
     // The texts of the boxes of one kind, or of all when Kind is empty.
     QStringList Texts(const QString& Kind = QString()) const;

@@ -55,6 +55,9 @@ struct TSoakRules {
     double LatencyP99Ms = 50;
     double PageP95Ms = 150;      // publish to a steady page
     qint64 PageSettleMs = 3000;  // the pages' first whole pictures go out meanwhile
+    // False: the delays while garbage flows are printed, not judged. A short run on two cores
+    // shares them between the garbage publisher, the broker and the panel, and measures that.
+    bool JudgeFloodedDelays = true;
 };
 
 struct TSoakVerdict {

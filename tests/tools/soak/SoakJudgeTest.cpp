@@ -131,6 +131,19 @@ TEST(SoakJudge, EachBrokenRuleIsNamed)
     }
 }
 
+TEST(SoakJudge, AShortRunPrintsTheDelaysUnderGarbageAndStillJudgesTheRest)
+{
+    TRun Run;
+    Run.GarbageDelay = 60;
+    Run.Delay = 25;
+    Run.Rules.JudgeFloodedDelays = false;
+    const TSoakVerdict V = JudgeSoak(Run.Build(), Run.Rules);
+    ASSERT_EQ(V.Failures.size(), 1) << Failures(V).toStdString();
+    EXPECT_TRUE(V.Failures[0].contains(QStringLiteral("Значения без мусора"))) << V.Failures[0].toStdString();
+    EXPECT_TRUE(V.Figures.join('\n').contains(QStringLiteral("Значения с мусором: задержка p95 60 мс")))
+        << V.Figures.join('\n').toStdString();
+}
+
 TEST(SoakJudge, AKillNeverNoticedOrAMarkerNeverShownFails)
 {
     TRun Run;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "imaging/Prompt.h"
+
+// The connection the user last made, kept in the user's settings: the address, the user, the CA
+// file and whether the password is remembered (in the secret store). Never the password.
+TConnectionRequest LoadConnectionSettings();
+void SaveConnectionSettings(const TConnectionRequest& Request);
+
+// The settings file; empty: the user's own. Tests keep theirs apart.
+void SetConnectionSettingsFile(const QString& FileName);
+QString ConnectionSettingsFile();
