@@ -9,38 +9,19 @@
 #include "app/IndicatorList.h"
 #include "app/SourceFields.h"
 #include "app/StatusBar.h"
+#include "live/LiveWait.h"
 #include "live/RecordingReader.h"
 #include "secrets/PasswordStore.h"
 #include "support/MosquittoBroker.h"
 #include "support/TestPublisher.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 
 namespace {
-
-template <class TDone> bool WaitFor(TDone Done, int TimeoutMs = 10000)
-{
-    const QDeadlineTimer Deadline(TimeoutMs);
-    while (!Done()) {
-        if (Deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void RunEvents(int Ms)
-{
-    WaitFor([] { return false; }, Ms);
-}
 
 QByteArray ReadAll(const QString& Name)
 {

@@ -135,13 +135,15 @@ TEST(SoakJudge, AShortRunPrintsTheDelaysUnderGarbageAndStillJudgesTheRest)
 {
     TRun Run;
     Run.GarbageDelay = 60;
-    Run.Delay = 25;
+    Run.In.Samples.back().Fds = 14;
     Run.Rules.JudgeFloodedDelays = false;
     const TSoakVerdict V = JudgeSoak(Run.Build(), Run.Rules);
     ASSERT_EQ(V.Failures.size(), 1) << Failures(V).toStdString();
-    EXPECT_TRUE(V.Failures[0].contains(QStringLiteral("Значения без мусора"))) << V.Failures[0].toStdString();
-    EXPECT_TRUE(V.Figures.join('\n').contains(QStringLiteral("Значения с мусором: задержка p95 60 мс")))
-        << V.Figures.join('\n').toStdString();
+    EXPECT_TRUE(V.Failures[0].contains(QStringLiteral("утечка дескрипторов"))) << V.Failures[0].toStdString();
+    const QString Printed = V.Figures.join('\n');
+    EXPECT_TRUE(
+        Printed.contains(QStringLiteral("Значения с мусором: задержка p95 59 мс, p99 59 мс (допустимо p95 20 мс")))
+        << Printed.toStdString();
 }
 
 TEST(SoakJudge, AKillNeverNoticedOrAMarkerNeverShownFails)
