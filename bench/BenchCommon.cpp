@@ -93,7 +93,9 @@ QImage MakePhotoPicture(int Width, int Height, unsigned Seed)
 {
     std::mt19937 Random(Seed);
     auto Uniform = [&](double A, double B) { return std::uniform_real_distribution<double>(A, B)(Random); };
-    auto AnyColor = [&] { return QColor::fromHsvF(Uniform(0, 1), Uniform(0.2, 0.8), Uniform(0.25, 0.95)); };
+    auto AnyColor = [&] {
+        return QColor::fromHsvF(float(Uniform(0, 1)), float(Uniform(0.2, 0.8)), float(Uniform(0.25, 0.95)));
+    };
 
     QImage Image(Width, Height, QImage::Format_RGB32);
     {
@@ -113,7 +115,7 @@ QImage MakePhotoPicture(int Width, int Height, unsigned Seed)
             const QPointF C(Uniform(0, Width), Uniform(0, Height));
             QRadialGradient Shade(C + QPointF(-W * 0.2, -H * 0.2), std::max(W, H));
             QColor A = AnyColor(), B = AnyColor().darker(160);
-            A.setAlphaF(Uniform(0.6, 1.0));
+            A.setAlphaF(float(Uniform(0.6, 1.0)));
             B.setAlphaF(A.alphaF());
             Shade.setColorAt(0, A);
             Shade.setColorAt(1, B);
