@@ -24,9 +24,9 @@ std::string Us(double Seconds)
     return Buf;
 }
 
-TLiveRunSpec Spec(int Indicators, bool Large, double PerSecond)
+TLiveRunPlan Plan(int Indicators, bool Large, double PerSecond)
 {
-    TLiveRunSpec S;
+    TLiveRunPlan S;
     S.Indicators = Indicators;
     // 6000 x 4000 and 1224 x 816, both 3:2; a quick run's large picture is 2400 x 1600.
     S.Width = Large ? (Options().Quick ? 2400 : 6000) : 1224;
@@ -61,8 +61,8 @@ void AddRatio(const std::string& Title, double Ours, double Reference, double Go
     RunFigures().push_back({Title, Us(Ours), Us(Reference), Ratio, GoalText, Ratio >= 0 && Ratio <= Goal, Load});
 }
 
-// Runs one spec inside a benchmark; the result, or none when it failed (the benchmark says why).
-std::optional<TLiveRunResult> RunInBenchmark(benchmark::State& State, const TLiveRunSpec& S)
+// Runs one plan inside a benchmark; the result, or none when it failed (the benchmark says why).
+std::optional<TLiveRunResult> RunInBenchmark(benchmark::State& State, const TLiveRunPlan& S)
 {
     std::optional<TLiveRunResult> Result;
     for (auto _ : State) {
@@ -107,7 +107,7 @@ std::optional<TLiveRunResult>& Large100()
 
 void BM_Live100Large(benchmark::State& State)
 {
-    Large100() = RunInBenchmark(State, Spec(100, true, 10));
+    Large100() = RunInBenchmark(State, Plan(100, true, 10));
     if (!Large100())
         return;
     const TLiveRunResult& R = *Large100();
@@ -122,7 +122,7 @@ void BM_Live100Large(benchmark::State& State)
 
 void BM_Live100Small(benchmark::State& State)
 {
-    const std::optional<TLiveRunResult> R = RunInBenchmark(State, Spec(100, false, 10));
+    const std::optional<TLiveRunResult> R = RunInBenchmark(State, Plan(100, false, 10));
     if (!R || !Large100())
         return;
     const TLiveRunResult& L = *Large100();
@@ -139,7 +139,7 @@ void BM_Live1000(benchmark::State& State)
 {
     const std::optional<TLiveRunResult> R = RunInBenchmark(State, [] {
         // A quick run's picture holds 300 apart.
-        TLiveRunSpec S = Spec(Options().Quick ? 300 : 1000, true, 1);
+        TLiveRunPlan S = Plan(Options().Quick ? 300 : 1000, true, 1);
         S.Floor = false;
         return S;
     }());

@@ -31,7 +31,7 @@ void AddFloodFigures(const TLiveRunResult& R)
 
 void BM_LiveFlood(benchmark::State& State)
 {
-    TLiveRunSpec S;
+    TLiveRunPlan S;
     S.Indicators = 100;
     S.Width = Options().Quick ? 2400 : 6000;
     S.Height = Options().Quick ? 1600 : 4000;

@@ -73,7 +73,7 @@ bool RunUntil(const std::function<bool()>& Done, double Seconds, const std::func
 // each paint is over.
 class TLiveRig {
 public:
-    explicit TLiveRig(const TLiveRunSpec& Spec);
+    explicit TLiveRig(const TLiveRunPlan& Plan);
     ~TLiveRig() { FLink.Stop(); }
     TLiveRig(const TLiveRig&) = delete;
     TLiveRig& operator=(const TLiveRig&) = delete;
@@ -86,9 +86,9 @@ public:
 private:
     void Arrived(const TMqttMessage& Message);
     void Shown(const QString& Id);
-    long long Expected() const { return FRounds * FSpec.Indicators; }
+    long long Expected() const { return FRounds * FPlan.Indicators; }
 
-    TLiveRunSpec FSpec;
+    TLiveRunPlan FPlan;
     long long FRounds;
     TMosquittoBroker FBroker;
     TImage FImage;
@@ -105,17 +105,17 @@ private:
     TMqttLink FLink;  // last: it goes first, and no handler runs after
 };
 
-TLiveRig::TLiveRig(const TLiveRunSpec& Spec)
-    : FSpec(Spec),
-      FRounds(std::llround(Spec.PerSecond * Spec.Seconds)),
-      FPending(std::size_t(Spec.Indicators))
+TLiveRig::TLiveRig(const TLiveRunPlan& Plan)
+    : FPlan(Plan),
+      FRounds(std::llround(Plan.PerSecond * Plan.Seconds)),
+      FPending(std::size_t(Plan.Indicators))
 {
-    const QImage& P = Picture(Spec.Width, Spec.Height);
+    const QImage& P = Picture(Plan.Width, Plan.Height);
     FImage.SetWidth(P.width());
     FImage.SetHeight(P.height());
     FImage.Picture().AssignImage(P);
     FPanel = std::make_unique<TPanel>(FImage);
-    for (const TIndicatorDesign& D : DesignGrid(Spec.Indicators, P.width(), P.height()))
+    for (const TIndicatorDesign& D : DesignGrid(Plan.Indicators, P.width(), P.height()))
         FPanel->Add(D);
     FDriver = std::make_unique<TPanelDriver>(*FPanel);
     FDriver->OnShown = [this](const QString& Id) { Shown(Id); };
@@ -144,7 +144,7 @@ bool TLiveRig::Connect(QString& Error)
     FDriver->SetOffline();
     TMqttOptions Options;
     Options.Endpoint = *ParseMqttUrl(FBroker.Url(), Ignored);
-    Options.Qos = FSpec.Qos;
+    Options.Qos = FPlan.Qos;
     FLink.SetTopics(FValues.Topics());
     if (!FLink.Start(Options, Error))
         return false;
@@ -159,7 +159,7 @@ void TLiveRig::Arrived(const TMqttMessage& Message)
 {
     const int J = NumberAfter(Message.Topic, '/');
     const std::int64_t Stamp = livestream::StampOf(Message.Payload);
-    if (J >= 0 && J < FSpec.Indicators && Stamp > 0)
+    if (J >= 0 && J < FPlan.Indicators && Stamp > 0)
         FPending[std::size_t(J)].push_back(Stamp);
     FValues.Apply(Message);
 }
@@ -168,7 +168,7 @@ void TLiveRig::Shown(const QString& Id)
 {
     const std::int64_t Now = livestream::NowNs();
     const int J = NumberAfter(Id.toLatin1(), 'v');
-    if (J < 0 || J >= FSpec.Indicators)
+    if (J < 0 || J >= FPlan.Indicators)
         return;
     for (const std::int64_t Stamp : FPending[std::size_t(J)])
         if (FTimed < FLatencyMs.size())
@@ -189,15 +189,15 @@ bool TLiveRig::Publish(TLiveRunResult& Result, QString& Error)
     const double CpuBefore = ProcessCpuSeconds();
     Publisher.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--live-publish"), QString::number(FBroker.Port()),
-                     QString::number(FSpec.Indicators), QString::number(FSpec.PerSecond),
-                     QString::number(FSpec.Seconds)});
+                     QString::number(FPlan.Indicators), QString::number(FPlan.PerSecond),
+                     QString::number(FPlan.Seconds)});
     // Values the link's queue replaced by later ones (it does when the panel falls far behind)
     // never come; the run is over once every other one has been shown.
     const auto Done = [&] {
         return Publisher.state() == QProcess::NotRunning
             && FApplied + qint64(FLink.Coalesced() + FLink.Dropped()) >= Expected() && FDriver->Waiting() == 0;
     };
-    Result.Complete = RunUntil(Done, FSpec.Seconds + 60, [&] { ResidentPeak = std::max(ResidentPeak, ResidentMB()); });
+    Result.Complete = RunUntil(Done, FPlan.Seconds + 60, [&] { ResidentPeak = std::max(ResidentPeak, ResidentMB()); });
     Result.CpuSeconds = ProcessCpuSeconds() - CpuBefore;
     Result.MemoryGrowthMB = std::max(ResidentPeak, ResidentMB()) - ResidentBefore;
     Result.Load = (Start + QStringLiteral(" → ") + QString::fromStdString(LoadAverage())).toStdString();
@@ -226,7 +226,7 @@ void TLiveRig::Check(TLiveRunResult& Result)
     FLink.OnStatus = nullptr;
     FLink.Stop();
     bool Equal = true;
-    for (int J = 0; J < FSpec.Indicators && Equal; ++J) {
+    for (int J = 0; J < FPlan.Indicators && Equal; ++J) {
         const TCustomScope* Scope = FPanel->Find(IdOf(J));
         Equal = Scope && Scope->Value() == livestream::Value(J, FRounds - 1);
     }
@@ -238,24 +238,24 @@ void TLiveRig::Check(TLiveRunResult& Result)
 void TLiveRig::Floor(TLiveRunResult& Result)
 {
     std::vector<QString> Ids;
-    for (int J = 0; J < FSpec.Indicators; ++J)
+    for (int J = 0; J < FPlan.Indicators; ++J)
         Ids.push_back(IdOf(J));
     const double CpuBefore = ProcessCpuSeconds();
     for (long long K = 0; K < FRounds; ++K)
-        for (int J = 0; J < FSpec.Indicators; ++J)
+        for (int J = 0; J < FPlan.Indicators; ++J)
             FPanel->Feed(Ids[std::size_t(J)], livestream::Value(J, K));
     Result.FloorCpuSeconds = ProcessCpuSeconds() - CpuBefore;
 }
 
 }  // namespace
 
-bool RunLive(const TLiveRunSpec& Spec, TLiveRunResult& Result, QString& Error)
+bool RunLive(const TLiveRunPlan& Plan, TLiveRunResult& Result, QString& Error)
 {
-    TLiveRig Rig(Spec);
+    TLiveRig Rig(Plan);
     if (!Rig.Connect(Error) || !Rig.Publish(Result, Error))
         return false;
     Rig.Check(Result);
-    if (Spec.Floor)
+    if (Plan.Floor)
         Rig.Floor(Result);
     return true;
 }

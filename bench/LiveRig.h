@@ -9,7 +9,7 @@
 // in this process, driven through the MQTT link (its own network thread, the throttled driver)
 // by Debian's mosquitto on 127.0.0.1 and a publisher in a child process. Only the panel's work
 // is this process's, so its CPU time is the panel's.
-struct TLiveRunSpec {
+struct TLiveRunPlan {
     int Indicators = 100;
     int Width = 6000;
     int Height = 4000;
@@ -38,7 +38,7 @@ struct TLiveRunResult {
 
 // False with the reason when the broker, the publisher or the link failed. A panel too slow to
 // take every value within a minute after the publisher's end is a result (Complete false).
-bool RunLive(const TLiveRunSpec& Spec, TLiveRunResult& Result, QString& Error);
+bool RunLive(const TLiveRunPlan& Plan, TLiveRunResult& Result, QString& Error);
 
 // The P-th percentile (0..100) of Values, nearest rank; 0 for none.
 double Percentile(std::vector<double> Values, double P);

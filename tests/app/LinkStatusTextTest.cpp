@@ -13,7 +13,7 @@ struct TStatusCase {
     const char* Text;
 };
 
-TDataStatus Live(TLinkState State, qint64 NextMs, quint64 Received, const char* Host = "10.0.0.5")
+TDataStatus Live(TLinkState State, qint64 NextMs, quint64 Received, const char* Host = "127.0.0.1")
 {
     TDataStatus S;
     S.Mode = TDataStatus::TMode::Live;
@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StatusTextTest,
     ::testing::Values(
         TStatusCase{"nothing", TDataStatus{}, 0, ""},
-        TStatusCase{"connecting", Live(TLinkState::Connecting, 0, 0), 0, "Подключение: 10.0.0.5:1884…, значений: 0"},
-        TStatusCase{"connected", Live(TLinkState::Connected, 0, 42), 0, "Подключено: 10.0.0.5:1884, значений: 42"},
+        TStatusCase{"connecting", Live(TLinkState::Connecting, 0, 0), 0, "Подключение: 127.0.0.1:1884…, значений: 0"},
+        TStatusCase{"connected", Live(TLinkState::Connected, 0, 42), 0, "Подключено: 127.0.0.1:1884, значений: 42"},
         TStatusCase{"ipv6", Live(TLinkState::Connected, 0, 1, "::1"), 0, "Подключено: [::1]:1884, значений: 1"},
         TStatusCase{"lost", Live(TLinkState::Lost, 10000, 3), 1000, "Нет связи, повтор через 9 с, значений: 3"},
         TStatusCase{"lostPart", Live(TLinkState::Lost, 10000, 3), 9001, "Нет связи, повтор через 1 с, значений: 3"},
