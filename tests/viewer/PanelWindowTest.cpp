@@ -1,5 +1,6 @@
 #include "design/DesignFile.h"
 #include "graphics/TImage.h"
+#include "live/LiveWait.h"
 #include "panel/Panel.h"
 #include "render/RenderPicture.h"
 #include "scopes/CustomScope01.h"
@@ -15,33 +16,18 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-// Waits, with the event loop running, until Done holds; false after Ms.
-template <class TDone> bool WaitFor(TDone Done, int Ms = 15000)
-{
-    const QDeadlineTimer Deadline(Ms);
-    while (!Done()) {
-        if (Deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 quint16 ClosedPort()
 {
