@@ -1,5 +1,7 @@
 #include "live/MessageQueue.h"
 
+#include <chrono>
+
 TMessageQueue::TMessageQueue(qsizetype MaxMessages, qsizetype MaxBytes) : FMaxMessages(MaxMessages), FMaxBytes(MaxBytes)
 {}
 
@@ -61,7 +63,26 @@ std::vector<TMessageQueue::TItem> TMessageQueue::Take(std::size_t Max, bool& Mor
     if (!More) {
         FReaderTold = false;
     }
+    if (!FullLocked())
+        FRoom.notify_all();
     return Out;
+}
+
+bool TMessageQueue::FullLocked() const
+{
+    return qsizetype(FItems.size()) >= FMaxMessages / 2 || FBytes >= FMaxBytes / 2;
+}
+
+bool TMessageQueue::Full() const
+{
+    const std::lock_guard Lock(FMutex);
+    return FullLocked();
+}
+
+bool TMessageQueue::WaitForRoom(int Ms)
+{
+    std::unique_lock Lock(FMutex);
+    return FRoom.wait_for(Lock, std::chrono::milliseconds(Ms), [this] { return !FullLocked(); });
 }
 
 void TMessageQueue::Clear()
@@ -72,6 +93,7 @@ void TMessageQueue::Clear()
     FHead = 0;
     FBytes = 0;
     FReaderTold = false;
+    FRoom.notify_all();
 }
 
 quint64 TMessageQueue::Coalesced() const

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -13,7 +14,8 @@
 // they happened. Every message is kept while the queue holds fewer than MaxMessages and
 // MaxBytes; beyond that a message replaces the one still waiting on its topic (the latest value
 // wins and Coalesced counts the values lost), and a message on a topic with none waiting is
-// dropped past twice the bounds. Statuses are never merged or dropped.
+// dropped past twice the bounds. Statuses are never merged or dropped. A writer that must lose
+// nothing stops taking messages in while the queue is Full and waits for room.
 class TMessageQueue {
 public:
     struct TItem {
@@ -31,13 +33,22 @@ public:
     std::vector<TItem> Take(std::size_t Max, bool& More);
     void Clear();
 
+    // Half the bounds reached: a writer that must lose nothing stops here, well before any
+    // message would be replaced.
+    bool Full() const;
+    // Waits until the queue is no longer Full, or Ms pass. True when there is room.
+    bool WaitForRoom(int Ms);
+
     quint64 Coalesced() const;
     quint64 Dropped() const;
 
 private:
     bool Wake();
 
+    bool FullLocked() const;
+
     mutable std::mutex FMutex;
+    std::condition_variable FRoom;
     std::deque<TItem> FItems;
     QHash<QByteArray, quint64> FWaiting;  // topic -> sequence number of its message still queued
     quint64 FHead = 0;                    // sequence number of FItems.front()

@@ -7,6 +7,10 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <chrono>
 #include <algorithm>
@@ -18,6 +22,8 @@ namespace {
 
 // How long the network loop waits for traffic before it looks at the stop flag and the topics.
 constexpr int LoopTimeoutMs = 100;
+// How long the loop waits for the reader at a time while holding back: the longest a stop waits.
+constexpr int HoldBackSliceMs = 20;
 // Where TLS finds the system's certificates when no CA file is given.
 constexpr const char* SystemCaPath = "/etc/ssl/certs";
 
@@ -81,6 +87,8 @@ bool TMqttWorker::Setup()
         return false;
     const bool V5 = FOptions.Protocol == TMqttProtocol::V5;
     mosquitto_int_option(FClient, MOSQ_OPT_PROTOCOL_VERSION, V5 ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
+    // Acknowledgements and pings are small: sent at once, not held back for the next packet.
+    mosquitto_int_option(FClient, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(FClient, &TMqttWorker::OnConnect);
     mosquitto_message_callback_set(FClient, &TMqttWorker::OnMessage);
     mosquitto_subscribe_callback_set(FClient, &TMqttWorker::OnSubscribe);
@@ -158,8 +166,11 @@ TMqttWorker::TOutcome TMqttWorker::Session()
 void TMqttWorker::Loop(TOutcome& Outcome, qint64 Deadline)
 {
     while (!Stopping()) {
+        if (HoldBack())
+            continue;
         const int Rc = mosquitto_loop(FClient, LoopTimeoutMs, 1);
         const int Errno = errno;
+        AckAtOnce();
         if (FConnack > 0) {
             Outcome = {IsLoginRefusal(FConnack), ConnackText(FConnack)};
             return;
@@ -178,6 +189,34 @@ void TMqttWorker::Loop(TOutcome& Outcome, qint64 Deadline)
             return;
         }
     }
+}
+
+// At QoS 1 every value counts: while the reader is far behind, nothing more is read from the
+// socket, the broker keeps the rest (unacknowledged, so none is lost) and TCP holds it back, and
+// the link's memory stays bounded. Only outgoing packets and pings go on meanwhile. True while
+// holding back.
+bool TMqttWorker::HoldBack()
+{
+    if (FOptions.Qos < 1 || !FConnected || !FQueue.Full())
+        return false;
+    if (mosquitto_want_write(FClient))
+        mosquitto_loop_write(FClient, 1);
+    mosquitto_loop_misc(FClient);
+    FQueue.WaitForRoom(HoldBackSliceMs);
+    return true;
+}
+
+// A broker sends small messages with Nagle's algorithm on by default: it holds each one back until
+// the one before is acknowledged. Acknowledging at once, rather than after the kernel's delay of
+// up to 40 ms, keeps that hold to a round trip. The kernel forgets the choice after a while, so it
+// is made again after every turn of the loop.
+void TMqttWorker::AckAtOnce()
+{
+    const int Socket = mosquitto_socket(FClient);
+    if (Socket < 0)
+        return;
+    const int On = 1;
+    setsockopt(Socket, IPPROTO_TCP, TCP_QUICKACK, &On, sizeof On);
 }
 
 // The session counts as up once the broker has the subscriptions: from then on nothing published

@@ -43,6 +43,8 @@ private:
     bool Setup();
     TOutcome Session();
     void Loop(TOutcome& Outcome, qint64 Deadline);
+    bool HoldBack();
+    void AckAtOnce();
     void Connected();
     int Subscribe();
     void Report(const TLinkStatus& Status);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -83,6 +84,34 @@ TEST(MessageQueue, StatusesKeepTheirPlaceAndAreNeverMerged)
     EXPECT_EQ(All[0].Message->Payload, "2");
     EXPECT_EQ(All[1].Status->State, TLinkState::Lost);
     EXPECT_EQ(All[2].Status->State, TLinkState::Connected);
+}
+
+TEST(MessageQueue, HalfItsBoundsIsFullAndATakeMakesRoomForAWriterWaiting)
+{
+    TMessageQueue Q(10, 1 << 20);
+    for (int I = 0; I < 4; ++I)
+        Q.Push(Message("a", I));
+    EXPECT_FALSE(Q.Full());
+    Q.Push(Message("a", 4));
+    EXPECT_TRUE(Q.Full());
+    EXPECT_FALSE(Q.WaitForRoom(5));  // nobody reads: the wait ends by its time
+    std::thread Reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        bool More = false;
+        Q.Take(1, More);
+    });
+    EXPECT_TRUE(Q.WaitForRoom(10000));
+    Reader.join();
+    EXPECT_FALSE(Q.Full());
+    EXPECT_EQ(Q.Coalesced(), 0u);
+
+    TMessageQueue Bytes(1000, 100);  // half the bytes is full as well
+    Bytes.Push(Message("a", 1));
+    EXPECT_FALSE(Bytes.Full());
+    TMqttMessage Large = Message("b", 2);
+    Large.Payload = QByteArray(60, '1');
+    Bytes.Push(Large);
+    EXPECT_TRUE(Bytes.Full());
 }
 
 TEST(MessageQueue, AWriterThreadAndAReaderLoseNothing)

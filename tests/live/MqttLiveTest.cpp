@@ -333,6 +333,27 @@ TEST_F(MqttLive, AFloodWithinTheBoundDeliversEveryValueInOrder)
     EXPECT_EQ(Session->Link().Coalesced(), 0u);
 }
 
+TEST_F(MqttLive, AtQos1AFloodFarPastTheBoundWaitsAtTheBrokerAndLosesNothing)
+{
+    // The test's thread publishes while the event loop stands still: the link's queue fills to
+    // its bound and beyond, unless the link stops reading and leaves the rest at the broker.
+    StartBroker({{}, false, 0});
+    Use({Bind("f", "hold/f")});
+    Connect(Broker.Url());
+    ASSERT_TRUE(WaitConnected());
+    constexpr int Count = 25000;
+    for (int I = 0; I < Count; ++I)
+        ASSERT_TRUE(Publisher.Post("hold/f", QByteArray::number(I), 1));
+    ASSERT_TRUE(Publisher.WaitPosted(60));
+    ASSERT_TRUE(WaitFor([&] { return ValuesOf("f").size() >= std::size_t(Count); }, 60000))
+        << ValuesOf("f").size() << " " << Session->Link().Coalesced() << " " << Session->Link().Dropped();
+    const std::vector<double> F = ValuesOf("f");
+    ASSERT_EQ(F.size(), std::size_t(Count));
+    for (int I = 0; I < Count; ++I)
+        ASSERT_EQ(F[std::size_t(I)], I);
+    EXPECT_EQ(Session->Link().Coalesced() + Session->Link().Dropped(), 0u);
+}
+
 TEST_F(MqttLive, ASessionTornDownDuringAFloodLeavesNothingRunning)
 {
     StartBroker();
