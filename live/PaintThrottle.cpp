@@ -32,6 +32,7 @@ void TPaintThrottle::Forget(const QString& Id)
 
 void TPaintThrottle::Arm(qint64 DueMs, qint64 NowMs)
 {
+    DueMs = std::max(DueMs, FRestUntil);
     if (FArmedAt >= 0 && FArmedAt <= DueMs)
         return;
     FArmedAt = DueMs;
@@ -42,22 +43,30 @@ void TPaintThrottle::Fire()
 {
     FArmedAt = -1;
     const qint64 Now = LiveNowMs();
-    std::vector<QString> Ready;
-    for (auto It = FDue.begin(); It != FDue.end();) {
-        if (It.value() <= Now) {
-            Ready.push_back(It.key());
-            It = FDue.erase(It);
-        } else {
-            ++It;
-        }
-    }
-    for (const QString& Id : Ready) {
+    std::vector<std::pair<qint64, QString>> Ready;
+    for (auto It = FDue.cbegin(); It != FDue.cend(); ++It)
+        if (It.value() <= Now)
+            Ready.emplace_back(It.value(), It.key());
+    // The longest waiting first; a round ends after an interval's worth of painting, and what is
+    // left waits for the next round, so the rest between rounds stays short too.
+    std::sort(Ready.begin(), Ready.end());
+    qint64 End = Now;
+    bool Cut = false;
+    for (const auto& [Due, Id] : Ready) {
+        Cut = End - Now >= FInterval;
+        if (Cut)
+            break;
+        FDue.remove(Id);
         // Stamped as it is painted: a slow paint of one indicator never shortens the next one's
         // interval.
-        FLastPaint.insert(Id, LiveNowMs());
+        FLastPaint.insert(Id, End);
         if (OnPaint)
             OnPaint(Id);
+        End = LiveNowMs();
     }
+    // A round cut short means more is waiting than the thread can paint: the next round waits
+    // as long as this one took, so that the values keep coming in between.
+    FRestUntil = Cut ? End + (End - Now) : 0;
     if (!FDue.isEmpty())
         Arm(*std::min_element(FDue.cbegin(), FDue.cend()), LiveNowMs());
 }

@@ -2,7 +2,10 @@
 #include "live/LiveClock.h"
 #include "live/PaintThrottle.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
+#include <QSet>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -59,6 +62,44 @@ TEST(PaintThrottle, PaintsFromTheEventLoopNeverInsideRequest)
     ASSERT_TRUE(WaitFor([&] { return Painted == 1; }));
     RunEvents(50);
     EXPECT_EQ(Painted, 1);  // two requests before the paint made one
+}
+
+TEST(PaintThrottle, SlowPaintsGoInShortRoundsWithAsLongARestBetween)
+{
+    TPaintThrottle Throttle(16);
+    QStringList Painted;
+    Throttle.OnPaint = [&](const QString& Id) {
+        Painted << Id;
+        QThread::msleep(6);  // a slow indicator: three of them outlast an interval
+    };
+    for (int I = 0; I < 10; ++I)
+        Throttle.Request(QString::number(I));
+    // One turn of the event loop at a time: the paints of one turn are one round.
+    struct TRound {
+        int Paints;
+        qint64 Start, End;
+    };
+    std::vector<TRound> Rounds;
+    const QDeadlineTimer Deadline(20000);
+    while (Painted.size() < 10 && !Deadline.hasExpired()) {
+        const qsizetype Before = Painted.size();
+        const qint64 Start = LiveNowMs();
+        QCoreApplication::processEvents();
+        if (Painted.size() > Before)
+            Rounds.push_back({int(Painted.size() - Before), Start, LiveNowMs()});
+        QThread::msleep(1);
+    }
+    ASSERT_EQ(Painted.size(), 10);
+    EXPECT_EQ(QSet<QString>(Painted.cbegin(), Painted.cend()).size(), 10);  // each once
+    ASSERT_GE(Rounds.size(), 2u);
+    EXPECT_LT(Rounds[0].Paints, 10);
+    for (std::size_t I = 1; I < Rounds.size(); ++I) {
+        // Read here, around the throttle's own readings, in whole milliseconds and with a sleep of
+        // the test's between turns: a few milliseconds either way. Without the rest it would be
+        // about one, against rounds of 18 or more.
+        const qint64 Rest = Rounds[I].Start - Rounds[I - 1].End;
+        EXPECT_GE(Rest, Rounds[I - 1].End - Rounds[I - 1].Start - 5) << "round " << I;
+    }
 }
 
 TEST(PaintThrottle, AForgottenIndicatorIsNotPainted)
