@@ -88,13 +88,18 @@ std::optional<TLiveRunResult> RunInBenchmark(benchmark::State& State, const TLiv
         Result = std::move(R);
     }
     if (Result) {
+        State.counters["p50_ms"] = Percentile(Result->LatencyMs, 50);
         State.counters["p95_ms"] = Percentile(Result->LatencyMs, 95);
+        State.counters["arrival_p50_ms"] = Percentile(Result->ArrivalMs, 50);
+        State.counters["arrival_p95_ms"] = Percentile(Result->ArrivalMs, 95);
         State.counters["p99_ms"] = Percentile(Result->LatencyMs, 99);
         State.counters["values"] = double(Result->Published);
         State.counters["paints"] = double(Result->Shown);
         State.counters["replaced"] = double(Result->Lost);
         State.counters["cpu_us_per_value"] = CpuPerValue(*Result) * 1e6;
         State.counters["floor_us_per_value"] = FloorPerValue(*Result) * 1e6;
+        State.counters["back_to_back_us_per_value"] =
+            Result->Published > 0 ? Result->BackToBackCpuSeconds / double(Result->Published) * 1e6 : 0;
     }
     return Result;
 }
@@ -118,6 +123,9 @@ void BM_Live100Large(benchmark::State& State)
     const double PerPaint = R.Shown > 0 ? R.CpuSeconds / double(R.Shown) : 0;
     RunFigures().push_back({"Live 100 on 24 MP: CPU per paint vs floor", Us(PerPaint), Us(FloorPerValue(R)),
                             FloorPerValue(R) > 0 ? PerPaint / FloorPerValue(R) : -1, "report", true, R.Load});
+    const double BackToBack = R.Published > 0 ? R.BackToBackCpuSeconds / double(R.Published) : 0;
+    RunFigures().push_back({"Live 100 on 24 MP: CPU per value vs floor back to back", Us(CpuPerValue(R)),
+                            Us(BackToBack), BackToBack > 0 ? CpuPerValue(R) / BackToBack : -1, "report", true, R.Load});
 }
 
 void BM_Live100Small(benchmark::State& State)

@@ -7,23 +7,11 @@
 #include "bench/LiveStream.h"
 #include "support/TestPublisher.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include <sys/prctl.h>
-#include <time.h>
-
-namespace {
-
-void SleepUntilNs(std::int64_t When)
-{
-    const timespec T{time_t(When / 1000000000), long(When % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &T, nullptr) == EINTR) {}
-}
-
-}  // namespace
 
 int LivePublisherChild(int argc, char** argv)
 {
@@ -46,7 +34,7 @@ int LivePublisherChild(int argc, char** argv)
     const std::int64_t Start = livestream::NowNs() + 1000000;
     for (long long N = 0; N < Rounds * Topics; ++N) {
         // Behind time (a busy machine), the values due go out at once, none skipped.
-        SleepUntilNs(Start + std::int64_t(double(N) * StepNs));
+        livestream::SleepUntilNs(Start + std::int64_t(double(N) * StepNs));
         const int J = int(N % Topics);
         const double V = livestream::Value(J, N / Topics);
         if (!Publisher.Post(livestream::Topic(J), livestream::Payload(V, livestream::NowNs()), 1)) {

@@ -97,6 +97,7 @@ private:
     TLiveValues FValues;
     std::vector<std::vector<std::int64_t>> FPending;  // per indicator: publish times not yet shown
     std::vector<double> FLatencyMs;
+    std::vector<double> FArrivalMs;
     std::size_t FTimed = 0;  // values timed so far, at the front of FLatencyMs
     long long FApplied = 0;
     long long FShown = 0;
@@ -122,6 +123,7 @@ TLiveRig::TLiveRig(const TLiveRunPlan& Plan)
     // Written through before the run, so that the resident set the flood figure watches is the
     // panel's own.
     FLatencyMs.assign(std::size_t(Expected()), 0.0);
+    FArrivalMs.reserve(std::size_t(Expected()));
     for (std::vector<std::int64_t>& Stamps : FPending)
         Stamps.reserve(64);
     FValues.OnEvent = [this](const TLiveEvent& E) {
@@ -159,8 +161,11 @@ void TLiveRig::Arrived(const TMqttMessage& Message)
 {
     const int J = NumberAfter(Message.Topic, '/');
     const std::int64_t Stamp = livestream::StampOf(Message.Payload);
-    if (J >= 0 && J < FPlan.Indicators && Stamp > 0)
+    if (J >= 0 && J < FPlan.Indicators && Stamp > 0) {
         FPending[std::size_t(J)].push_back(Stamp);
+        if (FArrivalMs.size() < FArrivalMs.capacity())
+            FArrivalMs.push_back(double(livestream::NowNs() - Stamp) / 1e6);
+    }
     FValues.Apply(Message);
 }
 
@@ -221,6 +226,7 @@ void TLiveRig::Check(TLiveRunResult& Result)
     Result.MaxPaintGapMs = FMaxGapMs;
     FLatencyMs.resize(FTimed);
     Result.LatencyMs = std::move(FLatencyMs);
+    Result.ArrivalMs = std::move(FArrivalMs);
     // The link's end would take every indicator offline, and the floor would pay for the
     // offline look: the panel stays as the run left it.
     FLink.OnStatus = nullptr;
@@ -234,16 +240,28 @@ void TLiveRig::Check(TLiveRunResult& Result)
 }
 
 // The same values, as many and in the same order, through SetValue and the panel's composition
-// and nothing else: what the values cost the panel at the least.
+// and nothing else: what the values cost the panel at the least. Once back to back, and once at
+// the publisher's pace, sleeping between values as the panel does between arrivals: a value that
+// comes alone finds the caches taken by other work and costs about twice as much to paint.
 void TLiveRig::Floor(TLiveRunResult& Result)
 {
     std::vector<QString> Ids;
     for (int J = 0; J < FPlan.Indicators; ++J)
         Ids.push_back(IdOf(J));
-    const double CpuBefore = ProcessCpuSeconds();
+    double CpuBefore = ProcessCpuSeconds();
     for (long long K = 0; K < FRounds; ++K)
         for (int J = 0; J < FPlan.Indicators; ++J)
             FPanel->Feed(Ids[std::size_t(J)], livestream::Value(J, K));
+    Result.BackToBackCpuSeconds = ProcessCpuSeconds() - CpuBefore;
+    const double StepNs = 1e9 / (FPlan.PerSecond * FPlan.Indicators);
+    const std::int64_t Start = livestream::NowNs();
+    long long N = 0;
+    CpuBefore = ProcessCpuSeconds();
+    for (long long K = 0; K < FRounds; ++K)
+        for (int J = 0; J < FPlan.Indicators; ++J, ++N) {
+            livestream::SleepUntilNs(Start + std::int64_t(double(N) * StepNs));
+            FPanel->Feed(Ids[std::size_t(J)], livestream::Value(J, K));
+        }
     Result.FloorCpuSeconds = ProcessCpuSeconds() - CpuBefore;
 }
 

@@ -23,12 +23,20 @@ struct TLiveRunResult {
     // Per value published: from its publish time to the moment the composed picture held it, or
     // a later value of the same indicator that the paint throttle let win.
     std::vector<double> LatencyMs;
+    // Per value that arrived: from its publish time to its arrival on the panel's thread, the
+    // part of the latency the broker and the link's handoff take.
+    std::vector<double> ArrivalMs;
     long long Published = 0;
-    long long Applied = 0;          // values that reached the driver, and with it the filter
-    long long Shown = 0;            // paints
-    unsigned long long Lost = 0;    // values the link's queue coalesced or dropped
-    double CpuSeconds = 0;          // this process, publisher to the last paint
-    double FloorCpuSeconds = 0;     // the same values through SetValue and the composition alone
+    long long Applied = 0;        // values that reached the driver, and with it the filter
+    long long Shown = 0;          // paints
+    unsigned long long Lost = 0;  // values the link's queue coalesced or dropped
+    double CpuSeconds = 0;        // this process, publisher to the last paint
+    // The same values through SetValue and the composition alone, at the publisher's pace: what
+    // the values cost the panel at the least, arriving as they do.
+    double FloorCpuSeconds = 0;
+    // The same again back to back, with nothing between them to take the caches: a lower bound
+    // that no value arriving on its own reaches.
+    double BackToBackCpuSeconds = 0;
     double MaxPaintGapMs = 0;       // longest time without a paint, first paint to last
     double MemoryGrowthMB = 0;      // highest resident set seen during the run, above its start
     bool Complete = false;          // every value came or was replaced within the run's time and a minute

@@ -1,5 +1,7 @@
 #include "bench/LiveStream.h"
 
+#include <cerrno>
+
 #include <time.h>
 
 namespace livestream {
@@ -19,6 +21,12 @@ std::int64_t NowNs()
     timespec T{};
     clock_gettime(CLOCK_MONOTONIC, &T);
     return std::int64_t(T.tv_sec) * 1000000000 + T.tv_nsec;
+}
+
+void SleepUntilNs(std::int64_t When)
+{
+    const timespec T{time_t(When / 1000000000), long(When % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &T, nullptr) == EINTR) {}
 }
 
 }  // namespace livestream

@@ -32,4 +32,7 @@ std::int64_t StampOf(const QByteArray& Payload);
 
 std::int64_t NowNs();
 
+// Sleeps until NowNs() reaches When.
+void SleepUntilNs(std::int64_t When);
+
 }  // namespace livestream
