@@ -134,8 +134,7 @@ void NoDelay(int Socket)
 
 class TStallProxy {
 public:
-    TStallProxy(int Listener, int TargetPort, QTextStream& Out) : FListener(Listener), FTarget(TargetPort), FOut(Out)
-    {}
+    TStallProxy(int Listener, int TargetPort, QTextStream& Out) : FListener(Listener), FTarget(TargetPort), FOut(Out) {}
     ~TStallProxy() { close(FListener); }
 
     void Accept();
