@@ -23,7 +23,8 @@ public:
         std::optional<TLinkStatus> Status;
     };
 
-    explicit TMessageQueue(qsizetype MaxMessages = 10000, qsizetype MaxBytes = 32 << 20);
+    // The bytes' bound holds 32 of the largest payloads read (PayloadMaxBytes).
+    explicit TMessageQueue(qsizetype MaxMessages = 10000, qsizetype MaxBytes = 8 << 20);
 
     // True when the reader was idle and needs telling.
     bool Push(TMqttMessage Message);
