@@ -1,7 +1,7 @@
 // The workbench program: one window until the user closes it.
 #include "app/AppIcon.h"
 #include "app/Main.h"
-#include "app/QuitAfterFirstPaint.h"
+#include "view/QuitAfterFirstPaint.h"
 #include "app/Translations.h"
 #include "codecs/SystemReason.h"
 #include "graphics/Fonts.h"

@@ -1,7 +1,7 @@
 // The panel program's start: scopebench-panel with a design of 100 indicators of every kind on a
-// 24-megapixel photo, from its process start to its first composed frame, against the workbench
-// opening the same design to its first frame shown. Both quit right there and are timed from
-// their start to their exit.
+// 24-megapixel photo, from its process start to its window's first paint (the composed panel at
+// fit), against the workbench opening the same design to its first frame shown (at 100 %). Both
+// quit right there and are timed from their start to their exit.
 #include "bench/BenchCommon.h"
 #include "bench/DesignGrid.h"
 
@@ -26,16 +26,14 @@ const std::string& StartDesign()
     return File;
 }
 
-void RunStart(benchmark::State& State, const std::string& Program, bool Headless)
+void RunStart(benchmark::State& State, const std::string& Program)
 {
     const std::string& Design = StartDesign();
     if (Design.empty()) {
         State.SkipWithError("the design could not be written");
         return;
     }
-    std::vector<std::string> Args{Design};
-    if (Headless)
-        Args.push_back("--headless");
+    const std::vector<std::string> Args{Design};
     for (auto _ : State) {
         const double Seconds = RunChildWallSeconds(Program, Args);
         if (Seconds < 0) {
@@ -57,6 +55,6 @@ void RegisterPanelStartBenchmarks()
     };
     Figures().push_back({"Panel program start, 100 on 24 MP vs workbench", "PanelStart/panel program",
                          "PanelStart/workbench", "ms", 1.2,
-                         [](benchmark::State& S) { RunStart(S, SCOPEBENCH_PANEL_PROGRAM, true); },
-                         [](benchmark::State& S) { RunStart(S, SCOPEBENCH_PROGRAM, false); }, Configure, 2, 2});
+                         [](benchmark::State& S) { RunStart(S, SCOPEBENCH_PANEL_PROGRAM); },
+                         [](benchmark::State& S) { RunStart(S, SCOPEBENCH_PROGRAM); }, Configure, 2, 2});
 }

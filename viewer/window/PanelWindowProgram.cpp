@@ -2,6 +2,7 @@
 
 #include "graphics/Fonts.h"
 #include "imaging/WidgetPrompt.h"
+#include "view/QuitAfterFirstPaint.h"
 #include "viewer/PanelOptions.h"
 #include "viewer/QuitSignals.h"
 #include "viewer/window/PanelWindow.h"
@@ -81,6 +82,9 @@ int RunPanelWindow(int argc, char** argv)
     }
     if (O.Fullscreen)
         Window.ToggleFullScreen();
+    TQuitAfterFirstPaint QuitAfterPaint;
+    if (qEnvironmentVariableIsSet("SCOPEBENCH_EXIT_AFTER_SHOW"))
+        Window.installEventFilter(&QuitAfterPaint);
     Window.show();
     TQuitSignals Signals;
     Signals.OnQuit = [&Window] { Window.close(); };

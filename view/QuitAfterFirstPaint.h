@@ -6,7 +6,8 @@
 
 // The start-up figure's end: installed on a window, quits the program once that window (children
 // included, in the same pass) has first been painted. The workbench and the benchmark's bare
-// window use the same one, so both sides of the figure stop at the same point.
+// window and the panel program's window use the same one, so every side of the start-up figures
+// stops at the same point.
 class TQuitAfterFirstPaint : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* Event) override
