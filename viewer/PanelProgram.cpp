@@ -1,5 +1,6 @@
 #include "viewer/PanelProgram.h"
 
+#include "viewer/MemoryTrim.h"
 #include "viewer/PanelOptions.h"
 #include "viewer/PanelRun.h"
 #include "viewer/QuitSignals.h"
@@ -36,6 +37,7 @@ int RunPanelProgram(const QStringList& Arguments, QTextStream& Out, QTextStream&
     const auto Quit = [] { QCoreApplication::exit(0); };
     TQuitSignals Signals;
     Signals.OnQuit = Quit;
+    const TMemoryTrim Trim;
     if (O.Duration == 0 && !O.Replay.isEmpty())
         Run.OnFinished = Quit;
     QTimer Timer;

@@ -3,6 +3,7 @@
 #include "graphics/Fonts.h"
 #include "imaging/WidgetPrompt.h"
 #include "view/QuitAfterFirstPaint.h"
+#include "viewer/MemoryTrim.h"
 #include "viewer/PanelOptions.h"
 #include "viewer/QuitSignals.h"
 #include "viewer/window/PanelWindow.h"
@@ -88,6 +89,7 @@ int RunPanelWindow(int argc, char** argv)
     Window.show();
     TQuitSignals Signals;
     Signals.OnQuit = [&Window] { Window.close(); };
+    const TMemoryTrim Trim;
     QTimer Timer;
     Timer.setSingleShot(true);
     QObject::connect(&Timer, &QTimer::timeout, &Window, [&Window] { Window.close(); });
