@@ -147,7 +147,7 @@ TEST(CheckSignal, CsvFileIsReadAndAMissingOneNamed)
     EXPECT_TRUE(Error.contains(QStringLiteral("none.csv"))) << Error.toStdString();
 }
 
-TEST(CheckSignal, BadSpecsAreRefusedWithTheSpecNamed)
+TEST(CheckSignal, BadSignalTextsAreRefusedWithTheTextNamed)
 {
     const char* Bad[] = {"",           "noise",        "steps",
                          "steps:",     "steps:1,x",    "ramp:0:1",
@@ -166,8 +166,8 @@ TEST(CheckSignal, BadSpecsAreRefusedWithTheSpecNamed)
     EXPECT_TRUE(MakeSignal({"steps:1,2", MaxSignalTicks, 10, {}}, Error));
 }
 
-// Each fault in its own words, the part of the spec at fault named.
-TEST(CheckSignal, EachBadSpecSaysWhatIsWrong)
+// Each fault in its own words, the part of the signal's text at fault named.
+TEST(CheckSignal, EachBadSignalTextSaysWhatIsWrong)
 {
     struct Row {
         const char* Signal;
