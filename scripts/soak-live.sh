@@ -6,9 +6,9 @@
 # random, a steady page and one that never reads. The run is judged from the recording and /proc:
 #   - "offline" recorded within 1 s of each kill, and within 2 × keep-alive + 1 s of each stall;
 #   - a value published after each restart shown within 2 s of it, and again within 5 s of a stall;
-#   - values' delay p95 ≤ 20 ms, p99 ≤ 50 ms, with garbage and without (with garbage printed only
-#     in runs under 10 minutes);
-#   - a marker indicator changed twice a second: on the steady page p95 ≤ 150 ms after its publication;
+#   - values' delay p95 ≤ 20 ms, p99 ≤ 50 ms, with garbage and without;
+#   - a marker indicator changed twice a second: on the steady page p95 ≤ 150 ms after its publication
+#     (with garbage printed only in runs under 10 minutes);
 #   - resident memory: ≤ 5 % growth after the first minute (runs under 10 minutes: ≤ 10 % after 20 s);
 #   - file descriptors and threads no more after the faults than before.
 # Prints the figures; exits non-zero with the broken rules. Every wait is bounded: a panel that
@@ -24,10 +24,10 @@ RATE=1000
 PAGES=50
 [[ "$RUN_SECONDS" =~ ^[0-9]+$ ]] && [ "$RUN_SECONDS" -ge 45 ] \
   || { echo "soak-live: длительность «$RUN_SECONDS»: нужно целое число секунд, не меньше 45"; exit 2; }
-# A short run (CI's minute) prints the delays while garbage flows instead of judging them: on two
-# cores the garbage publisher, the broker and the panel share them, and the delays measure that.
-# The long run judges every rule.
-if [ "$RUN_SECONDS" -ge 600 ]; then WARMUP=60 GROWTH=5 FLOODED=(); else WARMUP=20 GROWTH=10 FLOODED=(--flooded-delays-printed); fi
+# A short run (CI's minute) prints the steady page's delays while garbage flows instead of judging
+# them: it holds a score of markers in the garbage windows, too few for a 95th percentile. The
+# values' delays under garbage are judged in every run; the long run judges every rule.
+if [ "$RUN_SECONDS" -ge 600 ]; then WARMUP=60 GROWTH=5 FLOODED=(); else WARMUP=20 GROWTH=10 FLOODED=(--flooded-page-printed); fi
 
 scripts/deps.sh
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

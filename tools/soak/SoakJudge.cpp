@@ -149,10 +149,11 @@ void JudgeDelays(const std::vector<double>& Ms, const QString& What, const QStri
                           .arg(P99Goal > 0 ? QStringLiteral(", p99 %1 мс").arg(P99Goal, 0, 'f', 0) : QString());
 }
 
-void JudgeFlooded(const std::vector<double>& Ms, const QString& What, double P95Goal, double P99Goal,
-                  const TSoakRules& Rules, TSoakVerdict& V)
+// The page's delays while garbage flowed, judged or (Judged false) only printed.
+void JudgeFlooded(const std::vector<double>& Ms, const QString& What, double P95Goal, double P99Goal, bool Judged,
+                  TSoakVerdict& V)
 {
-    if (Rules.JudgeFloodedDelays) {
+    if (Judged) {
         JudgeDelays(Ms, What, QStringLiteral("с мусором"), P95Goal, P99Goal, V);
         return;
     }
@@ -172,7 +173,7 @@ void JudgeLatency(const TSoakInput& In, const TTimeline& T, const TSoakRules& Ru
     const QString What = QStringLiteral("Значения");
     JudgeDelays(Quiet, What, QStringLiteral("без мусора"), Rules.LatencyP95Ms, Rules.LatencyP99Ms, V);
     if (!In.Garbage.empty())
-        JudgeFlooded(Flooded, What, Rules.LatencyP95Ms, Rules.LatencyP99Ms, Rules, V);
+        JudgeDelays(Flooded, What, QStringLiteral("с мусором"), Rules.LatencyP95Ms, Rules.LatencyP99Ms, V);
 }
 
 void JudgeMemory(const TSoakInput& In, const TSoakRules& Rules, TSoakVerdict& V)
@@ -284,7 +285,7 @@ void JudgePage(const TSoakInput& In, const TTimeline& T, const TSoakRules& Rules
     const QString What = QStringLiteral("Метка на постоянной странице");
     JudgeDelays(Quiet, What, QStringLiteral("без мусора"), Rules.PageP95Ms, 0, V);
     if (!In.Garbage.empty())
-        JudgeFlooded(Flooded, What, Rules.PageP95Ms, 0, Rules, V);
+        JudgeFlooded(Flooded, What, Rules.PageP95Ms, 0, Rules.JudgeFloodedPage, V);
     if (Missed > 0)
         V.Figures << QStringLiteral("Метка не дошла до постоянной страницы %1 раз").arg(Missed);
 }

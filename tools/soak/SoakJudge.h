@@ -55,9 +55,10 @@ struct TSoakRules {
     double LatencyP99Ms = 50;
     double PageP95Ms = 150;      // publish to a steady page
     qint64 PageSettleMs = 3000;  // the pages' first whole pictures go out meanwhile
-    // False: the delays while garbage flows are printed, not judged. A short run on two cores
-    // shares them between the garbage publisher, the broker and the panel, and measures that.
-    bool JudgeFloodedDelays = true;
+    // False: the steady page's marker delays while garbage flows are printed, not judged. A short
+    // run holds a score of markers in the garbage windows, too few for a 95th percentile; the
+    // values' delays there number thousands and are judged in every run.
+    bool JudgeFloodedPage = true;
 };
 
 struct TSoakVerdict {

@@ -24,7 +24,7 @@ constexpr const char* Usage =
     "  pages ПОРТ ЧИСЛО СЕКУНДЫ ФАЙЛ            страницы, которые приходят и уходят\n"
     "  judge --recording ФАЙЛ --base МС --events ФАЙЛ --samples ФАЙЛ --markers ФАЙЛ --shown ФАЙЛ\n"
     "        --garbage ФАЙЛ --pages ФАЙЛ\n"
-    "        [--keepalive С] [--warmup С] [--rss-growth %] [--flooded-delays-printed]\n"
+    "        [--keepalive С] [--warmup С] [--rss-growth %] [--flooded-page-printed]\n"
     "                                                     итоги и нарушения правил\n";
 
 int Judge(const QStringList& Arguments, QTextStream& Out)
@@ -33,7 +33,7 @@ int Judge(const QStringList& Arguments, QTextStream& Out)
     for (const char* Name : {"recording", "base", "events", "samples", "markers", "shown", "garbage", "pages",
                              "keepalive", "warmup", "rss-growth"})
         P.addOption(QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V")));
-    P.addOption(QCommandLineOption(QStringLiteral("flooded-delays-printed")));
+    P.addOption(QCommandLineOption(QStringLiteral("flooded-page-printed")));
     P.parse(Arguments);
     TSoakInput In;
     TSoakRules Rules;
@@ -41,7 +41,7 @@ int Judge(const QStringList& Arguments, QTextStream& Out)
     Rules.KeepAliveSeconds = P.value(QStringLiteral("keepalive")).toInt();
     Rules.WarmupMs = qint64(P.value(QStringLiteral("warmup")).toDouble() * 1000);
     Rules.RssGrowthPercent = P.value(QStringLiteral("rss-growth")).toDouble();
-    Rules.JudgeFloodedDelays = !P.isSet(QStringLiteral("flooded-delays-printed"));
+    Rules.JudgeFloodedPage = !P.isSet(QStringLiteral("flooded-page-printed"));
     QString Error;
     if (!ReadSoakRecording(P.value(QStringLiteral("recording")), In.Rows, Error)
         || !ReadSoakEvents(P.value(QStringLiteral("events")), In.Events, Error)

@@ -131,18 +131,21 @@ TEST(SoakJudge, EachBrokenRuleIsNamed)
     }
 }
 
-TEST(SoakJudge, AShortRunPrintsTheDelaysUnderGarbageAndStillJudgesTheRest)
+// A short run only prints the steady page's delays under garbage (too few markers for a
+// percentile), but still judges the values' delays there, of which it has thousands.
+TEST(SoakJudge, AShortRunPrintsThePageUnderGarbageAndJudgesTheValuesThere)
 {
     TRun Run;
+    Run.In.Garbage = {{Base + 40'000, Base + 120'000}};
+    Run.GarbageMarkerDelay = 200;
     Run.GarbageDelay = 60;
-    Run.In.Samples.back().Fds = 14;
-    Run.Rules.JudgeFloodedDelays = false;
+    Run.Rules.JudgeFloodedPage = false;
     const TSoakVerdict V = JudgeSoak(Run.Build(), Run.Rules);
     ASSERT_EQ(V.Failures.size(), 1) << Failures(V).toStdString();
-    EXPECT_TRUE(V.Failures[0].contains(QStringLiteral("утечка дескрипторов"))) << V.Failures[0].toStdString();
+    EXPECT_TRUE(V.Failures[0].contains(QStringLiteral("Значения с мусором: задержка p95 59 мс, p99 59 мс")))
+        << V.Failures[0].toStdString();
     const QString Printed = V.Figures.join('\n');
-    EXPECT_TRUE(
-        Printed.contains(QStringLiteral("Значения с мусором: задержка p95 59 мс, p99 59 мс (допустимо p95 20 мс")))
+    EXPECT_TRUE(Printed.contains(QStringLiteral("Метка на постоянной странице с мусором: задержка p95 200 мс")))
         << Printed.toStdString();
 }
 
