@@ -143,4 +143,36 @@ TEST_F(JpegSpliceTest, TheFuzzersFindsKeepItsProperty)
     }
 }
 
+// A damaged file: a DC code in the rows below 88 that no table defines, which the decoder passes
+// over without a word. A splice that adds codes gives that place a meaning, so a stream from above
+// it reads other rows there. The walked splice, whose streams the fuzzer holds to the file's rows,
+// must refuse every such stream; the trusted one (the band decoder's) shows the fault is real.
+TEST_F(JpegSpliceTest, AStreamThatWouldReadADamagedCodeAsAnAddedOneIsRefused)
+{
+    const QByteArray File = ReadBytes(QStringLiteral(SCOPEBENCH_SPLICE_SEEDS "/found-cmyk-rows-differ.jpg"));
+    ASSERT_FALSE(File.isEmpty());
+    ASSERT_TRUE(WriteBytes(Path("whole.jpg"), File));
+    const QImage Whole = ReadJpegFile(Path("whole.jpg"), nullptr);
+    const auto* Data = reinterpret_cast<const std::uint8_t*>(File.constData());
+    int Differing = 0;
+    for (int Row = 16; Row < Whole.height(); Row += 8) {
+        SCOPED_TRACE(Row);
+        const std::optional<TJpegFileSplice> Trusted =
+            SpliceJpegFile(Data, std::size_t(File.size()), Row, nullptr, TSpliceBelow::Trusted);
+        if (!Trusted)
+            continue;
+        ASSERT_TRUE(WriteBytes(Path("part.jpg"), Spliced(File, *Trusted)));
+        QImage Part;
+        const auto PartError = ErrorOf([&] { Part = ReadJpegFile(Path("part.jpg"), nullptr); });
+        const int Skip = Row - Trusted->FromRow;
+        if (!PartError
+            && SamePixels(Part.copy(0, Skip, Part.width(), Part.height() - Skip),
+                          Whole.copy(0, Row, Whole.width(), Whole.height() - Row)))
+            continue;
+        ++Differing;
+        EXPECT_FALSE(SpliceAt(File, Row).has_value());
+    }
+    EXPECT_GT(Differing, 0);
+}
+
 }  // namespace
