@@ -3,6 +3,7 @@
 // For each photo the two are run in turns, a run of each per round; the figure per photo is the
 // ratio of their medians, and the headline is the worst photo's.
 #include "bench/BenchCommon.h"
+#include "bench/PictureMemory.h"
 
 #include "graphics/TImage.h"
 #include "imaging/ImgLoadSave01.h"
@@ -30,13 +31,23 @@ struct TSetPhoto {
     double Djpeg = 0;
 };
 
+// The photos' size: 24 MP, or a small one for a smoke run.
+int SetWidth()
+{
+    return Options().Quick ? 1500 : 6000;
+}
+int SetHeight()
+{
+    return Options().Quick ? 1000 : 4000;
+}
+
 // The set's files, made once per data dir and size.
 std::vector<TSetPhoto>& SetPhotos()
 {
     static std::vector<TSetPhoto> Photos;
     if (!Photos.empty())
         return Photos;
-    const int W = Options().Quick ? 1500 : 6000, H = Options().Quick ? 1000 : 4000;
+    const int W = SetWidth(), H = SetHeight();
     QDir().mkpath(Options().DataDir);
     for (const TPhotoKindInfo& Kind : PhotoKinds()) {
         const QString Jpeg =
@@ -51,6 +62,9 @@ std::vector<TSetPhoto>& SetPhotos()
     }
     return Photos;
 }
+
+// The median seconds of the picture's memory alone, taken in the same rounds as the loads.
+double MemoryAlone = 0;
 
 double Median(std::vector<double> V)
 {
@@ -89,7 +103,15 @@ bool MeasureSet(int Rounds, std::string& Error)
     TScriptedPrompt Prompt;
     TLoadSaveImage Service(Prompt);
     std::map<std::string, std::vector<double>> Ours, Djpeg;
-    for (int Round = -1; Round < Rounds; ++Round)
+    std::vector<double> Memory;
+    for (int Round = -1; Round < Rounds; ++Round) {
+        const double Alone = PictureMemorySeconds(SetWidth(), SetHeight());
+        if (Alone < 0) {
+            Error = "no memory for the picture";
+            return false;
+        }
+        if (Round >= 0)
+            Memory.push_back(Alone);
         for (const TSetPhoto& P : Photos) {
             const double Mine = LoadOnce(Service, P.Jpeg);
             const double Theirs = RunChildWallSeconds("djpeg", {"-outfile", "/dev/null", P.Jpeg.toStdString()});
@@ -102,6 +124,9 @@ bool MeasureSet(int Rounds, std::string& Error)
                 Djpeg[P.Name].push_back(Theirs);
             }
         }
+    }
+    MemoryAlone = Median(Memory);
+    std::fprintf(stderr, "the picture's memory alone: %.1f ms\n", MemoryAlone * 1e3);
     for (TSetPhoto& P : Photos) {
         P.Ours = Median(Ours[P.Name]);
         P.Djpeg = Median(Djpeg[P.Name]);
@@ -154,6 +179,17 @@ void BM_Reported(benchmark::State& State, const std::string& Photo, bool OursSid
     }
 }
 
+void BM_MemoryAlone(benchmark::State& State)
+{
+    for (auto _ : State) {
+        if (MemoryAlone <= 0) {
+            State.SkipWithError("the photo set was not measured");
+            return;
+        }
+        State.SetIterationTime(MemoryAlone);
+    }
+}
+
 }  // namespace
 
 void RegisterPhotoSetBenchmarks()
@@ -189,4 +225,17 @@ void RegisterPhotoSetBenchmarks()
         Row.Once = true;
         F.push_back(Row);
     }
+    // What every load pays before decoding, against the worst photo's djpeg, which holds no picture.
+    TFigure Memory{"  the picture's memory alone (mapped, paged, rows written; no decoding)",
+                   "Load/JPEG set/picture memory",
+                   "Load/JPEG set/worst/djpeg",
+                   "ms",
+                   0,
+                   BM_MemoryAlone,
+                   nullptr,
+                   Configure,
+                   1,
+                   0};
+    Memory.Once = true;
+    F.push_back(Memory);
 }
