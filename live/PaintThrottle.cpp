@@ -2,6 +2,8 @@
 
 #include "live/LiveClock.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
 #include <vector>
 
@@ -32,7 +34,6 @@ void TPaintThrottle::Forget(const QString& Id)
 
 void TPaintThrottle::Arm(qint64 DueMs, qint64 NowMs)
 {
-    DueMs = std::max(DueMs, FRestUntil);
     if (FArmedAt >= 0 && FArmedAt <= DueMs)
         return;
     FArmedAt = DueMs;
@@ -64,9 +65,16 @@ void TPaintThrottle::Fire()
             OnPaint(Id);
         End = LiveNowMs();
     }
-    // A round cut short means more is waiting than the thread can paint: the next round waits
-    // as long as this one took, so that the values keep coming in between.
-    FRestUntil = Cut ? End + (End - Now) : 0;
+    if (Cut) {
+        // More is waiting than one round paints: the next round goes behind what was posted
+        // meanwhile (the values that came in), not behind an idle rest, which would cap painting
+        // at a share of the thread however little the values need.
+        FArmedAt = End;
+        FTimer.stop();
+        QMetaObject::invokeMethod(
+            &FTimer, [this] { Fire(); }, Qt::QueuedConnection);
+        return;
+    }
     if (!FDue.isEmpty())
         Arm(*std::min_element(FDue.cbegin(), FDue.cend()), LiveNowMs());
 }

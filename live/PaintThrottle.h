@@ -10,9 +10,9 @@
 // indicator was painted less than an interval ago waits for the interval's end, and any number of
 // requests by then make one paint, of the indicator as it is at that moment (the latest value
 // wins). Paints run from the event loop, never inside Request. A round of paints ends after an
-// interval's worth of painting; when it ends with paints still due, the next round waits as long
-// as this one took, so that under a flood painting takes about half of the thread and the values
-// still come in (and through their filters) between the rounds.
+// interval's worth of painting; when it ends with paints still due, the next round is queued
+// behind what came in meanwhile, so that the values still come in (and through their filters)
+// between the rounds, and painting takes whatever time they leave.
 class TPaintThrottle {
 public:
     explicit TPaintThrottle(int IntervalMs = 16);
@@ -32,6 +32,5 @@ private:
     QHash<QString, qint64> FLastPaint;  // when each indicator was last painted
     QHash<QString, qint64> FDue;        // the indicators waiting, and when each may be painted
     QTimer FTimer;
-    qint64 FArmedAt = -1;   // when the timer is due; -1: not armed
-    qint64 FRestUntil = 0;  // no round of paints before this, after one cut short
+    qint64 FArmedAt = -1;  // when the next round is due; -1: none armed
 };

@@ -4,7 +4,6 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -64,42 +63,40 @@ TEST(PaintThrottle, PaintsFromTheEventLoopNeverInsideRequest)
     EXPECT_EQ(Painted, 1);  // two requests before the paint made one
 }
 
-TEST(PaintThrottle, SlowPaintsGoInShortRoundsWithAsLongARestBetween)
+// Slow paints go in rounds of about an interval. What was posted during a round (the values that
+// came in) runs before the next round, and the next round follows in the very next turn of the
+// event loop: no idle rest, which would cap painting at a share of the thread.
+TEST(PaintThrottle, SlowPaintsGoInShortRoundsWithTheValuesThatCameInBetween)
 {
     TPaintThrottle Throttle(16);
-    QStringList Painted;
-    Throttle.OnPaint = [&](const QString& Id) {
-        Painted << Id;
+    QStringList Log;  // "p" a paint, "v" a value taken
+    Throttle.OnPaint = [&](const QString&) {
+        if (Log.isEmpty())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&] { Log << QStringLiteral("v"); }, Qt::QueuedConnection);
+        Log << QStringLiteral("p");
         QThread::msleep(6);  // a slow indicator: three of them outlast an interval
     };
     for (int I = 0; I < 10; ++I)
         Throttle.Request(QString::number(I));
-    // One turn of the event loop at a time: the paints of one turn are one round.
-    struct TRound {
-        int Paints;
-        qint64 Start, End;
-    };
-    std::vector<TRound> Rounds;
+    // One turn of the event loop at a time, with a pause between turns that a rest would fill.
+    std::vector<int> PaintTurns;  // the turn of each round
     const QDeadlineTimer Deadline(20000);
-    while (Painted.size() < 10 && !Deadline.hasExpired()) {
-        const qsizetype Before = Painted.size();
-        const qint64 Start = LiveNowMs();
+    for (int Turn = 0; Log.count(QStringLiteral("p")) < 10 && !Deadline.hasExpired(); ++Turn) {
+        const qsizetype Before = Log.count(QStringLiteral("p"));
         QCoreApplication::processEvents();
-        if (Painted.size() > Before)
-            Rounds.push_back({int(Painted.size() - Before), Start, LiveNowMs()});
+        if (Log.count(QStringLiteral("p")) > Before)
+            PaintTurns.push_back(Turn);
         QThread::msleep(1);
     }
-    ASSERT_EQ(Painted.size(), 10);
-    EXPECT_EQ(QSet<QString>(Painted.cbegin(), Painted.cend()).size(), 10);  // each once
-    ASSERT_GE(Rounds.size(), 2u);
-    EXPECT_LT(Rounds[0].Paints, 10);
-    for (std::size_t I = 1; I < Rounds.size(); ++I) {
-        // Read here, around the throttle's own readings, in whole milliseconds and with a sleep of
-        // the test's between turns: a few milliseconds either way. Without the rest it would be
-        // about one, against rounds of 18 or more.
-        const qint64 Rest = Rounds[I].Start - Rounds[I - 1].End;
-        EXPECT_GE(Rest, Rounds[I - 1].End - Rounds[I - 1].Start - 5) << "round " << I;
-    }
+    ASSERT_EQ(Log.count(QStringLiteral("p")), 10);
+    ASSERT_GE(PaintTurns.size(), 3u);
+    for (std::size_t I = 1; I < PaintTurns.size(); ++I)
+        EXPECT_EQ(PaintTurns[I], PaintTurns[I - 1] + 1) << "round " << I;
+    // The value came after the first round and before the second.
+    const qsizetype Value = Log.indexOf(QStringLiteral("v"));
+    ASSERT_GT(Value, 0);
+    EXPECT_LE(Value, 4);  // a round is about an interval's worth: three paints of 6 ms
 }
 
 TEST(PaintThrottle, AForgottenIndicatorIsNotPainted)
