@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -70,7 +71,9 @@ TEST(PaintThrottle, SlowPaintsGoInShortRoundsWithTheValuesThatCameInBetween)
 {
     TPaintThrottle Throttle(16);
     QStringList Log;  // "p" a paint, "v" a value taken
-    Throttle.OnPaint = [&](const QString&) {
+    QStringList Painted;
+    Throttle.OnPaint = [&](const QString& Id) {
+        Painted << Id;
         if (Log.isEmpty())
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [&] { Log << QStringLiteral("v"); }, Qt::QueuedConnection);
@@ -90,6 +93,7 @@ TEST(PaintThrottle, SlowPaintsGoInShortRoundsWithTheValuesThatCameInBetween)
         QThread::msleep(1);
     }
     ASSERT_EQ(Log.count(QStringLiteral("p")), 10);
+    EXPECT_EQ(QSet<QString>(Painted.cbegin(), Painted.cend()).size(), 10);  // each once
     ASSERT_GE(PaintTurns.size(), 3u);
     for (std::size_t I = 1; I < PaintTurns.size(); ++I)
         EXPECT_EQ(PaintTurns[I], PaintTurns[I - 1] + 1) << "round " << I;
