@@ -63,11 +63,8 @@ std::vector<TSetPhoto>& SetPhotos()
     return Photos;
 }
 
-// The median seconds of the picture's memory alone, taken in the same rounds as the loads: as a
-// load finds it, and again at once, from the pages just freed. On a virtual machine whose host takes
-// back a guest's free memory after a moment, the difference is what the host's faults cost.
+// The median seconds of the picture's memory alone, taken in the same rounds as the loads.
 double MemoryAlone = 0;
-double MemoryAgain = 0;
 
 double Median(std::vector<double> V)
 {
@@ -106,18 +103,15 @@ bool MeasureSet(int Rounds, std::string& Error)
     TScriptedPrompt Prompt;
     TLoadSaveImage Service(Prompt);
     std::map<std::string, std::vector<double>> Ours, Djpeg;
-    std::vector<double> Memory, Again;
+    std::vector<double> Memory;
     for (int Round = -1; Round < Rounds; ++Round) {
         const double Alone = PictureMemorySeconds(SetWidth(), SetHeight());
-        const double Reused = PictureMemorySeconds(SetWidth(), SetHeight());
-        if (Alone < 0 || Reused < 0) {
+        if (Alone < 0) {
             Error = "no memory for the picture";
             return false;
         }
-        if (Round >= 0) {
+        if (Round >= 0)
             Memory.push_back(Alone);
-            Again.push_back(Reused);
-        }
         for (const TSetPhoto& P : Photos) {
             const double Mine = LoadOnce(Service, P.Jpeg);
             const double Theirs = RunChildWallSeconds("djpeg", {"-outfile", "/dev/null", P.Jpeg.toStdString()});
@@ -132,9 +126,7 @@ bool MeasureSet(int Rounds, std::string& Error)
         }
     }
     MemoryAlone = Median(Memory);
-    MemoryAgain = Median(Again);
-    std::fprintf(stderr, "the picture's memory alone: %.1f ms, again at once %.1f ms\n", MemoryAlone * 1e3,
-                 MemoryAgain * 1e3);
+    std::fprintf(stderr, "the picture's memory alone: %.1f ms\n", MemoryAlone * 1e3);
     for (TSetPhoto& P : Photos) {
         P.Ours = Median(Ours[P.Name]);
         P.Djpeg = Median(Djpeg[P.Name]);
@@ -187,14 +179,14 @@ void BM_Reported(benchmark::State& State, const std::string& Photo, bool OursSid
     }
 }
 
-void BM_Memory(benchmark::State& State, const double& Seconds)
+void BM_MemoryAlone(benchmark::State& State)
 {
     for (auto _ : State) {
-        if (Seconds <= 0) {
+        if (MemoryAlone <= 0) {
             State.SkipWithError("the photo set was not measured");
             return;
         }
-        State.SetIterationTime(Seconds);
+        State.SetIterationTime(MemoryAlone);
     }
 }
 
@@ -234,23 +226,16 @@ void RegisterPhotoSetBenchmarks()
         F.push_back(Row);
     }
     // What every load pays before decoding, against the worst photo's djpeg, which holds no picture.
-    const struct {
-        const char* Title;
-        const char* Name;
-        const double* Seconds;
-    } MemoryRows[] = {
-        {"  the picture's memory alone (mapped, paged, rows written; no decoding)", "Load/JPEG set/picture memory",
-         &MemoryAlone},
-        {"  the same taken again at once, from the pages just freed", "Load/JPEG set/picture memory again",
-         &MemoryAgain},
-    };
-    for (const auto& Row : MemoryRows) {
-        const double* Seconds = Row.Seconds;
-        TFigure Memory{Row.Title, Row.Name,  "Load/JPEG set/worst/djpeg",
-                       "ms",      0,         [Seconds](benchmark::State& S) { BM_Memory(S, *Seconds); },
-                       nullptr,   Configure, 1,
-                       0};
-        Memory.Once = true;
-        F.push_back(Memory);
-    }
+    TFigure Memory{"  the picture's memory alone (mapped, paged, rows written; no decoding)",
+                   "Load/JPEG set/picture memory",
+                   "Load/JPEG set/worst/djpeg",
+                   "ms",
+                   0,
+                   BM_MemoryAlone,
+                   nullptr,
+                   Configure,
+                   1,
+                   0};
+    Memory.Once = true;
+    F.push_back(Memory);
 }

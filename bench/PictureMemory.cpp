@@ -3,6 +3,7 @@
 #include "bench/BenchCommon.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,18 +15,19 @@ namespace {
 constexpr std::size_t LargePage = std::size_t(2) << 20;
 constexpr std::size_t Chunk = std::size_t(4) << 20;  // as the loader asks for its rows' pages
 
-// Rows [First, End): their pages asked for a chunk ahead, then each row written.
+// Rows [First, End): their pages asked for a chunk ahead, from the page holding the first row on,
+// then each row written.
 void WriteRows(unsigned char* Bits, std::size_t Stride, int First, int End)
 {
-    unsigned char* Asked = Bits + std::size_t(First) * Stride;
+    const std::size_t Page = std::size_t(sysconf(_SC_PAGESIZE));
+    unsigned char* Asked = Bits + std::size_t(First) * Stride / Page * Page;
+    unsigned char* const Last = Bits + std::size_t(End) * Stride;
     for (int Y = First; Y < End; ++Y) {
         unsigned char* Row = Bits + std::size_t(Y) * Stride;
         if (Row + Stride > Asked) {
-            const std::size_t Left = std::size_t(Bits + std::size_t(End) * Stride - Asked);
-            const std::size_t Length = std::min(Chunk, Left);
+            const std::size_t Length = std::min(Chunk, std::size_t(Last - Asked));
 #ifdef MADV_POPULATE_WRITE
-            madvise(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(Asked) & ~std::uintptr_t(4095)), Length,
-                    MADV_POPULATE_WRITE);
+            madvise(Asked, Length, MADV_POPULATE_WRITE);
 #endif
             Asked += Length;
         }

@@ -149,16 +149,16 @@ void JudgeDelays(const std::vector<double>& Ms, const QString& What, const QStri
                           .arg(P99Goal > 0 ? QStringLiteral(", p99 %1 мс").arg(P99Goal, 0, 'f', 0) : QString());
 }
 
-// The page's delays while garbage flowed, judged or (Judged false) only printed.
-void JudgeFlooded(const std::vector<double>& Ms, const QString& What, double P95Goal, double P99Goal, bool Judged,
-                  TSoakVerdict& V)
+// The page's delays while garbage flowed (a 95th percentile only), judged or (Judged false) only
+// printed.
+void JudgeFloodedPage(const std::vector<double>& Ms, const QString& What, double P95Goal, bool Judged, TSoakVerdict& V)
 {
     if (Judged) {
-        JudgeDelays(Ms, What, QStringLiteral("с мусором"), P95Goal, P99Goal, V);
+        JudgeDelays(Ms, What, QStringLiteral("с мусором"), P95Goal, 0, V);
         return;
     }
     TSoakVerdict Printed;
-    JudgeDelays(Ms, What, QStringLiteral("с мусором"), P95Goal, P99Goal, Printed);
+    JudgeDelays(Ms, What, QStringLiteral("с мусором"), P95Goal, 0, Printed);
     V.Figures << Printed.Figures;
     for (const QString& Missed : Printed.Failures)
         V.Figures << Missed + QStringLiteral(" — только для сведения в коротком прогоне");
@@ -285,7 +285,7 @@ void JudgePage(const TSoakInput& In, const TTimeline& T, const TSoakRules& Rules
     const QString What = QStringLiteral("Метка на постоянной странице");
     JudgeDelays(Quiet, What, QStringLiteral("без мусора"), Rules.PageP95Ms, 0, V);
     if (!In.Garbage.empty())
-        JudgeFlooded(Flooded, What, Rules.PageP95Ms, 0, Rules.JudgeFloodedPage, V);
+        JudgeFloodedPage(Flooded, What, Rules.PageP95Ms, Rules.JudgeFloodedPage, V);
     if (Missed > 0)
         V.Figures << QStringLiteral("Метка не дошла до постоянной страницы %1 раз").arg(Missed);
 }
