@@ -18,6 +18,11 @@ struct TLiveEvent {
     bool QualityChanged = false;
     qint64 TimeMs = 0;  // LiveNowMs() when it happened
     QString Reason;     // why the quality is not good, in Russian; empty when good or unknown
+    // The wall clock (epoch milliseconds) when it happened: what history and journals keep.
+    qint64 WallMs = 0;
+    // The source's own time: milliseconds since a live source started, or the recording's time_ms
+    // in a replay. Delays and stale times run on it, so a replay at any speed decides alike.
+    qint64 RunMs = 0;
 };
 
 using TLiveEventHandler = std::function<void(const TLiveEvent&)>;
