@@ -2,7 +2,7 @@
 
 #include "live/LiveClock.h"
 #include "live/PanelDriver.h"
-#include "live/RecordingReader.h"
+#include "live/recording/RecordingReader.h"
 #include "panel/Panel.h"
 
 #include <QMetaObject>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/LinkStatusText.h"
-#include "live/LiveSession.h"
-#include "live/RecordingWriter.h"
-#include "live/Replay.h"
+#include "live/mqtt/LiveSession.h"
+#include "live/recording/RecordingWriter.h"
+#include "live/recording/Replay.h"
 
 #include <QHash>
 #include <QTimer>
