@@ -7,7 +7,7 @@
 #include <scopes/RingScope03.h>
 #include <scopes/ScopeUTL.h>
 #include <imaging/ImgLoadSave01.h>
-#include <prompts/Prompt.h>
+#include <imaging/Prompt.h>
 #include <QApplication>
 #include <QTemporaryDir>
 

@@ -5,7 +5,7 @@
 #include <graphics/Fonts.h>
 #include <graphics/TImage.h>
 #include <imaging/ImgLoadSave01.h>
-#include <prompts/Prompt.h>
+#include <imaging/Prompt.h>
 #include <scopes/DesignScope.h>
 #include <scopes/ScopeDesign.h>
 
