@@ -3,6 +3,7 @@
 #include "app/IndicatorClipboard.h"
 #include "app/Main.h"
 #include "app/StatusBar.h"
+#include "app/Utf8Text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -11,11 +12,6 @@
 #include <climits>
 
 namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 int Shifted(int Value, long long By)
 {
