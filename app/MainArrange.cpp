@@ -1,6 +1,7 @@
 // The commands on the selection in the menus: copy, paste, delete, raise and lower in «Правка»,
 // lining up and spacing out in «Расположение»; and the selection moved by the arrow keys.
 #include "app/Main.h"
+#include "app/MenuAction.h"
 #include "app/Utf8Text.h"
 
 #include <QAction>
@@ -10,14 +11,6 @@
 #include <climits>
 
 namespace {
-
-QAction* AddAction(QMenu* Menu, const char* Name, const char* Caption, const QKeySequence& Shortcut = {})
-{
-    QAction* Action = Menu->addAction(QString::fromUtf8(Caption));
-    Action->setObjectName(QString::fromUtf8(Name));
-    Action->setShortcut(Shortcut);
-    return Action;
-}
 
 int Shifted(int Value, long long By)
 {
