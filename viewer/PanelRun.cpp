@@ -2,7 +2,6 @@
 
 #include "design/DesignFile.h"
 #include "live/PanelDriver.h"
-#include "live/RecordingReader.h"
 #include "panel/Panel.h"
 #include "render/RenderPicture.h"
 #include "viewer/PanelState.h"
@@ -37,18 +36,27 @@ bool TPanelRun::Start(QString& Error)
 {
     if (!FPanel && !Open(Error))
         return false;
+    // Every option is checked, and every file read, before a file is made: a mistake in any of
+    // them leaves the disk as it was, an existing recording above all.
+    TMqttOptions Mqtt;
+    const TRecordingWriter::TMode Mode =
+        FOptions.Append ? TRecordingWriter::TMode::Append : TRecordingWriter::TMode::Create;
+    if ((!FOptions.Mqtt.isEmpty() && !LiveOptions(Mqtt, Error))
+        || (!FOptions.Record.isEmpty() && !TRecordingWriter::Check(FOptions.Record, Mode, Error)) || !StartHttp(Error)
+        || (!FOptions.Replay.isEmpty() && !FReplay.Start(FOptions.Replay, FOptions.Speed, Error)))
+        return false;
     if (!FOptions.Record.isEmpty()) {
-        if (!FRecording.Open(FOptions.Record, Error))
+        if (!FRecording.Open(FOptions.Record, Error, Mode)) {
+            FReplay.Stop();
             return false;
+        }
         FDriver->SetRecording(&FRecording);
         FRecording.OnError = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
     }
-    if (!StartHttp(Error))
-        return false;
     if (!FOptions.Mqtt.isEmpty())
-        return StartLive(Error);
+        return StartLive(Mqtt, Error);
     if (!FOptions.Replay.isEmpty())
-        return StartReplay(Error);
+        StartReplay();
     return true;
 }
 
@@ -102,9 +110,8 @@ bool TPanelRun::StartHttp(QString& Error)
     return true;
 }
 
-bool TPanelRun::StartLive(QString& Error)
+bool TPanelRun::LiveOptions(TMqttOptions& Mqtt, QString& Error)
 {
-    TMqttOptions Mqtt;
     const std::optional<TMqttEndpoint> Endpoint = ParseMqttUrl(FOptions.Mqtt, Error);
     if (!Endpoint)
         return false;
@@ -114,7 +121,13 @@ bool TPanelRun::StartLive(QString& Error)
     Mqtt.CaFile = FOptions.CaFile;
     Mqtt.Qos = FOptions.Qos;
     Mqtt.KeepAliveSeconds = FOptions.KeepAlive;
+    Mqtt.Protocol = TMqttProtocol::Auto;
     FBroker = Mqtt.Endpoint.Text();
+    return CheckMqttOptions(Mqtt, Error);
+}
+
+bool TPanelRun::StartLive(const TMqttOptions& Mqtt, QString& Error)
+{
     if (!FSession.SetBindings(FDriver->Bindings(), Error))
         return false;
     FDriver->SetOffline();
@@ -124,18 +137,15 @@ bool TPanelRun::StartLive(QString& Error)
     return FSession.Connect(Mqtt, Error);
 }
 
-bool TPanelRun::StartReplay(QString& Error)
+void TPanelRun::StartReplay()
 {
-    std::optional<std::vector<TRecordingRow>> Rows = ReadRecording(FOptions.Replay, Error);
-    if (!Rows)
-        return false;
     FDriver->SetOffline();
     FReplay.OnEvent = [this](const TLiveEvent& E) { Apply(E); };
+    FReplay.OnNotice = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
     FReplay.OnFinished = [this] {
         if (OnFinished)
             OnFinished();
     };
-    return FReplay.Start(std::move(*Rows), FOptions.Speed, Error);
 }
 
 void TPanelRun::Status(const TLinkStatus& S)
@@ -150,7 +160,8 @@ void TPanelRun::Status(const TLinkStatus& S)
 
 int TPanelRun::Finish()
 {
-    int Status = 0;
+    // A recording that could not be played to its end is a failed run.
+    int Status = FReplay.Fault().isEmpty() ? 0 : Failed;
     FReplay.Stop();
     if (FDriver)
         FDriver->PaintPending();

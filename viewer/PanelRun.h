@@ -58,8 +58,9 @@ private:
     void PictureChanged(const TRect& R);
     void Apply(const TLiveEvent& E);
     bool StartHttp(QString& Error);
-    bool StartLive(QString& Error);
-    bool StartReplay(QString& Error);
+    bool LiveOptions(TMqttOptions& Mqtt, QString& Error);
+    bool StartLive(const TMqttOptions& Mqtt, QString& Error);
+    void StartReplay();
     void Status(const TLinkStatus& S);
 
     TPanelOptions FOptions;
