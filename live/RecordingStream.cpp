@@ -154,14 +154,15 @@ bool TRecordingStream::Start(QString& Error)
     FIds.clear();
     const QByteArray Header = QByteArray(RecordingHeader);
     // The header and a byte-order mark before it, and its line end.
-    while (FChunk.size() < Header.size() + 5 && Fill()) {
-    }
+    while (FChunk.size() < Header.size() + 5 && Fill()) {}
     if (FChunk.startsWith("\xEF\xBB\xBF"))
         FAt = 3;
     const std::string_view Text(FChunk.constData() + FAt, std::size_t(FChunk.size() - FAt));
     const std::size_t End = Text.starts_with(Header.constData()) ? std::size_t(Header.size()) : std::string_view::npos;
-    const std::size_t Skip =
-        End == std::string_view::npos ? 0 : (Text.substr(End, 1) == "\n" ? 1 : Text.substr(End, 2) == "\r\n" ? 2 : 0);
+    const std::size_t Skip = End == std::string_view::npos ? 0
+                                                           : (Text.substr(End, 1) == "\n"     ? 1
+                                                              : Text.substr(End, 2) == "\r\n" ? 2
+                                                                                              : 0);
     if (Skip == 0) {
         Error = Fail(1, QStringLiteral("ожидается заголовок «%1»").arg(QLatin1String(RecordingHeader)));
         FFault = Error;
@@ -190,14 +191,20 @@ TRecordingStream::TNext TRecordingStream::Next(TRecordingRow& Row, QString& Erro
         if (Split == TSplit::Unended && Text.size() <= std::size_t(RowMaxBytes) && Fill())
             continue;
         const std::string_view Record = Text.substr(0, At);
-        const bool Last = Split == TSplit::Unended && FEnd && Text.size() <= std::size_t(RowMaxBytes);
-        if (Split == TSplit::Unended && !Last)
+        // Only a file that stops short of a line end was cut: an open quote before a final line
+        // end is a fault of the text.
+        const bool Last = Split == TSplit::Unended && FEnd && !Text.ends_with('\n');
+        if (Split == TSplit::Unended && FEnd && !Last)
+            Problem = QStringLiteral("кавычки не закрыты до конца файла");
+        else if (Split == TSplit::Unended && !Last)
+            Problem = QStringLiteral("строка длиннее %1 КиБ").arg(RowMaxBytes / 1024);
+        else if (Last && Text.size() > std::size_t(RowMaxBytes))
             Problem = QStringLiteral("строка длиннее %1 КиБ").arg(RowMaxBytes / 1024);
         else if (Split != TSplit::Fault && !IsUtf8(Record))
             Problem = QStringLiteral("текст не в UTF-8");
         else if (Split != TSplit::Fault)
             Problem = ParseRow(FFields, FPreviousMs, Row);
-        if (Last && !Problem.isEmpty()) {
+        if (Last && !Problem.isEmpty() && Text.size() <= std::size_t(RowMaxBytes)) {
             // Cut short by a crash or a full disk: what came before it stands.
             FTorn = QStringLiteral("Запись «%1»: последняя строка %2 оборвана и не воспроизводится.")
                         .arg(FFileName)
