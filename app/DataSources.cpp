@@ -98,11 +98,11 @@ void TDataSources::Stop()
     }
 }
 
-bool TDataSources::StartRecording(const QString& FileName, QString& Error)
+bool TDataSources::StartRecording(const QString& FileName, QString& Error, TRecordingWriter::TMode Mode)
 {
     if (Recording() && !StopRecording(Error))
         return false;
-    if (!FRecording.Open(FileName, Error))
+    if (!FRecording.Open(FileName, Error, Mode))
         return false;
     FDriver->SetRecording(&FRecording);
     FStatus.RecordFile = FileName;

@@ -196,8 +196,11 @@ TEST_F(PanelProgram, AnExistingRecordingSurvivesEveryRefusedStart)
         {"BusyHttpPort",
          {Design(), H, Record, QStringLiteral("--append"), QStringLiteral("--http=%1").arg(Busy.serverPort())},
          "%1"},
-        {"UnusableBroker", {Design(), H, Record, QStringLiteral("--append"), QStringLiteral("--mqtt=mqtt://")}, "mqtt://"},
-        {"MissingReplay", {Design(), H, Record, QStringLiteral("--append"), QStringLiteral("--replay=none.csv")},
+        {"UnusableBroker",
+         {Design(), H, Record, QStringLiteral("--append"), QStringLiteral("--mqtt=mqtt://")},
+         "mqtt://"},
+        {"MissingReplay",
+         {Design(), H, Record, QStringLiteral("--append"), QStringLiteral("--replay=none.csv")},
          "none.csv"},
     };
     for (const auto& Row : Rows) {
@@ -239,9 +242,9 @@ TEST_F(PanelProgram, WriteFailuresNameTheFileAndTheFault)
         GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (the test must run as root)";
     const QString Snapshot = Small.filePath(QStringLiteral("snap.png"));
     ASSERT_TRUE(WriteBytes(Small.filePath(QStringLiteral("fill")), QByteArray(60 * 1024, 'x')));
-    const TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM), {Design(), QStringLiteral("--headless"),
-                                                                  QStringLiteral("--duration=0.2"),
-                                                                  QStringLiteral("--snapshot"), Snapshot});
+    const TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM),
+                                  {Design(), QStringLiteral("--headless"), QStringLiteral("--duration=0.2"),
+                                   QStringLiteral("--snapshot"), Snapshot});
     QProcess::execute(QStringLiteral("umount"), {Small.path()});
     EXPECT_EQ(O.Status, 1);
     EXPECT_TRUE(O.Err.contains(Snapshot)) << O.Err.toStdString();
