@@ -1,8 +1,8 @@
 #include "viewer/PanelRun.h"
 
 #include "design/DesignFile.h"
-#include "live/PanelDriver.h"
 #include "panel/Panel.h"
+#include "live/ReplaySource.h"
 #include "render/RenderPicture.h"
 #include "viewer/PanelState.h"
 #include "viewer/WebViewServer.h"
@@ -22,12 +22,9 @@ TPanelRun::TPanelRun(const TPanelOptions& Options, QTextStream& Out, QTextStream
 
 TPanelRun::~TPanelRun()
 {
-    // The session's handlers reach the panel: the link goes before it does.
-    FSession.OnEvent = nullptr;
-    FSession.OnStatus = nullptr;
-    FSession.Disconnect();
-    FReplay.Stop();
+    // The sources' handlers reach the panel: they go before it does.
     FServer.reset();
+    FFeed.reset();
     if (FPanel)
         FPanel->OnPictureChange = nullptr;
 }
@@ -36,27 +33,31 @@ bool TPanelRun::Start(QString& Error)
 {
     if (!FPanel && !Open(Error))
         return false;
-    // Every option is checked, and every file read, before a file is made: a mistake in any of
-    // them leaves the disk as it was, an existing recording above all.
-    TMqttOptions Mqtt;
+    // Every option is checked, and the recording to play opened, before a file is made: a mistake
+    // in any of them leaves the disk as it was, an existing recording above all.
     const TRecordingWriter::TMode Mode =
         FOptions.Append ? TRecordingWriter::TMode::Append : TRecordingWriter::TMode::Create;
-    if ((!FOptions.Mqtt.isEmpty() && !LiveOptions(Mqtt, Error))
-        || (!FOptions.Record.isEmpty() && !TRecordingWriter::Check(FOptions.Record, Mode, Error)) || !StartHttp(Error)
-        || (!FOptions.Replay.isEmpty() && !FReplay.Start(FOptions.Replay, FOptions.Speed, Error)))
+    TFeedOptions Wanted;
+    if (!FeedOptions(Wanted, Error)
+        || (!FOptions.Record.isEmpty() && !TRecordingWriter::Check(FOptions.Record, Mode, Error)) || !StartHttp(Error))
         return false;
-    if (!FOptions.Record.isEmpty()) {
-        if (!FRecording.Open(FOptions.Record, Error, Mode)) {
-            FReplay.Stop();
-            return false;
-        }
-        FDriver->SetRecording(&FRecording);
-        FRecording.OnError = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
+    FFeed->OnEvent = [this](const TLiveEvent& E) {
+        if (OnEvent)
+            OnEvent(E);
+    };
+    FFeed->OnStatus = [this](const QString&, const TLinkStatus& S) { Status(S); };
+    FFeed->OnNotice = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
+    FFeed->OnFinished = [this] {
+        if (OnFinished)
+            OnFinished();
+    };
+    if (!FFeed->Start(Wanted, Error))
+        return false;
+    // Nothing has been told yet: the sources speak once the event loop runs.
+    if (!FOptions.Record.isEmpty() && !FFeed->StartRecording(FOptions.Record, Error, Mode)) {
+        FFeed->Stop();
+        return false;
     }
-    if (!FOptions.Mqtt.isEmpty())
-        return StartLive(Mqtt, Error);
-    if (!FOptions.Replay.isEmpty())
-        StartReplay();
     return true;
 }
 
@@ -73,7 +74,7 @@ bool TPanelRun::Open(QString& Error)
     FPanel = std::make_unique<TPanel>(FImage);
     if (!AddDesignIndicators(*Design, FOptions.Design, *FPanel, Error))
         return false;
-    FDriver = std::make_unique<TPanelDriver>(*FPanel);
+    FFeed = std::make_unique<TFeed>(*FPanel);
     FPanel->OnPictureChange = [this](const TRect& R) { PictureChanged(R); };
     return true;
 }
@@ -86,13 +87,6 @@ void TPanelRun::PictureChanged(const TRect& R)
         OnPictureChange(R);
 }
 
-void TPanelRun::Apply(const TLiveEvent& E)
-{
-    FDriver->Apply(E);
-    if (OnEvent)
-        OnEvent(E);
-}
-
 bool TPanelRun::StartHttp(QString& Error)
 {
     if (FOptions.Http.isEmpty())
@@ -100,7 +94,7 @@ bool TPanelRun::StartHttp(QString& Error)
     TWebViewOptions Web;
     if (!WebViewOptionsFrom(FOptions.Http, FOptions.Token, qgetenv("SCOPEBENCH_PANEL_TOKEN"), Web, Error))
         return false;
-    FSource = std::make_unique<TPanelFrameSource>(*FPanel, *FDriver);
+    FSource = std::make_unique<TPanelFrameSource>(*FPanel, FFeed->Driver());
     FServer = std::make_unique<TWebViewServer>(*FSource, Web);
     if (!FServer->Listen(Error)) {
         FServer.reset();
@@ -110,48 +104,31 @@ bool TPanelRun::StartHttp(QString& Error)
     return true;
 }
 
-bool TPanelRun::LiveOptions(TMqttOptions& Mqtt, QString& Error)
+// The run's broker or recording; neither: the design's other sources only.
+bool TPanelRun::FeedOptions(TFeedOptions& Feed, QString& Error)
 {
+    Feed.Replay = FOptions.Mqtt.isEmpty() ? FOptions.Replay : QString();
+    Feed.Speed = FOptions.Speed;
+    if (FOptions.Mqtt.isEmpty())
+        return true;
     const std::optional<TMqttEndpoint> Endpoint = ParseMqttUrl(FOptions.Mqtt, Error);
     if (!Endpoint)
         return false;
+    TMqttOptions Mqtt;
     Mqtt.Endpoint = *Endpoint;
     if (!Mqtt.Endpoint.User.isEmpty())
         Mqtt.Password = Password ? Password(Mqtt.Endpoint) : PasswordFromEnvironment();
     Mqtt.CaFile = FOptions.CaFile;
     Mqtt.Qos = FOptions.Qos;
     Mqtt.KeepAliveSeconds = FOptions.KeepAlive;
-    Mqtt.Protocol = TMqttProtocol::Auto;
-    FBroker = Mqtt.Endpoint.Text();
-    return CheckMqttOptions(Mqtt, Error);
-}
-
-bool TPanelRun::StartLive(const TMqttOptions& Mqtt, QString& Error)
-{
-    if (!FSession.SetBindings(FDriver->Bindings(), Error))
+    if (!CheckMqttOptions(Mqtt, Error))
         return false;
-    FDriver->SetOffline();
-    FSession.OnEvent = [this](const TLiveEvent& E) { Apply(E); };
-    FSession.OnStatus = [this](const TLinkStatus& S) { Status(S); };
-    FSession.OnNotice = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
-    return FSession.Connect(Mqtt, Error);
-}
-
-void TPanelRun::StartReplay()
-{
-    FDriver->SetOffline();
-    FReplay.OnEvent = [this](const TLiveEvent& E) { Apply(E); };
-    FReplay.OnNotice = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
-    FReplay.OnFinished = [this] {
-        if (OnFinished)
-            OnFinished();
-    };
+    Feed.Mqtt = Mqtt;
+    return true;
 }
 
 void TPanelRun::Status(const TLinkStatus& S)
 {
-    FReached = FReached || S.State == TLinkState::Connected;
-    FRefused = FRefused || S.State == TLinkState::Refused;
     if (!S.Message.isEmpty())
         FErr << S.Message << "\n" << Qt::flush;
     if (OnLink)
@@ -160,33 +137,28 @@ void TPanelRun::Status(const TLinkStatus& S)
 
 int TPanelRun::Finish()
 {
+    if (!FFeed)
+        return 0;
     // A recording that could not be played to its end is a failed run.
-    int Status = FReplay.Fault().isEmpty() ? 0 : Failed;
-    FReplay.Stop();
-    if (FDriver)
-        FDriver->PaintPending();
+    int Status = 0;
+    for (const auto& Source : FFeed->Sources())
+        if (const auto* Replay = dynamic_cast<const TReplaySource*>(Source.get()); Replay && !Replay->Fault().isEmpty())
+            Status = Failed;
+    FFeed->PaintPending();
     QString Error;
-    if (FPanel && !FOptions.Snapshot.isEmpty()
+    if (!FOptions.Snapshot.isEmpty()
         && !WriteRenderedPicture(FOptions.Snapshot, TRenderFormat::Png, FImage.Picture().Image(), Error)) {
         FErr << Error << "\n";
         Status = Failed;
     }
-    if (FRecording.IsOpen() && !FRecording.Close(Error)) {
+    if (FFeed->Recording() && !FFeed->StopRecording(Error)) {
         FErr << Error << "\n";
         Status = Failed;
     }
-    if (FDriver)
-        FDriver->SetRecording(nullptr);
-    const bool Live = FSession.Link().Running();
-    FSession.OnStatus = nullptr;
-    FSession.Disconnect();
-    if (Live && FRefused) {
-        FErr << QStringLiteral("Брокер %1 отказал во входе.").arg(FBroker) << "\n";
-        return Unreachable;
-    }
-    if (Live && !FReached) {
-        FErr << QStringLiteral("Брокер %1 так и не стал доступен за время работы.").arg(FBroker) << "\n";
-        return Unreachable;
-    }
-    return Status;
+    const QStringList Failures = FFeed->Failures();
+    FFeed->OnStatus = nullptr;
+    FFeed->Stop();
+    for (const QString& F : Failures)
+        FErr << F << "\n";
+    return Failures.isEmpty() ? Status : Unreachable;
 }
