@@ -194,12 +194,11 @@ TRecordingStream::TNext TRecordingStream::Next(TRecordingRow& Row, QString& Erro
         // Only a file that stops short of a line end was cut: an open quote before a final line
         // end is a fault of the text.
         const bool Last = Split == TSplit::Unended && FEnd && !Text.ends_with('\n');
-        if (Split == TSplit::Unended && FEnd && !Last)
-            Problem = QStringLiteral("кавычки не закрыты до конца файла");
+        const bool TooLong = (Split == TSplit::Unended && !FEnd) || (Last && Text.size() > std::size_t(RowMaxBytes));
+        if (TooLong)
+            Problem = QStringLiteral("строка длиннее %1 КиБ").arg(RowMaxBytes / 1024);
         else if (Split == TSplit::Unended && !Last)
-            Problem = QStringLiteral("строка длиннее %1 КиБ").arg(RowMaxBytes / 1024);
-        else if (Last && Text.size() > std::size_t(RowMaxBytes))
-            Problem = QStringLiteral("строка длиннее %1 КиБ").arg(RowMaxBytes / 1024);
+            Problem = QStringLiteral("кавычки не закрыты до конца файла");
         else if (Split != TSplit::Fault && !IsUtf8(Record))
             Problem = QStringLiteral("текст не в UTF-8");
         else if (Split != TSplit::Fault)
