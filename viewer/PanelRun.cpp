@@ -46,7 +46,11 @@ bool TPanelRun::Start(QString& Error)
             OnEvent(E);
     };
     FFeed->OnStatus = [this](const QString&, const TLinkStatus& S) { Status(S); };
-    FFeed->OnNotice = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
+    FFeed->OnNotice = [this](const QString& Text) {
+        FErr << Text << "\n" << Qt::flush;
+        if (OnNotice)
+            OnNotice(Text);
+    };
     FFeed->OnFinished = [this] {
         if (OnFinished)
             OnFinished();
