@@ -291,7 +291,8 @@ TEST_F(MqttLive, TlsWithATestCa)
 {
     StartBroker({{}, true});
     Use({Bind("v", "tls/v")});
-    Connect(Broker.Url(QString(), true), QString(), Broker.CaFile());
+    // MQTT 5 connects with its declared packet size through TLS as well.
+    Connect(Broker.Url(QString(), true), QString(), Broker.CaFile(), TMqttProtocol::Auto);
     ASSERT_TRUE(WaitConnected()) << Broker.Log().toStdString();
     Publish("tls/v", "42");
     ASSERT_TRUE(WaitQuality("v", TValueQuality::Good));
