@@ -152,7 +152,14 @@ void TForm1::RecordClick()
     int Index = 1;
     if (!FPrompt.SaveFileDialog(RecordingFilter(), FileName, Index))
         return;
-    if (!FData->StartRecording(FileName, Error))
+    // As with a design: an existing file is replaced only when the user says so.
+    const bool Exists = QFileInfo(FileName).isFile();
+    if (Exists
+        && !FPrompt.YesNoBox(QStringLiteral("Файл с именем : \r\n") + FileName
+                             + QStringLiteral("\r\nУже существует. Заменить его?")))
+        return;
+    if (!FData->StartRecording(FileName, Error,
+                               Exists ? TRecordingWriter::TMode::Replace : TRecordingWriter::TMode::Create))
         FPrompt.ErrorBox(Error);
 }
 

@@ -186,11 +186,11 @@ void TFeed::ShowQualities()
     }
 }
 
-bool TFeed::StartRecording(const QString& FileName, QString& Error)
+bool TFeed::StartRecording(const QString& FileName, QString& Error, TRecordingWriter::TMode Mode)
 {
     if (Recording() && !StopRecording(Error))
         return false;
-    if (!FRecording.Open(FileName, Error))
+    if (!FRecording.Open(FileName, Error, Mode))
         return false;
     FDriver->SetRecording(&FRecording);
     return true;

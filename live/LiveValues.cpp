@@ -3,6 +3,8 @@
 #include "live/LiveClock.h"
 #include "live/payload/PayloadValue.h"
 
+#include "graphics/Excerpt.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -20,6 +22,11 @@ QString NotReceived()
 }
 
 }  // namespace
+
+QString SubscriptionRefusedText(const QString& Topic)
+{
+    return QStringLiteral("брокер отказал в подписке на тему «%1»").arg(Excerpt(Topic));
+}
 
 TLiveValues::TLiveValues() : FOfflineReason(QStringLiteral("нет связи с брокером"))
 {
@@ -105,6 +112,17 @@ void TLiveValues::Apply(const TMqttMessage& Message)
         else
             Change(Index, TValueQuality::Bad, PayloadFaultText(Read.Fault, Field), Message.TimeMs);
     }
+}
+
+void TLiveValues::Refuse(const QString& Topic)
+{
+    const auto It = FByTopic.constFind(Topic.toUtf8());
+    if (It == FByTopic.cend())
+        return;
+    const QString Reason = SubscriptionRefusedText(Topic);
+    const qint64 Now = LiveNowMs();
+    for (const int Index : *It)
+        Change(Index, TValueQuality::Bad, Reason, Now);
 }
 
 void TLiveValues::Good(int Index, double Value, qint64 TimeMs)

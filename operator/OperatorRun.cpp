@@ -2,6 +2,7 @@
 
 #include "design/DesignFile.h"
 #include "panel/Panel.h"
+#include "live/recording/ReplaySource.h"
 #include "render/RenderPicture.h"
 #include "operator/PanelState.h"
 #include "operator/web/WebViewServer.h"
@@ -32,24 +33,36 @@ bool TPanelRun::Start(QString& Error)
 {
     if (!FPanel && !Open(Error))
         return false;
-    if (!FOptions.Record.isEmpty() && !FFeed->StartRecording(FOptions.Record, Error))
-        return false;
-    if (!StartHttp(Error))
-        return false;
+    // Every option is checked, and the recording to play opened, before a file is made: a mistake
+    // in any of them leaves the disk as it was, an existing recording above all.
+    const TRecordingWriter::TMode Mode =
+        FOptions.Append ? TRecordingWriter::TMode::Append : TRecordingWriter::TMode::Create;
     TFeedOptions Wanted;
-    if (!FeedOptions(Wanted, Error))
+    if (!FeedOptions(Wanted, Error)
+        || (!FOptions.Record.isEmpty() && !TRecordingWriter::Check(FOptions.Record, Mode, Error)) || !StartHttp(Error))
         return false;
     FFeed->OnEvent = [this](const TLiveEvent& E) {
         if (OnEvent)
             OnEvent(E);
     };
     FFeed->OnStatus = [this](const QString&, const TLinkStatus& S) { Status(S); };
-    FFeed->OnNotice = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
+    FFeed->OnNotice = [this](const QString& Text) {
+        FErr << Text << "\n" << Qt::flush;
+        if (OnNotice)
+            OnNotice(Text);
+    };
     FFeed->OnFinished = [this] {
         if (OnFinished)
             OnFinished();
     };
-    return FFeed->Start(Wanted, Error);
+    if (!FFeed->Start(Wanted, Error))
+        return false;
+    // Nothing has been told yet: the sources speak once the event loop runs.
+    if (!FOptions.Record.isEmpty() && !FFeed->StartRecording(FOptions.Record, Error, Mode)) {
+        FFeed->Stop();
+        return false;
+    }
+    return true;
 }
 
 bool TPanelRun::Open(QString& Error)
@@ -112,6 +125,8 @@ bool TPanelRun::FeedOptions(TFeedOptions& Feed, QString& Error)
     Mqtt.CaFile = FOptions.CaFile;
     Mqtt.Qos = FOptions.Qos;
     Mqtt.KeepAliveSeconds = FOptions.KeepAlive;
+    if (!CheckMqttOptions(Mqtt, Error))
+        return false;
     Feed.Mqtt = Mqtt;
     return true;
 }
@@ -128,7 +143,11 @@ int TPanelRun::Finish()
 {
     if (!FFeed)
         return 0;
+    // A recording that could not be played to its end is a failed run.
     int Status = 0;
+    for (const auto& Source : FFeed->Sources())
+        if (const auto* Replay = dynamic_cast<const TReplaySource*>(Source.get()); Replay && !Replay->Fault().isEmpty())
+            Status = Failed;
     FFeed->PaintPending();
     QString Error;
     if (!FOptions.Snapshot.isEmpty()

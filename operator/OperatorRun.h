@@ -41,6 +41,9 @@ public:
     std::function<void(const TRect&)> OnPictureChange;
     // The link's state, after the run took note of it.
     std::function<void(const TLinkStatus&)> OnLink;
+    // A source's notice (Russian: a refused subscription, a flood, a torn recording), after it went
+    // to the error stream.
+    std::function<void(const QString&)> OnNotice;
     // A live or replayed event, after the panel was driven by it.
     TLiveEventHandler OnEvent;
     // The password for a broker address with a user; the environment's when unset.

@@ -1,5 +1,7 @@
 #include "operator/PanelOptions.h"
 
+#include "graphics/Excerpt.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -21,21 +23,23 @@ bool ParseNumber(const QString& Text, double& Value)
 bool CheckNumbers(const QCommandLineParser& Parser, TPanelOptions& O, QString& Error)
 {
     if (Parser.isSet(QStringLiteral("duration"))
-        && (!ParseNumber(Parser.value(QStringLiteral("duration")), O.Duration) || O.Duration <= 0)) {
-        Error = QStringLiteral("Параметр --duration «%1»: нужно положительное число секунд.")
-                    .arg(Parser.value(QStringLiteral("duration")));
+        && (!ParseNumber(Parser.value(QStringLiteral("duration")), O.Duration) || O.Duration <= 0
+            || O.Duration > PanelMaxDurationSeconds)) {
+        Error = QStringLiteral("Параметр --duration «%1»: нужно положительное число секунд, не больше %2.")
+                    .arg(Excerpt(Parser.value(QStringLiteral("duration"))))
+                    .arg(PanelMaxDurationSeconds, 0, 'f', 0);
         return false;
     }
     if (Parser.isSet(QStringLiteral("speed"))
         && (!ParseNumber(Parser.value(QStringLiteral("speed")), O.Speed) || O.Speed < 1)) {
         Error = QStringLiteral("Параметр --speed «%1»: нужно число не меньше 1.")
-                    .arg(Parser.value(QStringLiteral("speed")));
+                    .arg(Excerpt(Parser.value(QStringLiteral("speed"))));
         return false;
     }
     if (Parser.isSet(QStringLiteral("qos"))) {
         const QString Q = Parser.value(QStringLiteral("qos"));
         if (Q != QLatin1String("0") && Q != QLatin1String("1")) {
-            Error = QStringLiteral("Параметр --qos «%1»: допустимы только 0 и 1.").arg(Q);
+            Error = QStringLiteral("Параметр --qos «%1»: допустимы только 0 и 1.").arg(Excerpt(Q));
             return false;
         }
         O.Qos = Q.toInt();
@@ -45,11 +49,22 @@ bool CheckNumbers(const QCommandLineParser& Parser, TPanelOptions& O, QString& E
         bool Whole = false;
         O.KeepAlive = K.trimmed().toInt(&Whole);
         if (!Whole || O.KeepAlive < 5 || O.KeepAlive > 65535) {
-            Error = QStringLiteral("Параметр --keepalive «%1»: нужно целое число секунд от 5 до 65535.").arg(K);
+            Error =
+                QStringLiteral("Параметр --keepalive «%1»: нужно целое число секунд от 5 до 65535.").arg(Excerpt(K));
             return false;
         }
     }
     return true;
+}
+
+// Whether two names reach one file (through links, too, when it exists).
+bool SameFile(const QString& A, const QString& B)
+{
+    const QFileInfo First(A);
+    const QFileInfo Second(B);
+    if (First.absoluteFilePath() == Second.absoluteFilePath())
+        return true;
+    return First.exists() && Second.exists() && First.canonicalFilePath() == Second.canonicalFilePath();
 }
 
 bool CheckCombination(const QCommandLineParser& Parser, const TPanelOptions& O, QString& Error)
@@ -64,7 +79,13 @@ bool CheckCombination(const QCommandLineParser& Parser, const TPanelOptions& O, 
              && O.Mqtt.isEmpty())
         Error = QStringLiteral("Параметры --cafile, --qos и --keepalive задаются только вместе с --mqtt.");
     else if (!O.Snapshot.isEmpty() && QFileInfo(O.Snapshot).suffix().toLower() != QLatin1String("png"))
-        Error = QStringLiteral("Снимок «%1»: расширение должно быть .png.").arg(O.Snapshot);
+        Error = QStringLiteral("Снимок «%1»: расширение должно быть .png.").arg(Excerpt(O.Snapshot));
+    else if (O.Append && O.Record.isEmpty())
+        Error = QStringLiteral("Параметр --append задаётся только вместе с --record.");
+    else if (!O.Record.isEmpty() && !O.Replay.isEmpty() && SameFile(O.Record, O.Replay))
+        Error = QStringLiteral("Запись «%1» воспроизводится и не может одновременно записываться: задайте для --record "
+                               "другой файл.")
+                    .arg(Excerpt(O.Record));
     return Error.isEmpty();
 }
 
@@ -72,9 +93,9 @@ QString ParserError(const QCommandLineParser& Parser)
 {
     // The parser's own reasons are English: say it in the user's words.
     if (!Parser.unknownOptionNames().isEmpty())
-        return QStringLiteral("Неизвестный параметр «%1».").arg(Parser.unknownOptionNames().first());
+        return QStringLiteral("Неизвестный параметр «%1».").arg(Excerpt(Parser.unknownOptionNames().first()));
     // "Missing value after '--mqtt'.": the option's name is between the quotes.
-    return QStringLiteral("Параметр %1 задан без значения.").arg(Parser.errorText().section(u'\'', 1, 1));
+    return QStringLiteral("Параметр %1 задан без значения.").arg(Excerpt(Parser.errorText().section(u'\'', 1, 1)));
 }
 
 }  // namespace
@@ -89,8 +110,9 @@ QString PanelUsage()
         "  --speed X             скорость воспроизведения (не меньше 1)\n"
         "  --headless            без окна и без экрана\n"
         "  --fullscreen          окно во весь экран (F11 переключает)\n"
-        "  --duration СЕКУНДЫ    завершить работу через столько секунд\n"
-        "  --record ЗАПИСЬ.csv   записывать значения и смены качества\n"
+        "  --duration СЕКУНДЫ    завершить работу через столько секунд (не больше 2147483)\n"
+        "  --record ЗАПИСЬ.csv   записывать значения и смены качества (существующий файл не заменяется)\n"
+        "  --append              дописывать в существующую запись --record\n"
         "  --snapshot СНИМОК.png в конце записать снимок панели\n"
         "  --cafile ФАЙЛ         сертификаты для mqtts (PEM)\n"
         "  --qos 0|1             QoS подписки\n"
@@ -110,9 +132,9 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     };
     Parser.addOptions({Valued("mqtt"), Valued("replay"), Valued("speed"),
                        QCommandLineOption(QStringLiteral("headless")), QCommandLineOption(QStringLiteral("fullscreen")),
-                       Valued("duration"), Valued("record"), Valued("snapshot"), Valued("cafile"), Valued("qos"),
-                       Valued("keepalive"), Valued("http"), Valued("token"),
-                       QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
+                       Valued("duration"), Valued("record"), QCommandLineOption(QStringLiteral("append")),
+                       Valued("snapshot"), Valued("cafile"), Valued("qos"), Valued("keepalive"), Valued("http"),
+                       Valued("token"), QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);
         return false;
@@ -132,6 +154,7 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     O.Replay = Parser.value(QStringLiteral("replay"));
     O.Fullscreen = Parser.isSet(QStringLiteral("fullscreen"));
     O.Record = Parser.value(QStringLiteral("record"));
+    O.Append = Parser.isSet(QStringLiteral("append"));
     O.Snapshot = Parser.value(QStringLiteral("snapshot"));
     O.CaFile = Parser.value(QStringLiteral("cafile"));
     O.Http = Parser.value(QStringLiteral("http"));

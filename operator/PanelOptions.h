@@ -15,6 +15,7 @@ struct TPanelOptions {
     bool Fullscreen = false;  // the window over the whole screen from the start
     double Duration = 0;      // seconds; 0: until SIGINT or SIGTERM
     QString Record;
+    bool Append = false;  // --append: rows go after an existing --record file's
     QString Snapshot;
     QString CaFile;
     int Qos = 0;
@@ -28,3 +29,7 @@ struct TPanelOptions {
 bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& Options, QString& Error);
 
 QString PanelUsage();
+
+// The longest --duration, about 24 days: its milliseconds fit a timer's count. A run meant to go on
+// longer is given none.
+inline constexpr double PanelMaxDurationSeconds = 2147483;

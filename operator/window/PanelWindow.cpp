@@ -83,6 +83,8 @@ bool TPanelWindow::OpenDesign(const QString& FileName, QString& Error)
             FLastValue = QTime::currentTime();
     };
     FRun->OnFinished = [this] { FReplayDone = true; };
+    // Said in the status line for a while, as the workbench does, over the link's own text.
+    FRun->OnNotice = [this](const QString& Text) { statusBar()->showMessage(Text, NoticeMs); };
     ShowPicture();
     setWindowTitle(QStringLiteral("%1 — Панель ScopeBench").arg(QFileInfo(FileName).fileName()));
     FFit = true;

@@ -55,6 +55,7 @@ public:
     bool FitMode() const { return FFit; }
     // The status line's parts, separated by " | ", and whether it is shown.
     QString StatusText() const;
+    static constexpr int NoticeMs = 30000;  // how long a source's notice stays in the status line
     bool StatusShown() const;
 
 protected:

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTcpServer>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -219,6 +220,20 @@ TEST_F(PanelWindowTest, BrokerValueReachesThePictureAndALostLinkComesBack)
     EXPECT_TRUE(W->isVisible());
     ASSERT_TRUE(Broker.Restart(Error)) << Error.toStdString();
     ASSERT_TRUE(WaitFor([&] { return W->StatusText().contains(Connected); })) << W->StatusText().toStdString();
+}
+
+TEST_F(PanelWindowTest, ARefusedSubscriptionIsSaidOnceInTheStatusLine)
+{
+    TMosquittoBroker Broker;
+    Broker.SetSubscribeOnly({QStringLiteral("plant/p2")});
+    QString Error;
+    ASSERT_TRUE(Broker.Start({}, Error)) << Error.toStdString();
+    Options.Mqtt = Broker.Url();
+    const auto W = Open();
+    ASSERT_TRUE(WaitFor([&] { return W->statusBar()->currentMessage().contains(QStringLiteral("«plant/p1»")); }))
+        << W->statusBar()->currentMessage().toStdString() << ErrText.toStdString();
+    EXPECT_TRUE(W->StatusText().contains(QStringLiteral("Не в норме: 2"))) << W->StatusText().toStdString();
+    EXPECT_EQ(ErrText.count(QStringLiteral("отказал в подписке")), 1) << ErrText.toStdString();
 }
 
 TEST_F(PanelWindowTest, PasswordFromTheEnvironmentAndARefusedLoginShownWithItsSlowRetry)
