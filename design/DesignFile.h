@@ -24,6 +24,16 @@ struct TSourceDesign {
     bool operator==(const TSourceDesign&) const = default;
 };
 
+// An indicator's alarm and how it keeps from chattering. Absent from a design: these defaults.
+struct TAlarmDesign {
+    bool Enabled = true;
+    long double DelayOn = 0;   // seconds an abnormal zone must hold before the alarm is raised
+    long double DelayOff = 0;  // seconds normal must hold before the alarm counts as returned
+    long double Deadband = 0;  // in the indicator's units: how far back past a bound a return must go
+
+    bool operator==(const TAlarmDesign&) const = default;
+};
+
 // The id a version 1 design's one indicator gets, and the one a new indicator design starts with.
 inline constexpr char DesignFirstId[] = "scope1";
 
@@ -42,6 +52,7 @@ struct TIndicatorDesign {
     TValueControl Mode = vcOff;
     int Filter = 0;                       // the low-pass filter's length
     std::optional<TSourceDesign> Source;  // none: the values come from elsewhere
+    std::optional<TAlarmDesign> Alarm;    // none: the defaults, and no key in the file
 
     // Equal values; a bitwise comparison of the reals is the caller's (0 == -0 here).
     bool operator==(const TIndicatorDesign&) const = default;
