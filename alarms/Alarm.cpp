@@ -7,14 +7,10 @@ const char* AlarmStateToken(const TAlarm& Alarm)
     if (Alarm.Shelved)
         return "shelved";
     switch (Alarm.State) {
-    case TAlarmState::Active:
-        return "active";
-    case TAlarmState::Acked:
-        return "acked";
-    case TAlarmState::Returned:
-        return "returned";
-    case TAlarmState::Normal:
-        break;
+    case TAlarmState::Active: return "active";
+    case TAlarmState::Acked: return "acked";
+    case TAlarmState::Returned: return "returned";
+    case TAlarmState::Normal: break;
     }
     return "";
 }
@@ -24,14 +20,10 @@ QString AlarmStateName(const TAlarm& Alarm)
     if (Alarm.Shelved)
         return QStringLiteral("Отложена");
     switch (Alarm.State) {
-    case TAlarmState::Active:
-        return QStringLiteral("Активна");
-    case TAlarmState::Acked:
-        return QStringLiteral("Квитирована");
-    case TAlarmState::Returned:
-        return QStringLiteral("Вернулась");
-    case TAlarmState::Normal:
-        break;
+    case TAlarmState::Active: return QStringLiteral("Активна");
+    case TAlarmState::Acked: return QStringLiteral("Квитирована");
+    case TAlarmState::Returned: return QStringLiteral("Вернулась");
+    case TAlarmState::Normal: break;
     }
     return QStringLiteral("Норма");
 }

@@ -21,8 +21,8 @@ struct TAlarm {
     // The abnormal zone it is in; for a returned alarm the one it left, for a shelved normal one the
     // last it had.
     TFedZone Zone = TFedZone::Alarm;
-    qint64 SinceWallMs = 0;  // when it was raised (epoch ms)
-    qint64 SinceRunMs = 0;   // the same on the values' own time
+    qint64 SinceWallMs = 0;            // when it was raised (epoch ms)
+    qint64 SinceRunMs = 0;             // the same on the values' own time
     std::optional<long double> Value;  // the last filtered value
     TValueQuality Quality = TValueQuality::Good;
     bool Shelved = false;

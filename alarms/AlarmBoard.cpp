@@ -7,7 +7,9 @@
 #include <algorithm>
 
 TAlarmBoard::TAlarmBoard(const std::vector<TAlarmPoint>& Points, TAlarmTimeBase Base)
-    : SteadyNow(LiveNowMs), WallNow([] { return QDateTime::currentMSecsSinceEpoch(); }), FBase(Base)
+    : SteadyNow(LiveNowMs),
+      WallNow([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      FBase(Base)
 {
     for (const TAlarmPoint& Setup : Points) {
         TPoint& P = FPoints[Setup.Id];

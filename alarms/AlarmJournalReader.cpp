@@ -81,8 +81,7 @@ std::optional<TAlarmRow> RowOf(const QByteArray& Line)
 }
 }  // namespace
 
-std::optional<TAlarmJournalRead> AlarmJournalFromBytes(const QByteArray& Bytes, const QString& FileName,
-                                                       QString& Error)
+std::optional<TAlarmJournalRead> AlarmJournalFromBytes(const QByteArray& Bytes, const QString& FileName, QString& Error)
 {
     TAlarmJournalRead Read;
     const QList<QByteArray> Lines = Bytes.split('\n');

@@ -3,28 +3,20 @@
 #include <QLocale>
 
 namespace {
-constexpr TAlarmEvent AllEvents[] = {TAlarmEvent::Raise,  TAlarmEvent::Change,   TAlarmEvent::Return,
-                                     TAlarmEvent::Ack,    TAlarmEvent::Shelve,   TAlarmEvent::Unshelve,
-                                     TAlarmEvent::Normal};
+constexpr TAlarmEvent AllEvents[] = {TAlarmEvent::Raise,  TAlarmEvent::Change,   TAlarmEvent::Return, TAlarmEvent::Ack,
+                                     TAlarmEvent::Shelve, TAlarmEvent::Unshelve, TAlarmEvent::Normal};
 }  // namespace
 
 const char* AlarmEventToken(TAlarmEvent Event)
 {
     switch (Event) {
-    case TAlarmEvent::Raise:
-        return "raise";
-    case TAlarmEvent::Change:
-        return "change";
-    case TAlarmEvent::Return:
-        return "return";
-    case TAlarmEvent::Ack:
-        return "ack";
-    case TAlarmEvent::Shelve:
-        return "shelve";
-    case TAlarmEvent::Unshelve:
-        return "unshelve";
-    case TAlarmEvent::Normal:
-        return "normal";
+    case TAlarmEvent::Raise: return "raise";
+    case TAlarmEvent::Change: return "change";
+    case TAlarmEvent::Return: return "return";
+    case TAlarmEvent::Ack: return "ack";
+    case TAlarmEvent::Shelve: return "shelve";
+    case TAlarmEvent::Unshelve: return "unshelve";
+    case TAlarmEvent::Normal: return "normal";
     }
     return "";
 }

@@ -13,15 +13,11 @@ bool IsNormal(TFedZone Zone)
 int ZoneSeverity(TFedZone Zone)
 {
     switch (Zone) {
-    case TFedZone::Warning:
-        return 1;
+    case TFedZone::Warning: return 1;
     case TFedZone::Alarm:
-    case TFedZone::Error:
-        return 2;
-    case TFedZone::Off:
-        return 3;
-    default:
-        return 0;
+    case TFedZone::Error: return 2;
+    case TFedZone::Off: return 3;
+    default: return 0;
     }
 }
 
@@ -33,28 +29,21 @@ TAlarmPriority ZonePriority(TFedZone Zone)
 const char* ZoneToken(TFedZone Zone)
 {
     switch (Zone) {
-    case TFedZone::Positive:
-        return "positive";
-    case TFedZone::Negative:
-        return "negative";
-    case TFedZone::Warning:
-        return "warning";
-    case TFedZone::Alarm:
-        return "alarm";
-    case TFedZone::Off:
-        return "off";
-    case TFedZone::Error:
-        return "error";
-    case TFedZone::None:
-        break;
+    case TFedZone::Positive: return "positive";
+    case TFedZone::Negative: return "negative";
+    case TFedZone::Warning: return "warning";
+    case TFedZone::Alarm: return "alarm";
+    case TFedZone::Off: return "off";
+    case TFedZone::Error: return "error";
+    case TFedZone::None: break;
     }
     return "";
 }
 
 std::optional<TFedZone> ZoneFromToken(QStringView Token)
 {
-    for (TFedZone Zone : {TFedZone::Positive, TFedZone::Negative, TFedZone::Warning, TFedZone::Alarm, TFedZone::Off,
-                          TFedZone::Error})
+    for (TFedZone Zone :
+         {TFedZone::Positive, TFedZone::Negative, TFedZone::Warning, TFedZone::Alarm, TFedZone::Off, TFedZone::Error})
         if (Token == QLatin1String(ZoneToken(Zone)))
             return Zone;
     return std::nullopt;
@@ -65,14 +54,10 @@ TFedZone FedZoneOf(std::optional<TValueZone> Zone)
     if (!Zone)
         return TFedZone::Off;
     switch (*Zone) {
-    case vzPositive:
-        return TFedZone::Positive;
-    case vzNegative:
-        return TFedZone::Negative;
-    case vzWarning:
-        return TFedZone::Warning;
-    case vzAlarm:
-        return TFedZone::Alarm;
+    case vzPositive: return TFedZone::Positive;
+    case vzNegative: return TFedZone::Negative;
+    case vzWarning: return TFedZone::Warning;
+    case vzAlarm: return TFedZone::Alarm;
     }
     return TFedZone::Off;
 }
@@ -86,18 +71,12 @@ QString ZoneName(TFedZone Zone)
 {
     switch (Zone) {
     case TFedZone::Positive:
-    case TFedZone::Negative:
-        return QStringLiteral("норма");
-    case TFedZone::Warning:
-        return QStringLiteral("предупреждение");
-    case TFedZone::Alarm:
-        return QStringLiteral("авария");
-    case TFedZone::Off:
-        return QStringLiteral("вне шкалы");
-    case TFedZone::Error:
-        return QStringLiteral("ошибка");
-    case TFedZone::None:
-        break;
+    case TFedZone::Negative: return QStringLiteral("норма");
+    case TFedZone::Warning: return QStringLiteral("предупреждение");
+    case TFedZone::Alarm: return QStringLiteral("авария");
+    case TFedZone::Off: return QStringLiteral("вне шкалы");
+    case TFedZone::Error: return QStringLiteral("ошибка");
+    case TFedZone::None: break;
     }
     return {};
 }

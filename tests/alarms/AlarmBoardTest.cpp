@@ -11,7 +11,9 @@ struct TStateCase {
 };
 
 const TStateCase StateCases[] = {
-    {"raised then returned unacknowledged stays listed", {"70", "10"}, {"raise:warning", "return:positive"},
+    {"raised then returned unacknowledged stays listed",
+     {"70", "10"},
+     {"raise:warning", "return:positive"},
      TAlarmState::Returned},
     {"returned then acknowledged leaves the list",
      {"70", "10", "ack"},
@@ -61,13 +63,12 @@ TEST_P(AlarmStateTable, RowsAndFinalState)
     EXPECT_EQ(Board->Has(QStringLiteral("t1")), Case.Final != TAlarmState::Normal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Alarms, AlarmStateTable, ::testing::ValuesIn(StateCases),
-                         [](const auto& Info) {
-                             std::string Name;
-                             for (const char* C = Info.param.Name; *C; ++C)
-                                 Name += std::isalnum(static_cast<unsigned char>(*C)) ? *C : '_';
-                             return Name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Alarms, AlarmStateTable, ::testing::ValuesIn(StateCases), [](const auto& Info) {
+    std::string Name;
+    for (const char* C = Info.param.Name; *C; ++C)
+        Name += std::isalnum(static_cast<unsigned char>(*C)) ? *C : '_';
+    return Name;
+});
 
 TEST_F(AlarmFixture, RowsCarryValueUserAndTime)
 {
@@ -127,7 +128,7 @@ TEST_F(AlarmFixture, IndicatorWithNoValueIsNotListed)
 
 TEST_F(AlarmFixture, ListOrderAndCounts)
 {
-    Feed(70, 100);                    // t1 warning, low
+    Feed(70, 100);                       // t1 warning, low
     Feed(5, 200, QStringLiteral("sw"));  // sw error, high, newer
     Board->Acknowledge(QStringLiteral("sw"), {});
     std::vector<TAlarm> List = Board->Alarms();
@@ -139,7 +140,7 @@ TEST_F(AlarmFixture, ListOrderAndCounts)
     EXPECT_EQ(Counts.Sounding, TAlarmPriority::Low);
     EXPECT_EQ(AlarmCountsText(Counts), QStringLiteral("Аварий: 2, не квитировано: 1"));
 
-    Feed(90, 300);  // t1 high now, and newest
+    Feed(90, 300);                        // t1 high now, and newest
     Feed(10, 400, QStringLiteral("sw"));  // sw returned while acknowledged: gone
     Board->AcknowledgeAll(QStringLiteral("оператор"));
     Counts = Board->Counts();

@@ -51,7 +51,7 @@ protected:
         Steady = RunMs;
         Wall = Event.WallMs;
         const TFedZone Zone = Id == QLatin1String("sw") ? (X > 1 ? TFedZone::Error : TFedZone::Positive)
-                                                         : FedZoneOf(DecideZone(vcThreshold, Threshold().Bounds, X));
+                                                        : FedZoneOf(DecideZone(vcThreshold, Threshold().Bounds, X));
         Board->Taken(TFedEvent{Event, X, Zone});
     }
 

@@ -100,8 +100,7 @@ TEST_F(AlarmTime, ShelvingEndsOnRunTime)
     Feed(90, 1000);
     Steady = 1000;
     QString Error;
-    ASSERT_TRUE(Board->Shelve(QStringLiteral("t1"), 15, QStringLiteral("ремонт датчика"), QStringLiteral("ив"),
-                              Error))
+    ASSERT_TRUE(Board->Shelve(QStringLiteral("t1"), 15, QStringLiteral("ремонт датчика"), QStringLiteral("ив"), Error))
         << Error.toStdString();
     EXPECT_EQ(Board->Counts().Listed, 0);
     EXPECT_EQ(Board->Counts().Shelved, 1);
