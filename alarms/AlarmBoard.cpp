@@ -64,11 +64,11 @@ void TAlarmBoard::Taken(const TFedEvent& E)
 {
     const TLiveEvent& Event = E.Event;
     auto It = FPoints.find(Event.Id);
-    if (It == FPoints.end() && E.Zone == TFedZone::None)
+    if (It == FPoints.end() || It->second.Alarm.Link)
         return;
     Note(Event);
     AdvanceTo(Event.RunMs);
-    TPoint& P = It != FPoints.end() ? It->second : PointFor(Event.Id);
+    TPoint& P = It->second;
     ++FRevision;
     P.Alarm.Quality = Event.Quality;
     if (Event.Quality != TValueQuality::Good || !E.Filtered || E.Zone == TFedZone::None) {

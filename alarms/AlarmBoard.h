@@ -31,8 +31,8 @@ public:
     TAlarmBoard(const TAlarmBoard&) = delete;
     TAlarmBoard& operator=(const TAlarmBoard&) = delete;
 
-    // An event of an indicator with no point gets the default settings (no deadband) when its zone
-    // is not None. A value that is not good raises and clears nothing.
+    // An event of an indicator that is none of the points is ignored: it has no alarm. A value that
+    // is not good raises and clears nothing.
     void Taken(const TFedEvent& E) override;
     // Lost or refused for LinkAlarmAfterMs raises "link:" + Source; connected again returns it.
     void LinkChanged(const QString& Source, const TLinkStatus& Status) override;

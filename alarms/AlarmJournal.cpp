@@ -66,13 +66,13 @@ bool CutTornTail(int Fd, off_t& Size)
 }
 }  // namespace
 
-bool TAlarmJournal::Open(const QString& FileName, QString& Error)
+bool TAlarmJournal::Open(const QString& FileName, QString& Error, bool Fresh)
 {
     Close();
     FFileName = FileName;
     FError.clear();
     const QByteArray Path = QFile::encodeName(FileName);
-    const int Fd = ::open(Path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int Fd = ::open(Path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | (Fresh ? O_TRUNC : 0), 0600);
     struct stat Info {};
     if (Fd < 0 || ::fstat(Fd, &Info) != 0) {
         Error = QStringLiteral("Журнал аварий %1 не открыть: %2").arg(FileName, SystemErrorText(errno));

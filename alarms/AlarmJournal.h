@@ -26,8 +26,9 @@ public:
     TAlarmJournal(const TAlarmJournal&) = delete;
     TAlarmJournal& operator=(const TAlarmJournal&) = delete;
 
-    // False with a Russian reason naming the file.
-    bool Open(const QString& FileName, QString& Error);
+    // False with a Russian reason naming the file. Fresh: the file is emptied first (a check run's
+    // own output), else rows are appended to what it holds.
+    bool Open(const QString& FileName, QString& Error, bool Fresh = false);
     bool IsOpen() const { return FFd >= 0; }
     // False once writing failed; Error() then says why (told once).
     bool Write(const TAlarmRow& Row);

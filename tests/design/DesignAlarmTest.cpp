@@ -138,25 +138,25 @@ TEST_P(BadAlarmTest, IsRefusedNamingTheFileTheIndicatorAndTheKey)
     EXPECT_TRUE(Message.contains(QString::fromUtf8(Row.Says))) << Message.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadAlarmTest,
-    ::testing::Values(
-        TBadAlarm{"InVersionTwo", "\"version\": 3", "\"version\": 2", "indicators[0].alarm", "неизвестный ключ"},
-        TBadAlarm{"NotAnObject", "\"alarm\": {", "\"alarm\": true, \"x\": {", "indicators[0].alarm",
-                  "ожидается объект"},
-        TBadAlarm{"EnabledString", "\"enabled\": true", "\"enabled\": \"yes\"", "indicators[0].alarm.enabled",
-                  "true или false"},
-        TBadAlarm{"DelayNegative", "\"delayOn\": 2", "\"delayOn\": -1", "indicators[0].alarm.delayOn",
-                  "индикатор «pressure»"},
-        TBadAlarm{"DelayTooLong", "\"delayOff\": 0.5", "\"delayOff\": 86401", "indicators[0].alarm.delayOff",
-                  "от 0 до 86400"},
-        TBadAlarm{"DeadbandNegative", "\"deadband\": 1.5", "\"deadband\": -0.1", "indicators[0].alarm.deadband",
-                  "индикатор «pressure»"},
-        TBadAlarm{"DeadbandHuge", "\"deadband\": 1.5", "\"deadband\": 1e99999", "indicators[0].alarm.deadband",
-                  "слишком велико"},
-        TBadAlarm{"UnknownKey", "\"deadband\": 1.5", "\"deadband\": 1.5, \"sound\": 1", "indicators[0].alarm.sound",
-                  "неизвестный ключ"}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadAlarmTest,
+                         ::testing::Values(TBadAlarm{"InVersionTwo", "\"version\": 3", "\"version\": 2",
+                                                     "indicators[0].alarm", "неизвестный ключ"},
+                                           TBadAlarm{"NotAnObject", "\"alarm\": {", "\"alarm\": true, \"x\": {",
+                                                     "indicators[0].alarm", "ожидается объект"},
+                                           TBadAlarm{"EnabledString", "\"enabled\": true", "\"enabled\": \"yes\"",
+                                                     "indicators[0].alarm.enabled", "true или false"},
+                                           TBadAlarm{"DelayNegative", "\"delayOn\": 2", "\"delayOn\": -1",
+                                                     "indicators[0].alarm.delayOn", "индикатор «pressure»"},
+                                           TBadAlarm{"DelayTooLong", "\"delayOff\": 0.5", "\"delayOff\": 86401",
+                                                     "indicators[0].alarm.delayOff", "от 0 до 86400"},
+                                           TBadAlarm{"DeadbandNegative", "\"deadband\": 1.5", "\"deadband\": -0.1",
+                                                     "indicators[0].alarm.deadband", "индикатор «pressure»"},
+                                           TBadAlarm{"DeadbandHuge", "\"deadband\": 1.5", "\"deadband\": 1e99999",
+                                                     "indicators[0].alarm.deadband", "слишком велико"},
+                                           TBadAlarm{"UnknownKey", "\"deadband\": 1.5",
+                                                     "\"deadband\": 1.5, \"sound\": 1", "indicators[0].alarm.sound",
+                                                     "неизвестный ключ"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(DesignAlarm, AWriteIsRefusedWhereAReadWouldBe)
 {
