@@ -1,6 +1,6 @@
 #include "check/AlarmCheck.h"
 
-#include "alarms/ScopeZone.h"
+#include "live/FedZone.h"
 
 bool TAlarmCheck::Open(const TCheckOptions& O, const TScopeDesign& Design, QString& Error)
 {
@@ -37,7 +37,7 @@ void TAlarmCheck::Row(const TRecordingRow& Row, const TPanel& Panel)
     std::optional<long double> Filtered;
     if (Row.Value)
         Filtered = Scope.Value();
-    FBoard->Taken(TFedEvent{Event, Filtered, Row.Value ? AlarmZoneOfScope(Scope) : TFedZone::None});
+    FBoard->Taken(TFedEvent{Event, Filtered, Row.Value ? FedZoneOf(Scope, Scope.Value()) : TFedZone::None});
 }
 
 bool TAlarmCheck::Close(QString& Error)

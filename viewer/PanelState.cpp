@@ -1,5 +1,6 @@
 #include "viewer/PanelState.h"
 
+#include "alarms/AlarmBoard.h"
 #include "graphics/TImage.h"
 #include "live/PanelDriver.h"
 #include "panel/Panel.h"
@@ -29,6 +30,24 @@ QJsonValue ZoneToken(const TCustomScope& Scope)
     return QJsonValue::Null;
 }
 
+// The page's alarm list: id, zone ("alarm" for a link), state, since (epoch ms), value.
+QJsonArray AlarmsJson(const TAlarmBoard* Board)
+{
+    QJsonArray List;
+    if (!Board)
+        return List;
+    for (const TAlarm& A : Board->Alarms()) {
+        const double Value = A.Value ? double(*A.Value) : NAN;
+        List.append(QJsonObject{
+            {QStringLiteral("id"), A.Id},
+            {QStringLiteral("zone"), QLatin1String(::ZoneToken(A.Zone))},
+            {QStringLiteral("state"), QLatin1String(AlarmStateToken(A))},
+            {QStringLiteral("since"), double(A.SinceWallMs)},
+            {QStringLiteral("value"), std::isfinite(Value) ? QJsonValue(Value) : QJsonValue(QJsonValue::Null)}});
+    }
+    return List;
+}
+
 }  // namespace
 
 QImage TPanelFrameSource::Frame() const
@@ -51,5 +70,7 @@ QByteArray TPanelFrameSource::StateJson() const
         Item.insert(QStringLiteral("zone"), ZoneToken(Scope));
         Indicators.append(Item);
     }
-    return QJsonDocument(QJsonObject{{QStringLiteral("indicators"), Indicators}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("indicators"), Indicators}, {QStringLiteral("alarms"), AlarmsJson(FAlarms)}})
+        .toJson(QJsonDocument::Compact);
 }
