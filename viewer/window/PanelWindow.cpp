@@ -7,11 +7,13 @@
 #include "secrets/PasswordStore.h"
 #include "view/ImageView.h"
 #include "viewer/PanelRun.h"
+#include "viewer/window/AlarmList.h"
 #include "viewer/window/LinkText.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 
 TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QTextStream& Err)
@@ -26,7 +28,14 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
     FScroll->setBackgroundRole(QPalette::Dark);
     FView = new TImageView;
     FScroll->setWidget(FView);
-    setCentralWidget(FScroll);
+    // The alarm list under the panel, hidden until the first alarm comes (F9 shows and hides it).
+    auto* Split = new QSplitter(Qt::Vertical, this);
+    Split->addWidget(FScroll);
+    FAlarmList = new TAlarmList(qEnvironmentVariable("USER", QStringLiteral("оператор")), Split);
+    Split->addWidget(FAlarmList);
+    Split->setStretchFactor(0, 1);
+    FAlarmList->hide();
+    setCentralWidget(Split);
     FView->OnZoomChange = [this] { FFit = FFit && FFitting; };
     FView->installEventFilter(this);
     FScroll->installEventFilter(this);
@@ -34,7 +43,9 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
     FLinkLabel = new QLabel;
     FNotGoodLabel = new QLabel;
     FLastLabel = new QLabel;
+    FAlarmLabel = new QLabel;
     statusBar()->addWidget(FLinkLabel, 1);
+    statusBar()->addPermanentWidget(FAlarmLabel);
     statusBar()->addPermanentWidget(FNotGoodLabel);
     statusBar()->addPermanentWidget(FLastLabel);
     CreateActions();
@@ -51,7 +62,8 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
 
 TPanelWindow::~TPanelWindow()
 {
-    // The run's handlers reach the window's members: it goes first.
+    // The run's handlers reach the window's members: it goes first, its alarms out of the list.
+    FAlarmList->SetBoard(nullptr);
     FRun.reset();
 }
 
@@ -67,7 +79,13 @@ bool TPanelWindow::OpenDesign(const QString& FileName, QString& Error)
         return false;
     // The old run goes before the new one starts: the broker link and the browser view's port
     // pass from one to the other.
+    FAlarmList->SetBoard(nullptr);
     FRun = std::move(Next);
+    FAlarmList->SetBoard(FRun->Alarms());
+    FRun->Alarms()->AddRowHandler([this](const TAlarmRow& Row) {
+        if (Row.Event == TAlarmEvent::Raise)
+            FAlarmList->show();
+    });
     FDesign = FileName;
     FLink = {FBroker.isEmpty() ? TLinkState::Idle : TLinkState::Connecting, QString(), 0};
     FReplayDone = false;
@@ -133,18 +151,22 @@ void TPanelWindow::RefreshStatus()
     else
         Link = QStringLiteral("Без источника значений");
     const int NotGood = FRun->Driver()->NotGood();
+    FAlarmList->Refresh();
+    const TAlarmCounts Counts = FRun->Alarms()->Counts();
+    FAlarmLabel->setText(AlarmCountsText(Counts));
     FLinkLabel->setText(Link);
     FNotGoodLabel->setText(QStringLiteral("Не в норме: %1").arg(NotGood));
     FLastLabel->setText(
         FLastValue ? QStringLiteral("Последнее значение: %1").arg(FLastValue->toString(QStringLiteral("HH:mm:ss")))
                    : QStringLiteral("Значений ещё не было"));
     // Full screen is the operator's board: the line comes back only when something needs a look.
-    statusBar()->setVisible(!isFullScreen() || NotGood > 0);
+    statusBar()->setVisible(!isFullScreen() || NotGood > 0 || Counts.Unacked > 0);
 }
 
 QString TPanelWindow::StatusText() const
 {
-    return QStringList{FLinkLabel->text(), FNotGoodLabel->text(), FLastLabel->text()}.join(QStringLiteral(" | "));
+    return QStringList{FLinkLabel->text(), FAlarmLabel->text(), FNotGoodLabel->text(), FLastLabel->text()}.join(
+        QStringLiteral(" | "));
 }
 
 bool TPanelWindow::StatusShown() const

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QScrollArea;
+class TAlarmList;
 class TImageView;
 class TPanelRun;
 class TPrompt;
@@ -51,6 +52,7 @@ public:
     int Finish();
 
     TImageView& View() const { return *FView; }
+    TAlarmList& AlarmList() const { return *FAlarmList; }
     const TPanelRun* Run() const { return FRun.get(); }
     bool FitMode() const { return FFit; }
     // The status line's parts, separated by " | ", and whether it is shown.
@@ -86,6 +88,8 @@ private:
     QLabel* FLinkLabel = nullptr;
     QLabel* FNotGoodLabel = nullptr;
     QLabel* FLastLabel = nullptr;
+    QLabel* FAlarmLabel = nullptr;
+    TAlarmList* FAlarmList = nullptr;
     std::unique_ptr<TPanelRun> FRun;
     QString FDesign;
     QString FBroker;  // host:port of --mqtt; empty: none

@@ -3,6 +3,7 @@
 #include "imaging/Prompt.h"
 #include "view/ImageView.h"
 #include "viewer/window/PanelWindow.h"
+#include "viewer/window/AlarmList.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -56,6 +57,7 @@ void TPanelWindow::CreateActions()
         Fit();
     });
     Add({QKeySequence(Qt::CTRL | Qt::Key_1)}, [this] { FView->SetZoom(1.0); });
+    Add({QKeySequence(Qt::Key_F9)}, [this] { FAlarmList->setVisible(!FAlarmList->isVisible()); });
 }
 
 void TPanelWindow::Fit()
