@@ -55,8 +55,8 @@ protected:
 
 TEST_F(AlarmListFixture, OrderColumnsAndAcknowledging)
 {
-    Feed("p1", 90, 1000);  // high
-    Feed("p2", 60, 2000);  // low, newer
+    Feed("p1", 90, 1000);                                                              // high
+    Feed("p2", 60, 2000);                                                              // low, newer
     EXPECT_EQ(Column(List.Active(), 1), (QStringList{"Давление p1", "Давление p2"}));  // high before low
     EXPECT_EQ(Column(List.Active(), 2), (QStringList{"Авария", "Предупреждение"}));
     EXPECT_EQ(Column(List.Active(), 4), (QStringList{"90 бар", "60 бар"}));

@@ -35,7 +35,8 @@ QStringList AlarmRowTexts(const TAlarm& Alarm)
     if (Alarm.Value)
         Value = (AlarmValueText(*Alarm.Value) + u' ' + Alarm.Units).trimmed();
     const QString Quality = Alarm.Link ? QString() : QualityName(Alarm.Quality);
-    return {Time, Alarm.Name, PriorityName(Alarm.Priority()), ZoneName(Alarm.Zone), Value, AlarmStateName(Alarm), Quality};
+    return {Time,   Alarm.Name, PriorityName(Alarm.Priority()), ZoneName(Alarm.Zone), Value, AlarmStateName(Alarm),
+            Quality};
 }
 
 TAlarmList::TAlarmList(const QString& User, QWidget* Parent) : QWidget(Parent), FUser(User)

@@ -77,6 +77,8 @@ private:
     void CreateActions();
     void Fit();
     bool PanEvent(QEvent* Event);
+    // Selects the alarm list's row of the indicator at the picture's point, if it has one.
+    void SelectAlarmAt(const QPoint& At);
     static std::optional<QString> DroppedDesign(const QDropEvent& Event);
 
     TPanelOptions FOptions;
@@ -101,5 +103,6 @@ private:
     bool FFitting = false;  // the zoom changes because of Fit, which keeps the fit mode
     QRect FNormalGeometry;  // the window's place before full screen
     bool FPanning = false;
-    QPoint FPanFrom;  // global position of the last pan step
+    QPoint FPanFrom;    // global position of the last pan step
+    QPoint FPressedAt;  // global position of the last press: a release near it is a click
 };
