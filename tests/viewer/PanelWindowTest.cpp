@@ -387,6 +387,17 @@ TEST_F(PanelWindowTest, AnAlarmShowsTheListAndTheCountsAndAClickPicksItsRow)
     ASSERT_EQ(Selected.size(), 1);
     EXPECT_EQ(Selected.front()->data(0, Qt::UserRole).toString(), QStringLiteral("p1"));
 
+    // Acknowledged, its frame is steady: drawn over the view, never into the composed picture.
+    const QImage Composed = W->Run()->Panel()->Image().Picture().Image().copy();
+    W->AlarmList().AcknowledgeSelected();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->StatusText().contains(QStringLiteral("не квитировано: 0")); }, 5000));
+    QTest::qWait(300);
+    const QRect Frame = ScreenRectOf(B, W->View().Zoom());
+    const QImage Grabbed = W->View().grab().toImage();
+    EXPECT_EQ(QColor(Grabbed.pixel(Frame.left() - 2, Frame.center().y())), QColor(230, 0, 0));
+    EXPECT_EQ(W->Run()->Panel()->Image().Picture().Image(), Composed);
+    EXPECT_NE(QColor(Composed.pixel(B.Left - 1, (B.Top + B.Bottom) / 2)), QColor(230, 0, 0));
+
     Press(*W, QKeySequence(Qt::Key_F9));
     EXPECT_FALSE(W->AlarmList().isVisible());
 }

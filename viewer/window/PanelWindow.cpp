@@ -6,12 +6,15 @@
 #include "live/PanelDriver.h"
 #include "secrets/PasswordStore.h"
 #include "view/ImageView.h"
+#include "view/ZoomMath.h"
+#include "panel/Panel.h"
 #include "viewer/PanelRun.h"
 #include "viewer/window/AlarmList.h"
 #include "viewer/window/LinkText.h"
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -37,6 +40,14 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
     FAlarmList->hide();
     setCentralWidget(Split);
     FView->OnZoomChange = [this] { FFit = FFit && FFitting; };
+    FView->OnPaintOverlay = [this](QPainter& Painter) { PaintAlarmFrames(Painter); };
+    // Once a second: half on, half off.
+    FBlinkTimer.setInterval(500);
+    connect(&FBlinkTimer, &QTimer::timeout, this, [this] {
+        FBlinkOn = !FBlinkOn;
+        UpdateAlarmFrames(true);
+    });
+    FBlinkTimer.start();
     FView->installEventFilter(this);
     FScroll->installEventFilter(this);
 
@@ -152,6 +163,10 @@ void TPanelWindow::RefreshStatus()
         Link = QStringLiteral("Без источника значений");
     const int NotGood = FRun->Driver()->NotGood();
     FAlarmList->Refresh();
+    if (FRun->Alarms()->Revision() != FAlarmRevision) {
+        FAlarmRevision = FRun->Alarms()->Revision();
+        UpdateAlarmFrames(false);
+    }
     const TAlarmCounts Counts = FRun->Alarms()->Counts();
     FAlarmLabel->setText(AlarmCountsText(Counts));
     FLinkLabel->setText(Link);
@@ -161,6 +176,50 @@ void TPanelWindow::RefreshStatus()
                    : QStringLiteral("Значений ещё не было"));
     // Full screen is the operator's board: the line comes back only when something needs a look.
     statusBar()->setVisible(!isFullScreen() || NotGood > 0 || Counts.Unacked > 0);
+}
+
+namespace {
+
+constexpr int FrameWidth = 3;
+
+}  // namespace
+
+void TPanelWindow::PaintAlarmFrames(QPainter& Painter)
+{
+    const TPanel* Panel = FRun ? FRun->Panel() : nullptr;
+    if (!Panel || !FRun->Alarms())
+        return;
+    for (const TAlarm& Alarm : FRun->Alarms()->Alarms()) {
+        const TCustomScope* Scope = Panel->Find(Alarm.Id);
+        if (!Scope || Alarm.Shelved || Alarm.State == TAlarmState::Normal || (Alarm.Blinking() && !FBlinkOn))
+            continue;
+        const QColor Colour = Alarm.Priority() == TAlarmPriority::High ? QColor(230, 0, 0) : QColor(250, 200, 0);
+        const QRect R = ScreenRectOf(Scope->BoundsRect(), FView->Zoom()).adjusted(-FrameWidth, -FrameWidth, 0, 0);
+        Painter.setPen(QPen(Colour, FrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        Painter.setBrush(Qt::NoBrush);
+        Painter.drawRect(QRectF(R).adjusted(FrameWidth / 2.0, FrameWidth / 2.0, FrameWidth / 2.0, FrameWidth / 2.0));
+    }
+}
+
+void TPanelWindow::UpdateAlarmFrames(bool BlinkingOnly)
+{
+    const TPanel* Panel = FRun ? FRun->Panel() : nullptr;
+    if (!Panel || !FRun->Alarms())
+        return;
+    // Only the frames' own pixels are painted again, where they were and where they are: the
+    // picture is not recomposed.
+    std::vector<QRect> Now;
+    for (const TAlarm& Alarm : FRun->Alarms()->Alarms())
+        if (const TCustomScope* Scope = Panel->Find(Alarm.Id); Scope && (!BlinkingOnly || Alarm.Blinking()))
+            Now.push_back(ScreenRectOf(Scope->BoundsRect(), FView->Zoom())
+                              .adjusted(-2 * FrameWidth, -2 * FrameWidth, 2 * FrameWidth, 2 * FrameWidth));
+    if (!BlinkingOnly) {
+        for (const QRect& R : FFramed)
+            FView->update(R);
+        FFramed = Now;
+    }
+    for (const QRect& R : Now)
+        FView->update(R);
 }
 
 QString TPanelWindow::StatusText() const

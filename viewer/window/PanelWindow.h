@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -70,6 +71,9 @@ private:
     void ShowPicture();
     void MirrorChange(const TRect& R);
     void RefreshStatus();
+    // The alarms' frames over the picture: blinking while unacknowledged, steady once acknowledged.
+    void PaintAlarmFrames(QPainter& Painter);
+    void UpdateAlarmFrames(bool BlinkingOnly);
     // SCOPEBENCH_MQTT_PASSWORD first, then the desktop's secret store.
     QString PasswordFor(const TMqttEndpoint& Endpoint);
     void ShowError(const QString& Text);
@@ -99,6 +103,10 @@ private:
     bool FReplayDone = false;
     std::optional<QTime> FLastValue;
     QTimer FStatusTimer;
+    QTimer FBlinkTimer;
+    bool FBlinkOn = true;
+    quint64 FAlarmRevision = 0;
+    std::vector<QRect> FFramed;  // the view rectangles the alarm frames were last drawn in
     bool FFit = true;
     bool FFitting = false;  // the zoom changes because of Fit, which keeps the fit mode
     QRect FNormalGeometry;  // the window's place before full screen
