@@ -202,6 +202,36 @@ public:
         return true;
     }
 
+    // An optional real: absent keeps Out as it was.
+    bool OptionalReal(const TJsonValue& Object, const QString& P, const char* Key, long double& Out,
+                      QString (*Problem)(long double), const QString& Id)
+    {
+        if (!Object.Member(QString::fromLatin1(Key)))
+            return true;
+        if (!Real(Object, P, Key, Out))
+            return false;
+        if (const QString Text = Problem(Out); !Text.isEmpty())
+            return Fail(P + QString::fromLatin1(Key), QStringLiteral("индикатор «%1»: %2").arg(Id, Text));
+        return true;
+    }
+
+    // The indicator's "alarm" object (version 3); every key in it may be left out.
+    bool Alarm(const TJsonValue& Object, const QString& P, TIndicatorDesign& D)
+    {
+        const TJsonValue* Value = Object.Member(QStringLiteral("alarm"));
+        if (!Value)
+            return true;
+        if (!Expect(*Value, P + QStringLiteral("alarm"), TJsonValue::jkObject, QStringLiteral("объект")))
+            return false;
+        const QString A = P + QStringLiteral("alarm.");
+        TAlarmDesign& S = D.Alarm.emplace();
+        return (!Value->Member(QStringLiteral("enabled")) || Bool(*Value, A, "enabled", S.Enabled))
+            && OptionalReal(*Value, A, "delayOn", S.DelayOn, AlarmDelayProblem, D.Id)
+            && OptionalReal(*Value, A, "delayOff", S.DelayOff, AlarmDelayProblem, D.Id)
+            && OptionalReal(*Value, A, "deadband", S.Deadband, DeadbandProblem, D.Id)
+            && OnlyKnown(*Value, A, {"enabled", "delayOn", "delayOff", "deadband"});
+    }
+
     bool Indicator(const TJsonValue& Object, const QString& P, TIndicatorDesign& D)
     {
         if (!String(Object, P, "id", D.Id))
@@ -220,9 +250,19 @@ public:
             if (!Source(*Value, P + QStringLiteral("source."), *D.Source))
                 return false;
         }
+        if (FVersion >= 3 && !Alarm(Object, P, D))
+            return false;
         return OnlyKnown(Object, P,
-                         {"id", "kind", "left", "top", "name", "units", "style", "compact", "transparent", "visible",
-                          "min", "max", "begNeg", "endNeg", "begPos", "endPos", "mode", "filter", "source"});
+                         {"id",          "kind",
+                          "left",        "top",
+                          "name",        "units",
+                          "style",       "compact",
+                          "transparent", "visible",
+                          "min",         "max",
+                          "begNeg",      "endNeg",
+                          "begPos",      "endPos",
+                          "mode",        "filter",
+                          "source",      FVersion >= 3 ? "alarm" : "source"});  // "alarm" is unknown before version 3
     }
 
     bool Indicators(const TJsonValue& Root, std::vector<TIndicatorDesign>& List)
@@ -272,6 +312,7 @@ public:
         long long Number = 0;
         if (!Version(Root, Number))
             return false;
+        FVersion = Number;
         const char* List = Number == 1 ? "indicator" : "indicators";
         if (!OnlyKnown(Root, {}, {"format", "version", "picture", List})
             || !String(Root, {}, "picture", Design.Picture))
@@ -293,6 +334,7 @@ public:
 private:
     QString FFileName;
     TDesignError& FError;
+    long long FVersion = 0;
 };
 
 }  // namespace

@@ -24,6 +24,16 @@ struct TSourceDesign {
     bool operator==(const TSourceDesign&) const = default;
 };
 
+// An indicator's alarm and how it keeps from chattering. Absent from a design: these defaults.
+struct TAlarmDesign {
+    bool Enabled = true;
+    long double DelayOn = 0;   // seconds an abnormal zone must hold before the alarm is raised
+    long double DelayOff = 0;  // seconds normal must hold before the alarm counts as returned
+    long double Deadband = 0;  // in the indicator's units: how far back past a bound a return must go
+
+    bool operator==(const TAlarmDesign&) const = default;
+};
+
 // The id a version 1 design's one indicator gets, and the one a new indicator design starts with.
 inline constexpr char DesignFirstId[] = "scope1";
 
@@ -42,6 +52,7 @@ struct TIndicatorDesign {
     TValueControl Mode = vcOff;
     int Filter = 0;                       // the low-pass filter's length
     std::optional<TSourceDesign> Source;  // none: the values come from elsewhere
+    std::optional<TAlarmDesign> Alarm;    // none: the defaults, and no key in the file
 
     // Equal values; a bitwise comparison of the reals is the caller's (0 == -0 here).
     bool operator==(const TIndicatorDesign&) const = default;
@@ -69,8 +80,13 @@ struct TDesignError {
 };
 
 inline constexpr char DesignFormat[] = "scopebench-design";
-// Always written; version 1, with one optional "indicator", is still read.
-inline constexpr int DesignVersion = 2;
+// The newest version read. A design is written as version 3 only when it uses a key version 2 has
+// not (DesignWriteVersion), so that older programs keep reading every other design; version 1, with
+// one optional "indicator", is still read.
+inline constexpr int DesignVersion = 3;
+inline constexpr int DesignBaseVersion = 2;
+// The longest alarm delay a design may ask for, in seconds: a day.
+inline constexpr int DesignMaxAlarmDelay = 86400;
 inline constexpr char DesignExtension[] = ".scope";
 // Larger files are refused before they are read: a design is a few hundred bytes.
 inline constexpr std::size_t DesignMaxFileSize = std::size_t(1) << 20;
@@ -90,6 +106,11 @@ QString ControlModeName(TValueControl Mode);
 // real that is not finite (JSON has no such numbers), a bad or repeated id, a bad source, an
 // unknown kind or mode, a filter out of its range; FileName is for the message.
 std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QString& FileName, TDesignError& Error);
+
+// Whether an indicator uses a key of version 3 (its "alarm" object); a new version-3 key adds its
+// test here. The version a design is written as: 3 when any indicator does, else 2.
+bool NeedsVersion3(const TIndicatorDesign& D);
+int DesignWriteVersion(const TScopeDesign& Design);
 
 // Reads a design file's bytes, Picture as it stands in the file. Strict: an unknown format, a
 // newer version, a missing, repeated or unknown key, a value of the wrong type, an unknown kind or

@@ -136,6 +136,17 @@ std::optional<TRefusal> CheckSource(const TSourceDesign& S, const QString& P)
     return std::nullopt;
 }
 
+std::optional<TRefusal> CheckAlarm(const TAlarmDesign& A, const QString& P, const QString& Id)
+{
+    const std::pair<const char*, QString> Problems[] = {{"delayOn", AlarmDelayProblem(A.DelayOn)},
+                                                        {"delayOff", AlarmDelayProblem(A.DelayOff)},
+                                                        {"deadband", DeadbandProblem(A.Deadband)}};
+    for (const auto& [Key, Problem] : Problems)
+        if (!Problem.isEmpty())
+            return TRefusal{P + QLatin1String(Key), QStringLiteral("индикатор «%1»: %2").arg(Id, Problem)};
+    return std::nullopt;
+}
+
 std::optional<TRefusal> CheckIndicator(const TIndicatorDesign& D, const QString& P)
 {
     if (const QString Problem = IdProblem(D.Id); !Problem.isEmpty())
@@ -155,6 +166,9 @@ std::optional<TRefusal> CheckIndicator(const TIndicatorDesign& D, const QString&
                                                 : QStringLiteral("-INF");
         return TRefusal{P + QLatin1String(Key), QStringLiteral("значение %1 не записывается числом JSON").arg(Shown)};
     }
+    if (D.Alarm)
+        if (auto Refusal = CheckAlarm(*D.Alarm, P + QStringLiteral("alarm."), D.Id))
+            return Refusal;
     if (D.Source)
         return CheckSource(*D.Source, P + QStringLiteral("source."));
     return std::nullopt;
@@ -225,6 +239,19 @@ void WriteIndicator(TWriter& W, const TIndicatorDesign& D)
     W.Out += std::to_string(D.Filter);
     W.Key(6, "source");
     WriteSource(W, D.Source);
+    if (D.Alarm) {
+        W.Key(6, "alarm");
+        W.Open();
+        W.Key(8, "enabled");
+        W.Out += Bool(D.Alarm->Enabled);
+        W.Key(8, "delayOn");
+        W.Out += ExtendedToJson(D.Alarm->DelayOn);
+        W.Key(8, "delayOff");
+        W.Out += ExtendedToJson(D.Alarm->DelayOff);
+        W.Key(8, "deadband");
+        W.Out += ExtendedToJson(D.Alarm->Deadband);
+        W.Close(6);
+    }
     W.Close(4);
 }
 
@@ -246,7 +273,7 @@ std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QStrin
     W.Out += DesignFormat;
     W.Out += '"';
     W.Key(2, "version");
-    W.Out += std::to_string(DesignVersion);
+    W.Out += std::to_string(DesignWriteVersion(Design));
     W.Key(2, "picture");
     AppendString(W.Out, Design.Picture);
     W.Key(2, "indicators");

@@ -24,6 +24,7 @@ TPanelRun::~TPanelRun()
 {
     // The sources' handlers reach the panel: they go before it does.
     FServer.reset();
+    FAlarmTick.stop();
     FFeed.reset();
     if (FPanel)
         FPanel->OnPictureChange = nullptr;
@@ -39,7 +40,8 @@ bool TPanelRun::Start(QString& Error)
         FOptions.Append ? TRecordingWriter::TMode::Append : TRecordingWriter::TMode::Create;
     TFeedOptions Wanted;
     if (!FeedOptions(Wanted, Error)
-        || (!FOptions.Record.isEmpty() && !TRecordingWriter::Check(FOptions.Record, Mode, Error)) || !StartHttp(Error))
+        || (!FOptions.Record.isEmpty() && !TRecordingWriter::Check(FOptions.Record, Mode, Error)) || !StartHttp(Error)
+        || !StartAlarms(Error))
         return false;
     FFeed->OnEvent = [this](const TLiveEvent& E) {
         if (OnEvent)
@@ -79,7 +81,31 @@ bool TPanelRun::Open(QString& Error)
     if (!AddDesignIndicators(*Design, FOptions.Design, *FPanel, Error))
         return false;
     FFeed = std::make_unique<TFeed>(*FPanel);
+    // A replay's journal runs on the recording's time, so that any speed writes the same one.
+    const bool Replay = FOptions.Mqtt.isEmpty() && !FOptions.Replay.isEmpty();
+    FAlarms = std::make_unique<TAlarmBoard>(AlarmPoints(*Design), Replay ? TAlarmTimeBase::Run : TAlarmTimeBase::Wall);
+    FFeed->AddListener(FAlarms.get());
     FPanel->OnPictureChange = [this](const TRect& R) { PictureChanged(R); };
+    return true;
+}
+
+bool TPanelRun::StartAlarms(QString& Error)
+{
+    if (!FOptions.AlarmLog.isEmpty()) {
+        if (!FJournal.Open(FOptions.AlarmLog, Error))
+            return false;
+        FAlarms->AddRowHandler([this](const TAlarmRow& Row) {
+            if (FJournal.IsOpen() && !FJournal.Write(Row))
+                FErr << FJournal.Error() << "\n" << Qt::flush;
+        });
+    }
+    // Live time runs on between values: delays, shelving and link alarms fall due on it. A replay's
+    // time is its rows' alone.
+    if (FOptions.Mqtt.isEmpty() && !FOptions.Replay.isEmpty())
+        return true;
+    FAlarmTick.setInterval(250);
+    QObject::connect(&FAlarmTick, &QTimer::timeout, [this] { FAlarms->Tick(); });
+    FAlarmTick.start();
     return true;
 }
 
@@ -98,7 +124,8 @@ bool TPanelRun::StartHttp(QString& Error)
     TWebViewOptions Web;
     if (!WebViewOptionsFrom(FOptions.Http, FOptions.Token, qgetenv("SCOPEBENCH_PANEL_TOKEN"), Web, Error))
         return false;
-    FSource = std::make_unique<TPanelFrameSource>(*FPanel, FFeed->Driver());
+    Web.AckKey = FOptions.AckKey ? FOptions.AckKey->toUtf8() : qgetenv("SCOPEBENCH_ACK_KEY");
+    FSource = std::make_unique<TPanelFrameSource>(*FPanel, FFeed->Driver(), FAlarms.get());
     FServer = std::make_unique<TWebViewServer>(*FSource, Web);
     if (!FServer->Listen(Error)) {
         FServer.reset();
@@ -159,6 +186,10 @@ int TPanelRun::Finish()
         FErr << Error << "\n";
         Status = Failed;
     }
+    FAlarmTick.stop();
+    if (!FJournal.Error().isEmpty())
+        Status = Failed;
+    FJournal.Close();
     const QStringList Failures = FFeed->Failures();
     FFeed->OnStatus = nullptr;
     FFeed->Stop();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "alarms/AlarmBoard.h"
+#include "alarms/AlarmJournal.h"
 #include "graphics/TImage.h"
 #include "live/Feed.h"
 #include "operator/PanelOptions.h"
 
 #include <QTextStream>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -54,18 +57,24 @@ public:
     const TPanel* Panel() const { return FPanel.get(); }
     const TPanelDriver* Driver() const { return FFeed ? &FFeed->Driver() : nullptr; }
     TFeed* Feed() const { return FFeed.get(); }
+    // The design's alarms, fed by the feed; null before Open.
+    TAlarmBoard* Alarms() const { return FAlarms.get(); }
 
 private:
     void PictureChanged(const TRect& R);
     bool StartHttp(QString& Error);
     bool FeedOptions(TFeedOptions& Feed, QString& Error);
     void Status(const TLinkStatus& S);
+    bool StartAlarms(QString& Error);
 
     TPanelOptions FOptions;
     QTextStream& FOut;
     QTextStream& FErr;
     TImage FImage;
     std::unique_ptr<TPanel> FPanel;
+    std::unique_ptr<TAlarmBoard> FAlarms;
+    TAlarmJournal FJournal;
+    QTimer FAlarmTick;
     std::unique_ptr<TFeed> FFeed;
     std::unique_ptr<TPanelFrameSource> FSource;
     std::unique_ptr<TWebViewServer> FServer;

@@ -119,6 +119,10 @@ QString PanelUsage()
         "  --keepalive СЕКУНДЫ   интервал проверки связи с брокером (5–65535, по умолчанию 30)\n"
         "  --http [АДРЕС:]ПОРТ   показывать панель в браузере (по умолчанию 127.0.0.1)\n"
         "  --token КЛЮЧ          ключ доступа для браузера (или SCOPEBENCH_PANEL_TOKEN)\n"
+        "  --alarm-log ЖУРНАЛ.csv  дописывать в журнал каждую смену состояния аварий\n"
+        "  --ack-key КЛЮЧ        ключ квитирования для браузера (или SCOPEBENCH_ACK_KEY);\n"
+        "                        без него страница только показывает аварии\n"
+        "  --no-sound            без звука аварий (без окна звука нет всегда)\n"
         "  -h, --help            эта справка\n"
         "Код выхода: 0 — успешно; 2 — ошибка в параметрах, проекте или картинке;\n"
         "3 — брокер так и не стал доступен или отказал во входе.\n");
@@ -134,7 +138,9 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
                        QCommandLineOption(QStringLiteral("headless")), QCommandLineOption(QStringLiteral("fullscreen")),
                        Valued("duration"), Valued("record"), QCommandLineOption(QStringLiteral("append")),
                        Valued("snapshot"), Valued("cafile"), Valued("qos"), Valued("keepalive"), Valued("http"),
-                       Valued("token"), QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
+                       Valued("token"), Valued("alarm-log"), Valued("ack-key"),
+                       QCommandLineOption(QStringLiteral("no-sound")),
+                       QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);
         return false;
@@ -160,5 +166,9 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     O.Http = Parser.value(QStringLiteral("http"));
     if (Parser.isSet(QStringLiteral("token")))
         O.Token = Parser.value(QStringLiteral("token"));
+    O.AlarmLog = Parser.value(QStringLiteral("alarm-log"));
+    if (Parser.isSet(QStringLiteral("ack-key")))
+        O.AckKey = Parser.value(QStringLiteral("ack-key"));
+    O.NoSound = Parser.isSet(QStringLiteral("no-sound"));
     return CheckNumbers(Parser, O, Error) && CheckCombination(Parser, O, Error);
 }

@@ -19,9 +19,12 @@ struct TPanelOptions {
     QString Snapshot;
     QString CaFile;
     int Qos = 0;
-    int KeepAlive = 30;            // --keepalive: seconds between the link's checks
-    QString Http;                  // --http ADDR:PORT; empty: no browser view
-    std::optional<QString> Token;  // --token
+    int KeepAlive = 30;             // --keepalive: seconds between the link's checks
+    QString Http;                   // --http ADDR:PORT; empty: no browser view
+    std::optional<QString> Token;   // --token
+    QString AlarmLog;               // --alarm-log: the alarms' journal; empty: none
+    std::optional<QString> AckKey;  // --ack-key: the browser's acknowledge key
+    bool NoSound = false;           // --no-sound
     bool Help = false;
 };
 

@@ -124,6 +124,7 @@ private:
         TSwitchScope* Switch = nullptr;  // the same indicator when it is a switch, whose timer it quiets
         TRect Painted;                   // what it covered on the picture after the last composition
         std::optional<TSourceDesign> Source;
+        std::optional<TAlarmDesign> Alarm;  // kept as the design had it, so a save keeps it
         TValueQuality Quality = TValueQuality::Good;
         bool Blinked = false;  // a switch blinking when its value was last settled
     };
