@@ -1,0 +1,190 @@
+#include "history/SqliteStore.h"
+
+#include <algorithm>
+#include <queue>
+
+namespace {
+
+// One indicator's values or quality changes in time order, read a row ahead.
+struct TCursor {
+    TSqliteStatement Statement;
+    QString Id;
+    qint64 Number = 0;
+    bool Values = true;
+    bool Have = false;
+    qint64 TimeMs = 0;
+
+    int Next()
+    {
+        const int Code = Statement.Step();
+        Have = Code == SQLITE_ROW;
+        if (Have)
+            TimeMs = Statement.Int(0);
+        return Code == SQLITE_ROW || Code == SQLITE_DONE ? SQLITE_OK : Code;
+    }
+    THistoryRow Row() const
+    {
+        THistoryRow R;
+        R.TimeMs = TimeMs;
+        R.Id = Id;
+        if (Values) {
+            R.Value = Statement.Real(1);
+            return R;
+        }
+        R.Quality = TValueQuality(std::clamp<qint64>(Statement.Int(1), 0, qint64(TValueQuality::Offline)));
+        R.Reason = Statement.Text(2);
+        return R;
+    }
+};
+
+// Earlier first; at one time values before quality changes, then by indicator.
+struct TLater {
+    const std::vector<TCursor>* Cursors;
+    bool operator()(std::size_t A, std::size_t B) const
+    {
+        const TCursor& X = (*Cursors)[A];
+        const TCursor& Y = (*Cursors)[B];
+        if (X.TimeMs != Y.TimeMs)
+            return X.TimeMs > Y.TimeMs;
+        if (X.Values != Y.Values)
+            return !X.Values;
+        return X.Number > Y.Number;
+    }
+};
+
+}  // namespace
+
+bool TSqliteStore::ReadRows(const THistoryQuery& Query, const std::function<bool(const THistoryRow&)>& Visit,
+                            QString& Error)
+{
+    int Code = SQLITE_OK;
+    const std::vector<std::pair<qint64, QString>> Numbers = this->Numbers(Query, Code);
+    std::vector<TCursor> Cursors;
+    Cursors.reserve(Numbers.size() * 2);
+    for (const auto& [Number, Id] : Numbers) {
+        for (const bool Values : {true, false}) {
+            TCursor C{TSqliteStatement(FDb, Values ? "SELECT t, v FROM sample WHERE n = ?1 AND t >= ?2 AND t < ?3"
+                                                   : "SELECT t, q, reason FROM quality "
+                                                     "WHERE n = ?1 AND t >= ?2 AND t < ?3 AND q <> 0"),
+                      Id, Number, Values};
+            C.Statement.Bind(1, Number).Bind(2, Query.FromMs).Bind(3, Query.ToMs);
+            Cursors.push_back(std::move(C));
+        }
+    }
+    std::priority_queue<std::size_t, std::vector<std::size_t>, TLater> Heap(TLater{&Cursors});
+    for (std::size_t I = 0; I < Cursors.size() && Code == SQLITE_OK; ++I) {
+        Code = Cursors[I].Next();
+        if (Cursors[I].Have)
+            Heap.push(I);
+    }
+    while (Code == SQLITE_OK && !Heap.empty()) {
+        const std::size_t I = Heap.top();
+        Heap.pop();
+        if (!Visit(Cursors[I].Row()))
+            return true;
+        Code = Cursors[I].Next();
+        if (Cursors[I].Have)
+            Heap.push(I);
+    }
+    if (Code != SQLITE_OK)
+        Error = ReadError(Code);
+    return Code == SQLITE_OK;
+}
+
+// The stretches of a quality other than good within the trend, from the change before its start on.
+bool TSqliteStore::ReadGaps(qint64 Number, TTrend& Trend, int& Code)
+{
+    TSqliteStatement S(FDb, "SELECT t, q FROM (SELECT t, q FROM quality WHERE n = ?1 AND t < ?2 ORDER BY t DESC "
+                            "LIMIT 1) UNION ALL SELECT t, q FROM quality WHERE n = ?1 AND t >= ?2 AND t < ?3");
+    S.Bind(1, Number).Bind(2, Trend.FromMs).Bind(3, Trend.ToMs);
+    std::optional<TTrendGap> Open;
+    while ((Code = S.Step()) == SQLITE_ROW) {
+        const qint64 Time = std::max(S.Int(0), Trend.FromMs);
+        const auto Quality = TValueQuality(std::clamp<qint64>(S.Int(1), 0, qint64(TValueQuality::Offline)));
+        if (Open && (Quality == TValueQuality::Good || Quality != Open->Quality)) {
+            Open->ToMs = Time;
+            Trend.Gaps.push_back(*Open);
+            Open.reset();
+        }
+        if (Quality != TValueQuality::Good && !Open)
+            Open = TTrendGap{Time, Trend.ToMs, Quality};
+    }
+    if (Open)
+        Trend.Gaps.push_back(*Open);
+    Code = Code == SQLITE_DONE ? SQLITE_OK : Code;
+    return Code == SQLITE_OK;
+}
+
+bool TSqliteStore::ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, int Points, TTrend& Trend, QString& Error)
+{
+    Trend = TTrend();
+    Trend.FromMs = FromMs;
+    Trend.ToMs = std::max(FromMs, ToMs);
+    const qint64 Span = Trend.ToMs - Trend.FromMs;
+    Trend.StepMs = std::max<qint64>(1, Span / std::max(1, Points) + (Span % std::max(1, Points) != 0));
+    int Code = SQLITE_OK;
+    const auto Numbers = this->Numbers({FPanel, {Id}, 0, 0}, Code);
+    if (Code == SQLITE_OK && !Numbers.empty()) {
+        TSqliteStatement S(FDb, "SELECT (t - ?2) / ?4, min(v), max(v), count(*) FROM sample "
+                                "WHERE n = ?1 AND t >= ?2 AND t < ?3 GROUP BY 1 ORDER BY 1");
+        S.Bind(1, Numbers.front().first).Bind(2, Trend.FromMs).Bind(3, Trend.ToMs).Bind(4, Trend.StepMs);
+        while ((Code = S.Step()) == SQLITE_ROW)
+            Trend.Columns.push_back({Trend.FromMs + S.Int(0) * Trend.StepMs, S.Real(1), S.Real(2), S.Int(3)});
+        Code = Code == SQLITE_DONE ? SQLITE_OK : Code;
+        if (Code == SQLITE_OK)
+            ReadGaps(Numbers.front().first, Trend, Code);
+    }
+    if (Code != SQLITE_OK)
+        Error = ReadError(Code);
+    return Code == SQLITE_OK;
+}
+
+bool TSqliteStore::ReadJournal(const THistoryQuery& Query, std::vector<THistoryJournalRow>& Rows, QString& Error)
+{
+    TSqliteStatement S(FDb, "SELECT t, indicator, event, zone, value, user, note FROM journal "
+                            "WHERE (?1 = '' OR panel = ?1) AND t >= ?2 AND t < ?3 ORDER BY t, rowid");
+    S.Bind(1, Query.Panel).Bind(2, Query.FromMs).Bind(3, Query.ToMs);
+    int Code = SQLITE_OK;
+    while ((Code = S.Step()) == SQLITE_ROW) {
+        THistoryJournalRow R{S.Int(0), S.Text(1), S.Text(2), S.Text(3), std::nullopt, S.Text(5), S.Text(6)};
+        if (!S.Null(4))
+            R.Value = S.Real(4);
+        if (Query.Ids.isEmpty() || Query.Ids.contains(R.Indicator))
+            Rows.push_back(std::move(R));
+    }
+    if (Code != SQLITE_DONE)
+        Error = ReadError(Code);
+    return Code == SQLITE_DONE;
+}
+
+bool TSqliteStore::Check(std::vector<THistoryCounts>& Counts, QStringList& Problems, QString& Error)
+{
+    TSqliteStatement Integrity(FDb, "PRAGMA integrity_check(20)");
+    int Code = SQLITE_OK;
+    while ((Code = Integrity.Step()) == SQLITE_ROW)
+        if (Integrity.Text(0) != QLatin1String("ok"))
+            Problems << Integrity.Text(0);
+    TSqliteStatement S(FDb, "SELECT p.panel, "
+                            "(SELECT count(*) FROM indicator WHERE panel = p.panel), "
+                            "(SELECT count(*) FROM sample JOIN indicator USING(n) WHERE panel = p.panel), "
+                            "(SELECT count(*) FROM quality JOIN indicator USING(n) WHERE panel = p.panel), "
+                            "(SELECT count(*) FROM journal WHERE panel = p.panel), "
+                            "(SELECT min(t) FROM sample JOIN indicator USING(n) WHERE panel = p.panel), "
+                            "(SELECT max(t) FROM sample JOIN indicator USING(n) WHERE panel = p.panel) "
+                            "FROM (SELECT panel FROM indicator UNION SELECT panel FROM journal) AS p ORDER BY 1");
+    if (Code != SQLITE_DONE) {
+        Error = ReadError(Code);
+        return false;
+    }
+    while ((Code = S.Step()) == SQLITE_ROW) {
+        THistoryCounts C{S.Text(0), S.Int(1), S.Int(2), S.Int(3), S.Int(4), std::nullopt, std::nullopt};
+        if (!S.Null(5))
+            C.FirstMs = S.Int(5);
+        if (!S.Null(6))
+            C.LastMs = S.Int(6);
+        Counts.push_back(C);
+    }
+    if (Code != SQLITE_DONE)
+        Error = ReadError(Code);
+    return Code == SQLITE_DONE;
+}
