@@ -52,7 +52,8 @@ void THistoryWriter::Taken(const TFedEvent& E)
     std::lock_guard Lock(FMutex);
     if (FStopping || FFatalSeen)
         return;
-    if (Event.QualityChanged) {
+    // A value leaves the quality good: a change to good is kept as the value itself.
+    if (Event.QualityChanged && Event.Quality != TValueQuality::Good) {
         Row.Quality = Event.Quality;
         Row.Reason = Event.Reason;
         FWaiting.Rows.push_back(Row);

@@ -91,27 +91,34 @@ bool TSqliteStore::ReadRows(const THistoryQuery& Query, const std::function<bool
     return Code == SQLITE_OK;
 }
 
-// The stretches of a quality other than good within the trend, from the change before its start on.
+// The stretches of a quality other than good within the trend: each from its change (or the trend's
+// start) to the next value or the next change, at most MaxGaps of them.
 bool TSqliteStore::ReadGaps(qint64 Number, TTrend& Trend, int& Code)
 {
-    TSqliteStatement S(FDb, "SELECT t, q FROM (SELECT t, q FROM quality WHERE n = ?1 AND t < ?2 ORDER BY t DESC "
-                            "LIMIT 1) UNION ALL SELECT t, q FROM quality WHERE n = ?1 AND t >= ?2 AND t < ?3");
-    S.Bind(1, Number).Bind(2, Trend.FromMs).Bind(3, Trend.ToMs);
+    constexpr std::size_t MaxGaps = 100000;
+    TSqliteStatement Changes(FDb, "SELECT t, q FROM (SELECT t, q FROM quality WHERE n = ?1 AND t < ?2 ORDER BY t DESC "
+                                  "LIMIT 1) UNION ALL SELECT t, q FROM quality WHERE n = ?1 AND t >= ?2 AND t < ?3");
+    TSqliteStatement NextValue(FDb, "SELECT min(t) FROM sample WHERE n = ?1 AND t > ?2");
+    Changes.Bind(1, Number).Bind(2, Trend.FromMs).Bind(3, Trend.ToMs);
     std::optional<TTrendGap> Open;
-    while ((Code = S.Step()) == SQLITE_ROW) {
-        const qint64 Time = std::max(S.Int(0), Trend.FromMs);
-        const auto Quality = TValueQuality(std::clamp<qint64>(S.Int(1), 0, qint64(TValueQuality::Offline)));
-        if (Open && (Quality == TValueQuality::Good || Quality != Open->Quality)) {
-            Open->ToMs = Time;
-            Trend.Gaps.push_back(*Open);
-            Open.reset();
+    while ((Code = Changes.Step()) == SQLITE_ROW && Trend.Gaps.size() < MaxGaps) {
+        const qint64 Time = Changes.Int(0);
+        if (Open) {
+            Open->ToMs = std::min(Open->ToMs, std::max(Time, Trend.FromMs));
+            if (Open->ToMs > Open->FromMs)
+                Trend.Gaps.push_back(*Open);
         }
-        if (Quality != TValueQuality::Good && !Open)
-            Open = TTrendGap{Time, Trend.ToMs, Quality};
+        NextValue.Bind(1, Number).Bind(2, Time);
+        if ((Code = NextValue.Step()) != SQLITE_ROW)
+            return false;
+        const qint64 End = NextValue.Null(0) ? Trend.ToMs : std::min(NextValue.Int(0), Trend.ToMs);
+        NextValue.Reset();
+        const auto Quality = TValueQuality(std::clamp<qint64>(Changes.Int(1), 0, qint64(TValueQuality::Offline)));
+        Open = TTrendGap{std::max(Time, Trend.FromMs), End, Quality};
     }
-    if (Open)
+    if (Open && Open->ToMs > Open->FromMs && Trend.Gaps.size() < MaxGaps)
         Trend.Gaps.push_back(*Open);
-    Code = Code == SQLITE_DONE ? SQLITE_OK : Code;
+    Code = Code == SQLITE_DONE || Code == SQLITE_ROW ? SQLITE_OK : Code;
     return Code == SQLITE_OK;
 }
 

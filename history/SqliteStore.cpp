@@ -91,8 +91,10 @@ TSqliteStore::TIndicator* TSqliteStore::Indicator(const QString& Id, int& Code)
         return nullptr;
     TIndicator I;
     I.Number = Select.Int(0);
-    I.LastValueMs = Select.Null(1) ? std::numeric_limits<qint64>::min() : Select.Int(1);
-    I.LastQualityMs = Select.Null(2) ? std::numeric_limits<qint64>::min() : Select.Int(2);
+    I.LastMs = std::numeric_limits<qint64>::min();
+    for (const int Column : {1, 2})
+        if (!Select.Null(Column))
+            I.LastMs = std::max(I.LastMs, Select.Int(Column));
     Code = SQLITE_OK;
     return &*FIndicators.insert(Id, I);
 }
@@ -102,8 +104,9 @@ bool TSqliteStore::WriteRow(const THistoryRow& Row, int& Code)
     TIndicator* I = Indicator(Row.Id, Code);
     if (!I)
         return false;
-    // The key is (indicator, millisecond): a second row in the same millisecond goes one later.
-    qint64& Last = Row.Value ? I->LastValueMs : I->LastQualityMs;
+    // Each row of an indicator a millisecond after the one before at least: its rows keep their order,
+    // and a second value in one millisecond is kept, not lost to the key (indicator, millisecond).
+    qint64& Last = I->LastMs;
     const qint64 Time = std::max(Row.TimeMs, Last == std::numeric_limits<qint64>::min() ? Row.TimeMs : Last + 1);
     TSqliteStatement& S = Row.Value ? FInsertValue : FInsertQuality;
     S.Bind(1, I->Number).Bind(2, Time);

@@ -41,8 +41,7 @@ public:
 private:
     struct TIndicator {
         qint64 Number = 0;
-        qint64 LastValueMs = 0;
-        qint64 LastQualityMs = 0;
+        qint64 LastMs = 0;  // the time of its last row kept
     };
     TIndicator* Indicator(const QString& Id, int& Code);
     bool WriteRows(const THistoryBatch& Batch, int& Code);

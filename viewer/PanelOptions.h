@@ -22,6 +22,12 @@ struct TPanelOptions {
     QString Http;                  // --http ADDR:PORT; empty: no browser view
     std::optional<QString> Token;  // --token
     bool Help = false;
+    // --history: a file, a postgresql:// address or "none"; empty: the design's default file (a
+    // replay then keeps nothing).
+    QString History;
+    int KeepDays = 30;         // --keep-days
+    QString PanelName;         // --panel-name; empty: the design's file name
+    bool HistoryRead = false;  // --history-mode read: trends drawn from the store, nothing written
 };
 
 // Reads the arguments (the program's name first). False with a Russian reason on a usage error.

@@ -43,6 +43,8 @@ bool TPanelRun::Start(QString& Error)
         FDriver->SetRecording(&FRecording);
         FRecording.OnError = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
     }
+    // A store that cannot be used costs the history, never the values.
+    FHistory.Start(FOptions, FErr);
     if (!StartHttp(Error))
         return false;
     if (!FOptions.Mqtt.isEmpty())
@@ -81,6 +83,7 @@ void TPanelRun::PictureChanged(const TRect& R)
 void TPanelRun::Apply(const TLiveEvent& E)
 {
     FDriver->Apply(E);
+    FHistory.Taken(E);
     if (OnEvent)
         OnEvent(E);
 }
@@ -166,6 +169,7 @@ int TPanelRun::Finish()
     }
     if (FDriver)
         FDriver->SetRecording(nullptr);
+    FHistory.Stop();
     const bool Live = FSession.Link().Running();
     FSession.OnStatus = nullptr;
     FSession.Disconnect();

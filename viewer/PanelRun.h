@@ -4,6 +4,7 @@
 #include "live/LiveSession.h"
 #include "live/RecordingWriter.h"
 #include "live/Replay.h"
+#include "viewer/PanelHistory.h"
 #include "viewer/PanelOptions.h"
 
 #include <QTextStream>
@@ -49,6 +50,9 @@ public:
     // The password for a broker address with a user; the environment's when unset.
     std::function<QString(const TMqttEndpoint&)> Password;
 
+    // Where the values are kept, and whether they are.
+    TPanelHistory& History() { return FHistory; }
+
     // The composed picture and what drives it; null before Open.
     TImage& Image() { return FImage; }
     const TPanel* Panel() const { return FPanel.get(); }
@@ -73,6 +77,7 @@ private:
     TRecordingWriter FRecording;
     std::unique_ptr<TPanelFrameSource> FSource;
     std::unique_ptr<TWebViewServer> FServer;
+    TPanelHistory FHistory;
     bool FReached = false;  // the broker accepted us at least once
     bool FRefused = false;  // the broker refused the login
     QString FBroker;

@@ -100,7 +100,7 @@ TEST(HistoryWriter, CommitsEveryValueQualityAndJournalRowOffTheUiThread)
     Writer.AddJournal({T0 + 7, "a", "raise", "alarm", 1.5, "", ""});
 
     // Committed within a second or so of the last value, told on this thread.
-    ASSERT_TRUE(WaitFor([&] { return Events.Committed == 20000 + 3 + 1; }, 3000)) << Events.Committed;
+    ASSERT_TRUE(WaitFor([&] { return Events.Committed == 20000 + 2 + 1; }, 3000)) << Events.Committed;
     EXPECT_EQ(Events.Thread, QThread::currentThread());
     EXPECT_TRUE(Events.Faults.isEmpty());
 

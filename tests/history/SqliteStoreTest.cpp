@@ -48,18 +48,19 @@ TEST_F(SqliteStoreTest, RowsComeBackInTimeOrderWithTheirQualityChanges)
 {
     auto Store = Open();
     ASSERT_TRUE(Store);
+    Write(*Store, {{ValueRow(T0 + 5, "b", -1.25), ValueRow(T0 + 1, "a", 0.1),
+                    QualityRow(T0 + 7, "a", TValueQuality::Stale, "нет значений"), ValueRow(T0 + 9, "a", 1e300)},
+                   {{T0 + 8, "a", "raise", "alarm", 95.5, "", "=SUM(A1)"}}});
+    // Rows of one indicator in one millisecond: all kept in their order, each a millisecond on.
     Write(*Store,
-          {{ValueRow(T0 + 5, "b", -1.25), QualityRow(T0 + 1, "a", TValueQuality::Good), ValueRow(T0 + 1, "a", 0.1),
-            QualityRow(T0 + 7, "a", TValueQuality::Stale, "нет значений"), ValueRow(T0 + 9, "a", 1e300)},
-           {{T0 + 8, "a", "raise", "alarm", 95.5, "", "=SUM(A1)"}}});
-    // Two values of one indicator in one millisecond: both kept, the second a millisecond on.
-    Write(*Store, {{ValueRow(T0 + 9, "a", 2.0), ValueRow(T0 + 9, "a", 3.0)}, {}});
+          {{ValueRow(T0 + 9, "a", 2.0), QualityRow(T0 + 9, "a", TValueQuality::Bad), ValueRow(T0 + 9, "a", 3.0)}, {}});
     const std::vector<THistoryRow> Expected = {ValueRow(T0 + 1, "a", 0.1),
                                                ValueRow(T0 + 5, "b", -1.25),
                                                QualityRow(T0 + 7, "a", TValueQuality::Stale, "нет значений"),
                                                ValueRow(T0 + 9, "a", 1e300),
                                                ValueRow(T0 + 10, "a", 2.0),
-                                               ValueRow(T0 + 11, "a", 3.0)};
+                                               QualityRow(T0 + 11, "a", TValueQuality::Bad),
+                                               ValueRow(T0 + 12, "a", 3.0)};
     EXPECT_EQ(AllRows(*Store), Expected);
 
     THistoryQuery OnlyA = Query({}, {"a"});
@@ -125,10 +126,11 @@ TEST_F(SqliteStoreTest, TrendKeepsEverySpikeAndShowsGaps)
     auto Store = Open();
     ASSERT_TRUE(Store);
     THistoryBatch Batch;
-    for (int I = 0; I < 100000; ++I)
+    for (int I = 0; I < 90000; ++I)
         Batch.Rows.push_back(ValueRow(T0 + I, "p", I == 31337 ? 1000.0 : I == 77777 ? -500.0 : (I % 7) * 0.1));
-    Batch.Rows.push_back(QualityRow(T0 + 50000, "p", TValueQuality::Offline, "нет связи"));
-    Batch.Rows.push_back(QualityRow(T0 + 60000, "p", TValueQuality::Good));
+    // Offline from 50 s with no values until 60 s; bad from 90 s to the end.
+    Batch.Rows.erase(Batch.Rows.begin() + 50000, Batch.Rows.begin() + 60000);
+    Batch.Rows.insert(Batch.Rows.begin() + 50000, QualityRow(T0 + 50000, "p", TValueQuality::Offline, "нет связи"));
     Batch.Rows.push_back(QualityRow(T0 + 90000, "p", TValueQuality::Bad));
     Write(*Store, Batch);
 
@@ -136,7 +138,7 @@ TEST_F(SqliteStoreTest, TrendKeepsEverySpikeAndShowsGaps)
     QString Error;
     ASSERT_TRUE(Store->ReadTrend("p", T0, T0 + 100000, 300, Trend, Error)) << Error.toStdString();
     EXPECT_LE(Trend.Columns.size(), 300u);
-    EXPECT_GE(Trend.Columns.size(), 290u);
+    EXPECT_GE(Trend.Columns.size(), 230u);  // none where there were no values
     qint64 Count = 0;
     for (const TTrendColumn& C : Trend.Columns) {
         Count += C.Count;
@@ -145,7 +147,7 @@ TEST_F(SqliteStoreTest, TrendKeepsEverySpikeAndShowsGaps)
         EXPECT_DOUBLE_EQ(C.Max, HasSpike ? 1000.0 : 0.6) << C.FromMs - T0;
         EXPECT_DOUBLE_EQ(C.Min, HasDip ? -500.0 : 0.0) << C.FromMs - T0;
     }
-    EXPECT_EQ(Count, 100000);
+    EXPECT_EQ(Count, 90000 - 10000);
     const std::vector<std::tuple<qint64, qint64, TValueQuality>> Gaps = {
         {T0 + 50000, T0 + 60000, TValueQuality::Offline}, {T0 + 90000, T0 + 100000, TValueQuality::Bad}};
     ASSERT_EQ(Trend.Gaps.size(), Gaps.size());
@@ -164,9 +166,11 @@ TEST_F(SqliteStoreTest, RetentionRemovesOldRowsInSteps)
     auto Store = Open();
     ASSERT_TRUE(Store);
     THistoryBatch Batch;
-    for (int I = 0; I < 300; ++I)
+    for (int I = 0; I < 300; ++I) {
         Batch.Rows.push_back(ValueRow(T0 + I, I % 2 ? "a" : "b", I));
-    Batch.Rows.push_back(QualityRow(T0 + 10, "a", TValueQuality::Stale));
+        if (I == 10)
+            Batch.Rows.push_back(QualityRow(T0 + 10, "a", TValueQuality::Stale));
+    }
     Batch.Journal.push_back({T0 + 10, "a", "raise", "warning", 1, "", ""});
     Batch.Journal.push_back({T0 + 290, "a", "ack", "warning", std::nullopt, "", ""});
     Write(*Store, Batch);

@@ -86,6 +86,7 @@ private:
     QLabel* FLinkLabel = nullptr;
     QLabel* FNotGoodLabel = nullptr;
     QLabel* FLastLabel = nullptr;
+    QLabel* FHistoryLabel = nullptr;  // shown only while history is not kept
     std::unique_ptr<TPanelRun> FRun;
     QString FDesign;
     QString FBroker;  // host:port of --mqtt; empty: none
