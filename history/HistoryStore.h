@@ -45,6 +45,8 @@ public:
     virtual bool ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, int Points, TTrend& Trend,
                            QString& Error) = 0;
     virtual bool ReadJournal(const THistoryQuery& Query, std::vector<THistoryJournalRow>& Rows, QString& Error) = 0;
+    // The names of the panels whose rows the store holds.
+    virtual bool Panels(QStringList& Names, QString& Error) = 0;
     // Counts per panel; Problems gets what a full check of the store found (empty: none).
     virtual bool Check(std::vector<THistoryCounts>& Counts, QStringList& Problems, QString& Error) = 0;
 };

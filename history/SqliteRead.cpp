@@ -195,3 +195,14 @@ bool TSqliteStore::Check(std::vector<THistoryCounts>& Counts, QStringList& Probl
         Error = ReadError(Code);
     return Code == SQLITE_DONE;
 }
+
+bool TSqliteStore::Panels(QStringList& Names, QString& Error)
+{
+    TSqliteStatement S(FDb, "SELECT panel FROM indicator UNION SELECT panel FROM journal ORDER BY 1");
+    int Code = SQLITE_OK;
+    while ((Code = S.Step()) == SQLITE_ROW)
+        Names << S.Text(0);
+    if (Code != SQLITE_DONE)
+        Error = ReadError(Code);
+    return Code == SQLITE_DONE;
+}

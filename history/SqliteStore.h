@@ -34,6 +34,7 @@ public:
                   QString& Error) override;
     bool ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, int Points, TTrend& Trend, QString& Error) override;
     bool ReadJournal(const THistoryQuery& Query, std::vector<THistoryJournalRow>& Rows, QString& Error) override;
+    bool Panels(QStringList& Names, QString& Error) override;
     bool Check(std::vector<THistoryCounts>& Counts, QStringList& Problems, QString& Error) override;
 
     sqlite3* Db() const { return FDb; }
