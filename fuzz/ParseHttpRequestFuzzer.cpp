@@ -2,7 +2,8 @@
 // incomplete (short of the head's bound, no blank line yet), refused with a Russian reason and a
 // 4xx/5xx status, or a complete GET/HEAD head within the bound whose path is plain visible ASCII;
 // a complete head reads the same alone and with anything after it; a route goes to one of the
-// three paths or is refused. Anything else aborts.
+// five paths or is refused, and a history route's parameters are within their bounds. Anything
+// else aborts.
 #include "viewer/HttpRequest.h"
 #include "viewer/WebRoutes.h"
 
@@ -46,6 +47,18 @@ void CheckComplete(const QByteArray& Bytes, const THttpRequest& R)
         Fault("a head read differently with other bytes after it");
 }
 
+void CheckHistory(const TRouteResult& Route)
+{
+    const THistoryParams& P = Route.History;
+    if (P.Id.isEmpty() || P.Id.toUtf8().size() > MaxHistoryIdBytes)
+        Fault("a history id outside its bounds");
+    if (P.FromMs < 0 || P.ToMs <= P.FromMs || P.ToMs > MaxHistoryTimeMs)
+        Fault("a history range outside its bounds");
+    const bool Trend = Route.Route == TWebRoute::Trend;
+    if (Trend ? P.Points < 1 || P.Points > MaxTrendPoints : P.Points != 0)
+        Fault("trend points outside their bounds");
+}
+
 void CheckRoutes(const THttpRequest& R)
 {
     for (const QByteArrayView Token : {QByteArrayView(), QByteArrayView("k3y")}) {
@@ -55,8 +68,11 @@ void CheckRoutes(const THttpRequest& R)
                 Fault("a refused route without a status or a reason");
             continue;
         }
-        if (R.Path != "/" && R.Path != "/snapshot.png" && R.Path != "/state.json")
-            Fault("a route to a path outside the three");
+        if (R.Path != "/" && R.Path != "/snapshot.png" && R.Path != "/state.json" && R.Path != "/history.csv"
+            && R.Path != "/trend.json")
+            Fault("a route to a path outside the five");
+        if (Route.Route == TWebRoute::HistoryRows || Route.Route == TWebRoute::Trend)
+            CheckHistory(Route);
         if (Route.Route == TWebRoute::WebSocket && (R.Path != "/" || !R.WebSocketUpgrade))
             Fault("an upgrade that was not asked for at the root");
         if (!Token.isEmpty() && !R.Query.contains("token") && R.Authorization.isEmpty())

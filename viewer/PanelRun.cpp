@@ -97,6 +97,7 @@ bool TPanelRun::StartHttp(QString& Error)
         return false;
     FSource = std::make_unique<TPanelFrameSource>(*FPanel, *FDriver);
     FServer = std::make_unique<TWebViewServer>(*FSource, Web);
+    FServer->SetHistory(FHistory.Reading());
     if (!FServer->Listen(Error)) {
         FServer.reset();
         return false;

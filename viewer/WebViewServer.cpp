@@ -1,6 +1,7 @@
 #include "viewer/WebViewServer.h"
 
 #include "viewer/FrameSource.h"
+#include "viewer/HistoryReplies.h"
 #include "viewer/HttpConnection.h"
 #include "viewer/HttpReply.h"
 #include "viewer/PageUpdates.h"
@@ -8,12 +9,16 @@
 #include "viewer/WebRoutes.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 namespace {
+
+// History answers prepared at once; more wait for a 503.
+constexpr int MaxHistoryAnswers = 2;
 
 // The page runs only its own inline script and style, talks only to this server, and no other
 // site may frame it.
@@ -49,6 +54,7 @@ TWebViewServer::TWebViewServer(const TFrameSource& Source, TWebViewOptions Optio
       FPage(PageBytes())
 {
     connect(FListener.get(), &QTcpServer::newConnection, this, &TWebViewServer::Accept);
+    FHistoryPool.setMaxThreadCount(MaxHistoryAnswers);
     FPages->OnDrawn = [this](int Page, quint32 Generation) {
         if (OnPageDrawn)
             OnPageDrawn(Page, Generation);
@@ -67,6 +73,7 @@ TWebViewServer::TWebViewServer(const TFrameSource& Source, TWebViewOptions Optio
 
 TWebViewServer::~TWebViewServer()
 {
+    FHistoryPool.waitForDone();
     FListener->close();
     // Pages and connections go before the listener and the WebSocket server that parent their sockets.
     FPages.reset();
@@ -151,6 +158,8 @@ void TWebViewServer::Answer(THttpConnection& Connection, const THttpRequest& Req
     case TWebRoute::State:
         Connection.Reply(ReplyBytes(Ok("application/json; charset=utf-8", FSource.StateJson()), Head));
         return;
+    case TWebRoute::HistoryRows:
+    case TWebRoute::Trend: AnswerHistory(Connection, Route, Head); return;
     case TWebRoute::WebSocket:
         if (FPages->Count() >= FOptions.MaxPages) {
             Connection.Reply(ReplyBytes(
@@ -160,6 +169,36 @@ void TWebViewServer::Answer(THttpConnection& Connection, const THttpRequest& Req
         FWebSockets->handleConnection(&Connection.HandOver());
         return;
     }
+}
+
+void TWebViewServer::AnswerHistory(THttpConnection& Connection, const TRouteResult& Route, bool Head)
+{
+    if (FHistory.Target.isEmpty()) {
+        Connection.Reply(ReplyBytes(RefusalReply(404, QStringLiteral("История на этой панели не ведётся.")), Head));
+        return;
+    }
+    if (FHistoryBusy >= MaxHistoryAnswers) {
+        Connection.Reply(ReplyBytes(
+            RefusalReply(503, QStringLiteral("Ответы из истории уже готовятся для других запросов; повторите позже.")),
+            Head));
+        return;
+    }
+    ++FHistoryBusy;
+    Connection.Wait();
+    FHistoryPool.start([this, Target = QPointer<THttpConnection>(&Connection), Route, Head, Store = FHistory] {
+        const THttpReply Reply =
+            Route.Route == TWebRoute::Trend ? TrendReply(Store, Route.History) : HistoryRowsReply(Store, Route.History);
+        QByteArray Bytes = ReplyBytes(Reply, Head);
+        // Back on the UI thread; dropped with the server if it goes first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, Target, Bytes = std::move(Bytes)] {
+                --FHistoryBusy;
+                if (Target)
+                    Target->Reply(Bytes);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QByteArray TWebViewServer::Snapshot()
