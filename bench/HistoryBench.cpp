@@ -121,7 +121,8 @@ void HistoryRows24Hours(benchmark::State& State)
         Q.ToMs = T0 + 30 * DayMs;
         qint64 Rows = 0;
         QString Error;
-        Store->ReadRows(Q, [&](const THistoryRow&) { return ++Rows, true; }, Error);
+        Store->ReadRows(
+            Q, [&](const THistoryRow&) { return ++Rows, true; }, Error);
         benchmark::DoNotOptimize(Rows);
     }
 }

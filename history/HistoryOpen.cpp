@@ -1,5 +1,6 @@
 #include "history/HistoryOpen.h"
 
+#include "history/PostgresStore.h"
 #include "history/SqliteStore.h"
 
 #include <QCryptographicHash>
@@ -14,10 +15,8 @@ bool IsPostgresTarget(const QString& Target)
 
 std::unique_ptr<THistoryStore> OpenHistoryStore(const THistoryOpen& Options, QString& Error)
 {
-    if (IsPostgresTarget(Options.Target)) {
-        Error = QStringLiteral("История «%1» не ведётся: PostgreSQL эта сборка не поддерживает.").arg(Options.Target);
-        return nullptr;
-    }
+    if (IsPostgresTarget(Options.Target))
+        return OpenPostgresStore(Options, Error);
     return OpenSqliteStore(Options, Error);
 }
 
