@@ -47,10 +47,9 @@ void TPanelHistory::Start(const TPanelOptions& O, QTextStream& Err)
     FWriter->OnResumed = [this] { SetStatus({}); };
 }
 
-void TPanelHistory::Taken(const TLiveEvent& E)
+TFeedListener* TPanelHistory::Listener() const
 {
-    if (FWriter)
-        FWriter->Taken(TFedEvent{E, std::nullopt, TFedZone::None});
+    return FWriter.get();
 }
 
 void TPanelHistory::Stop()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "history/HistoryStore.h"
-#include "live/LiveEvent.h"
+#include "live/FeedListener.h"
 #include "viewer/PanelOptions.h"
 
 #include <QTextStream>
@@ -27,8 +27,8 @@ public:
     // Opens the store (only reads it with --history-mode read) and starts the writer. A store that
     // cannot be used: the reason goes to Err and to Status.
     void Start(const TPanelOptions& O, QTextStream& Err);
-    // A value or a change of quality, as the panel took it.
-    void Taken(const TLiveEvent& E);
+    // The writer a feed tells; null when nothing is written.
+    TFeedListener* Listener() const;
     // Writes what waits and closes the store.
     void Stop();
 
