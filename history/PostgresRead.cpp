@@ -130,14 +130,26 @@ bool TPostgresStore::ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, in
     const qint64 Span = Trend.ToMs - Trend.FromMs;
     const qint64 P = std::max(1, Points);
     Trend.StepMs = std::max<qint64>(1, Span / P + (Span % P != 0));
+    // As in the SQLite store: a column of whole minutes reads the minutes.
+    const bool Minutes = Trend.StepMs >= 60000;
+    if (Minutes) {
+        const auto Down = [](qint64 T) { return T / 60000 * 60000 - (T % 60000 < 0 ? 60000 : 0); };
+        Trend.FromMs = Down(Trend.FromMs);
+        Trend.ToMs = Down(Trend.ToMs + 59999);
+        Trend.StepMs = (Trend.StepMs + 59999) / 60000 * 60000;
+    }
     if (!Connected(Error))
         return false;
     const std::vector<TParam> Params = {FPanel.toUtf8(), Id.toUtf8(), QByteArray::number(Trend.FromMs),
                                         QByteArray::number(Trend.ToMs), QByteArray::number(Trend.StepMs)};
     const TResult Columns{Run(FConnection,
-                              "SELECT (s.t - $3) / $5, min(s.v), max(s.v), count(*) FROM scopebench_sample s "
-                              "JOIN scopebench_indicator i USING (n) WHERE i.panel = $1 AND i.id = $2 "
-                              "AND s.t >= $3 AND s.t < $4 GROUP BY 1 ORDER BY 1",
+                              Minutes ? "SELECT (s.m * 60000 - $3) / $5, min(s.lo), max(s.hi), sum(s.c) "
+                                        "FROM scopebench_minute s JOIN scopebench_indicator i USING (n) "
+                                        "WHERE i.panel = $1 AND i.id = $2 AND s.m >= $3::bigint / 60000 "
+                                        "AND s.m < $4::bigint / 60000 GROUP BY 1 ORDER BY 1"
+                                      : "SELECT (s.t - $3) / $5, min(s.v), max(s.v), count(*) FROM scopebench_sample s "
+                                        "JOIN scopebench_indicator i USING (n) WHERE i.panel = $1 AND i.id = $2 "
+                                        "AND s.t >= $3 AND s.t < $4 GROUP BY 1 ORDER BY 1",
                               Params)};
     const TResult Changes{
         Run(FConnection,

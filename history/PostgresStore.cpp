@@ -23,6 +23,8 @@ CREATE TABLE IF NOT EXISTS scopebench_sample(n bigint NOT NULL, t bigint NOT NUL
   PRIMARY KEY(n, t));
 CREATE TABLE IF NOT EXISTS scopebench_quality(n bigint NOT NULL, t bigint NOT NULL, q smallint NOT NULL,
   reason text NOT NULL, PRIMARY KEY(n, t));
+CREATE TABLE IF NOT EXISTS scopebench_minute(n bigint NOT NULL, m bigint NOT NULL, lo double precision NOT NULL,
+  hi double precision NOT NULL, c bigint NOT NULL, PRIMARY KEY(n, m));
 CREATE TABLE IF NOT EXISTS scopebench_journal(t bigint NOT NULL, panel text NOT NULL, indicator text NOT NULL,
   event text NOT NULL, zone text NOT NULL, value double precision, "user" text NOT NULL, note text NOT NULL);
 CREATE INDEX IF NOT EXISTS scopebench_journal_time ON scopebench_journal(panel, t);

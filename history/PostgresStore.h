@@ -4,7 +4,9 @@
 
 #include <QHash>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 struct pg_conn;
 
@@ -42,6 +44,8 @@ private:
     bool Connected(QString& Error);
     bool Number(const QString& Id, qint64& N, qint64& LastMs, QString& Error);
     bool WriteRows(const THistoryBatch& Batch, QString& Error);
+    bool WriteMinutes(const std::map<std::pair<qint64, qint64>, std::tuple<double, double, qint64>>& Minutes,
+                      QString& Error);
     QString Failure(const QString& What) const;
 
     pg_conn* FConnection;

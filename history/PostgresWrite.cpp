@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <map>
+#include <tuple>
 #include <optional>
 
 namespace {
@@ -41,8 +43,15 @@ struct TSampleArrays {
     QByteArray T = "{";
     QByteArray V = "{";
     bool Empty = true;
+    // Each minute's least and greatest value and count, by (indicator, minute).
+    std::map<std::pair<qint64, qint64>, std::tuple<double, double, qint64>> Minutes;
     void Add(qint64 Number, qint64 Time, double Value)
     {
+        auto [It, Made] = Minutes.try_emplace({Number, Time / 60000 - (Time % 60000 < 0)}, Value, Value, 0);
+        auto& [Lo, Hi, Count] = It->second;
+        Lo = std::min(Lo, Value);
+        Hi = std::max(Hi, Value);
+        ++Count;
         if (!Empty) {
             N += ',';
             T += ',';
@@ -56,6 +65,32 @@ struct TSampleArrays {
 };
 
 }  // namespace
+
+bool TPostgresStore::WriteMinutes(
+    const std::map<std::pair<qint64, qint64>, std::tuple<double, double, qint64>>& Minutes, QString& Error)
+{
+    if (Minutes.empty())
+        return true;
+    QByteArray Arrays[5] = {"{", "{", "{", "{", "{"};
+    for (const auto& [Key, M] : Minutes) {
+        if (Arrays[0].size() > 1)
+            for (QByteArray& A : Arrays)
+                A += ',';
+        AppendNumber(Arrays[0], Key.first);
+        AppendNumber(Arrays[1], Key.second);
+        AppendNumber(Arrays[2], std::get<0>(M));
+        AppendNumber(Arrays[3], std::get<1>(M));
+        AppendNumber(Arrays[4], std::get<2>(M));
+    }
+    if (Ran(FConnection,
+            "INSERT INTO scopebench_minute AS o(n, m, lo, hi, c) SELECT * FROM unnest($1::bigint[], $2::bigint[], "
+            "$3::float8[], $4::float8[], $5::bigint[]) ON CONFLICT (n, m) DO UPDATE SET lo = least(o.lo, excluded.lo), "
+            "hi = greatest(o.hi, excluded.hi), c = o.c + excluded.c",
+            {Arrays[0] + '}', Arrays[1] + '}', Arrays[2] + '}', Arrays[3] + '}', Arrays[4] + '}'}))
+        return true;
+    Error = Failure(QStringLiteral("не записывается"));
+    return false;
+}
 
 bool TPostgresStore::WriteRows(const THistoryBatch& Batch, QString& Error)
 {
@@ -82,6 +117,8 @@ bool TPostgresStore::WriteRows(const THistoryBatch& Batch, QString& Error)
                 "INSERT INTO scopebench_sample(n, t, v) SELECT * FROM unnest($1::bigint[], $2::bigint[], $3::float8[])",
                 {Samples.N + '}', Samples.T + '}', Samples.V + '}'}))
         return Error = Failure(QStringLiteral("не записывается")), false;
+    if (!WriteMinutes(Samples.Minutes, Error))
+        return false;
     for (const THistoryJournalRow& J : Batch.Journal) {
         const TParam Value = J.Value ? TParam(QByteArray::number(*J.Value, 'g', 17)) : std::nullopt;
         if (!Ran(FConnection,
@@ -120,6 +157,8 @@ bool TPostgresStore::Prune(qint64 BeforeMs, int MaxRows, qint64& Removed, THisto
         "scopebench_indicator i USING (n) WHERE i.panel = $1 AND s.t < $2 LIMIT $3)",
         "DELETE FROM scopebench_quality WHERE (n, t) IN (SELECT s.n, s.t FROM scopebench_quality s JOIN "
         "scopebench_indicator i USING (n) WHERE i.panel = $1 AND s.t < $2 LIMIT $3)",
+        "DELETE FROM scopebench_minute WHERE (n, m) IN (SELECT s.n, s.m FROM scopebench_minute s JOIN "
+        "scopebench_indicator i USING (n) WHERE i.panel = $1 AND s.m < $2::bigint / 60000 LIMIT $3)",
         "DELETE FROM scopebench_journal WHERE ctid IN (SELECT ctid FROM scopebench_journal WHERE panel = $1 AND t < $2 "
         "LIMIT $3)"};
     for (const char* Sql : Steps) {

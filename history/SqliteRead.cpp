@@ -122,25 +122,52 @@ bool TSqliteStore::ReadGaps(qint64 Number, TTrend& Trend, int& Code)
     return Code == SQLITE_OK;
 }
 
+// The columns from the minutes when a column spans whole minutes (the trend then starts and ends on
+// a minute), from the values otherwise; read in key order and gathered here, so nothing is sorted.
+bool TSqliteStore::ReadColumns(qint64 Number, TTrend& Trend, int& Code)
+{
+    const bool Minutes = Trend.StepMs >= HistoryMinuteMs;
+    TSqliteStatement S(FDb, Minutes ? "SELECT m * 60000, lo, hi, c FROM minute WHERE n = ?1 AND m >= ?2 / 60000 "
+                                      "AND m < ?3 / 60000 ORDER BY m"
+                                    : "SELECT t, v, v, 1 FROM sample WHERE n = ?1 AND t >= ?2 AND t < ?3 ORDER BY t");
+    S.Bind(1, Number).Bind(2, Trend.FromMs).Bind(3, Trend.ToMs);
+    while ((Code = S.Step()) == SQLITE_ROW) {
+        const qint64 From = Trend.FromMs + (S.Int(0) - Trend.FromMs) / Trend.StepMs * Trend.StepMs;
+        const double Lo = S.Real(1);
+        const double Hi = S.Real(2);
+        if (Trend.Columns.empty() || Trend.Columns.back().FromMs != From) {
+            Trend.Columns.push_back({From, Lo, Hi, S.Int(3)});
+            continue;
+        }
+        TTrendColumn& C = Trend.Columns.back();
+        C.Min = std::min(C.Min, Lo);
+        C.Max = std::max(C.Max, Hi);
+        C.Count += S.Int(3);
+    }
+    Code = Code == SQLITE_DONE ? SQLITE_OK : Code;
+    return Code == SQLITE_OK;
+}
+
 bool TSqliteStore::ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, int Points, TTrend& Trend, QString& Error)
 {
     Trend = TTrend();
     Trend.FromMs = FromMs;
     Trend.ToMs = std::max(FromMs, ToMs);
-    const qint64 Span = Trend.ToMs - Trend.FromMs;
-    Trend.StepMs = std::max<qint64>(1, Span / std::max(1, Points) + (Span % std::max(1, Points) != 0));
+    const qint64 P = std::max(1, Points);
+    Trend.StepMs = std::max<qint64>(1, (Trend.ToMs - Trend.FromMs + P - 1) / P);
+    if (Trend.StepMs >= HistoryMinuteMs) {
+        // Whole minutes: the range widened to them, the step a whole number of them.
+        const auto Down = [](qint64 T) {
+            return T / HistoryMinuteMs * HistoryMinuteMs - (T % HistoryMinuteMs < 0 ? HistoryMinuteMs : 0);
+        };
+        Trend.FromMs = Down(Trend.FromMs);
+        Trend.ToMs = Down(Trend.ToMs + HistoryMinuteMs - 1);
+        Trend.StepMs = (Trend.StepMs + HistoryMinuteMs - 1) / HistoryMinuteMs * HistoryMinuteMs;
+    }
     int Code = SQLITE_OK;
     const auto Numbers = this->Numbers({FPanel, {Id}, 0, 0}, Code);
-    if (Code == SQLITE_OK && !Numbers.empty()) {
-        TSqliteStatement S(FDb, "SELECT (t - ?2) / ?4, min(v), max(v), count(*) FROM sample "
-                                "WHERE n = ?1 AND t >= ?2 AND t < ?3 GROUP BY 1 ORDER BY 1");
-        S.Bind(1, Numbers.front().first).Bind(2, Trend.FromMs).Bind(3, Trend.ToMs).Bind(4, Trend.StepMs);
-        while ((Code = S.Step()) == SQLITE_ROW)
-            Trend.Columns.push_back({Trend.FromMs + S.Int(0) * Trend.StepMs, S.Real(1), S.Real(2), S.Int(3)});
-        Code = Code == SQLITE_DONE ? SQLITE_OK : Code;
-        if (Code == SQLITE_OK)
-            ReadGaps(Numbers.front().first, Trend, Code);
-    }
+    if (Code == SQLITE_OK && !Numbers.empty() && ReadColumns(Numbers.front().first, Trend, Code))
+        ReadGaps(Numbers.front().first, Trend, Code);
     if (Code != SQLITE_OK)
         Error = ReadError(Code);
     return Code == SQLITE_OK;

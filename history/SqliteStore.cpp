@@ -45,7 +45,9 @@ TSqliteStore::TSqliteStore(sqlite3* Db, QString FileName, QString Panel)
       FInsertValue(Db, "INSERT INTO sample(n, t, v) VALUES(?1, ?2, ?3)"),
       FInsertQuality(Db, "INSERT INTO quality(n, t, q, reason) VALUES(?1, ?2, ?3, ?4)"),
       FInsertJournal(Db, "INSERT INTO journal(t, panel, indicator, event, zone, value, user, note) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+      FMergeMinute(Db, "INSERT INTO minute(n, m, lo, hi, c) VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(n, m) DO UPDATE "
+                       "SET lo = min(lo, excluded.lo), hi = max(hi, excluded.hi), c = c + excluded.c")
 {}
 
 TSqliteStore::~TSqliteStore()
@@ -53,6 +55,7 @@ TSqliteStore::~TSqliteStore()
     FInsertValue = {};
     FInsertQuality = {};
     FInsertJournal = {};
+    FMergeMinute = {};
     sqlite3_close_v2(FDb);
 }
 
@@ -119,14 +122,36 @@ bool TSqliteStore::WriteRow(const THistoryRow& Row, int& Code)
     if (!Finished(Code))
         return false;
     Last = Time;
+    if (Row.Value) {
+        const qint64 Minute = Time / HistoryMinuteMs - (Time % HistoryMinuteMs < 0);
+        auto [It, Made] = FMinutes.try_emplace({I->Number, Minute}, TMinute{*Row.Value, *Row.Value, 0});
+        It->second.Lo = std::min(It->second.Lo, *Row.Value);
+        It->second.Hi = std::max(It->second.Hi, *Row.Value);
+        ++It->second.Count;
+    }
+    return true;
+}
+
+bool TSqliteStore::WriteMinutes(int& Code)
+{
+    for (const auto& [Key, M] : FMinutes) {
+        FMergeMinute.Bind(1, Key.first).Bind(2, Key.second).Bind(3, M.Lo).Bind(4, M.Hi).Bind(5, M.Count);
+        Code = FMergeMinute.Step();
+        FMergeMinute.Reset();
+        if (!Finished(Code))
+            return false;
+    }
     return true;
 }
 
 bool TSqliteStore::WriteRows(const THistoryBatch& Batch, int& Code)
 {
+    FMinutes.clear();
     for (const THistoryRow& Row : Batch.Rows)
         if (!WriteRow(Row, Code))
             return false;
+    if (!WriteMinutes(Code))
+        return false;
     for (const THistoryJournalRow& J : Batch.Journal) {
         FInsertJournal.Bind(1, J.TimeMs).Bind(2, FPanel).Bind(3, J.Indicator).Bind(4, J.Event).Bind(5, J.Zone);
         FInsertJournal.Bind(6, J.Value).Bind(7, J.User).Bind(8, J.Note);
@@ -140,7 +165,7 @@ bool TSqliteStore::WriteRows(const THistoryBatch& Batch, int& Code)
 
 bool TSqliteStore::Write(const THistoryBatch& Batch, THistoryFault& Fault)
 {
-    if (!FInsertValue.Ok() || !FInsertQuality.Ok() || !FInsertJournal.Ok()) {
+    if (!FInsertValue.Ok() || !FInsertQuality.Ok() || !FInsertJournal.Ok() || !FMergeMinute.Ok()) {
         Fault = FaultOf(SQLITE_CORRUPT);
         return false;
     }
@@ -164,6 +189,8 @@ bool TSqliteStore::Prune(qint64 BeforeMs, int MaxRows, qint64& Removed, THistory
                                  "(SELECT t FROM sample WHERE n = ?1 AND t < ?2 ORDER BY t LIMIT ?3)");
     TSqliteStatement Qualities(FDb, "DELETE FROM quality WHERE n = ?1 AND t IN "
                                     "(SELECT t FROM quality WHERE n = ?1 AND t < ?2 ORDER BY t LIMIT ?3)");
+    TSqliteStatement Minutes(FDb, "DELETE FROM minute WHERE n = ?1 AND m IN "
+                                  "(SELECT m FROM minute WHERE n = ?1 AND m < ?2 / 60000 ORDER BY m LIMIT ?3)");
     TSqliteStatement Journal(FDb, "DELETE FROM journal WHERE rowid IN "
                                   "(SELECT rowid FROM journal WHERE panel = ?1 AND t < ?2 LIMIT ?3)");
     int Code = SQLITE_OK;
@@ -171,7 +198,7 @@ bool TSqliteStore::Prune(qint64 BeforeMs, int MaxRows, qint64& Removed, THistory
     TTransaction T(FDb);
     Code = Code == SQLITE_OK ? T.Code() : Code;
     for (const auto& [Number, Id] : Numbers) {
-        for (TSqliteStatement* S : {&Values, &Qualities}) {
+        for (TSqliteStatement* S : {&Values, &Qualities, &Minutes}) {
             if (Code != SQLITE_OK || Removed >= MaxRows)
                 break;
             S->Bind(1, Number).Bind(2, BeforeMs).Bind(3, qint64(MaxRows - Removed));

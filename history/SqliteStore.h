@@ -7,12 +7,14 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
 
 // The file's marks: SQLite's application id says the file is a history store, its user version the
 // schema's. A file of a newer schema is refused, never changed.
 inline constexpr int HistoryApplicationId = 0x53424853;
 inline constexpr int HistorySchemaVersion = 1;
+inline constexpr qint64 HistoryMinuteMs = 60000;
 
 // Opens a store file (SQLite, WAL). Writing: created with mode 0600 when it does not exist, its folder
 // with 0700. Null with a Russian reason naming the file when it is locked by another program,
@@ -20,7 +22,8 @@ inline constexpr int HistorySchemaVersion = 1;
 std::unique_ptr<THistoryStore> OpenSqliteStore(const THistoryOpen& Options, QString& Error);
 
 // The store in one SQLite file. Values sit in a table without row ids keyed by (indicator number,
-// time), the value a REAL: about 25 bytes a value on disk, the key's index included.
+// time), the value a REAL: about 25 bytes a value on disk, the key's index included. Each minute's
+// least and greatest value and count are kept beside them, so a long trend reads minutes, not values.
 class TSqliteStore : public THistoryStore {
 public:
     TSqliteStore(sqlite3* Db, QString FileName, QString Panel);
@@ -47,6 +50,8 @@ private:
     TIndicator* Indicator(const QString& Id, int& Code);
     bool WriteRows(const THistoryBatch& Batch, int& Code);
     bool WriteRow(const THistoryRow& Row, int& Code);
+    bool WriteMinutes(int& Code);
+    bool ReadColumns(qint64 Number, TTrend& Trend, int& Code);
     THistoryFault FaultOf(int Code) const;
     QString ReadError(int Code) const;
     std::vector<std::pair<qint64, QString>> Numbers(const THistoryQuery& Query, int& Code);
@@ -59,6 +64,13 @@ private:
     TSqliteStatement FInsertValue;
     TSqliteStatement FInsertQuality;
     TSqliteStatement FInsertJournal;
+    TSqliteStatement FMergeMinute;
+    struct TMinute {
+        double Lo = 0;
+        double Hi = 0;
+        qint64 Count = 0;
+    };
+    std::map<std::pair<qint64, qint64>, TMinute> FMinutes;  // the batch's, by (indicator, minute)
 };
 
 // A SQLite result code in the user's words.

@@ -91,6 +91,31 @@ TEST_F(PostgresStore, PanelsStartingTogetherShareTheTablesAndReadTheirOwnRows)
     ASSERT_TRUE(East->Panels(Panels, Error)) << Error.toStdString();
 }
 
+TEST_F(PostgresStore, LongTrendsReadTheMinutes)
+{
+    auto Store = Open("long");
+    ASSERT_TRUE(Store);
+    const qint64 Start = T0 - T0 % 60000 - 4 * 3600000;
+    THistoryFault Fault;
+    for (int Half = 0; Half < 2; ++Half) {
+        THistoryBatch Batch;
+        for (int I = Half * 6000; I < (Half + 1) * 6000; ++I)
+            Batch.Rows.push_back(ValueRow(Start + I * 1000LL, "p", I == 4321 ? 500.0 : I % 3));
+        ASSERT_TRUE(Store->Write(Batch, Fault)) << Fault.Message.toStdString();
+    }
+    TTrend Trend;
+    QString Error;
+    ASSERT_TRUE(Store->ReadTrend("p", Start, Start + 12000000, 20, Trend, Error)) << Error.toStdString();
+    EXPECT_EQ(Trend.StepMs, 600000);
+    ASSERT_EQ(Trend.Columns.size(), 20u);
+    qint64 Count = 0;
+    for (std::size_t I = 0; I < Trend.Columns.size(); ++I) {
+        EXPECT_DOUBLE_EQ(Trend.Columns[I].Max, I == 4321 / 600 ? 500.0 : 2.0) << I;
+        Count += Trend.Columns[I].Count;
+    }
+    EXPECT_EQ(Count, 12000);
+}
+
 TEST_F(PostgresStore, AnAddressWithAPasswordIsRefused)
 {
     QString Error;

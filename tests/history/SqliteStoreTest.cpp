@@ -276,3 +276,36 @@ TEST(HistoryFile, DefaultFileIsPerDesignPath)
 }
 
 }  // namespace
+
+namespace {
+
+// A long range reads whole minutes: a spike and the counts survive, across batches that share a minute.
+TEST_F(SqliteStoreTest, LongTrendsKeepSpikesThroughTheMinutes)
+{
+    auto Store = Open();
+    ASSERT_TRUE(Store);
+    const qint64 Start = T0 - T0 % 60000;
+    for (int Half = 0; Half < 2; ++Half) {
+        THistoryBatch Batch;
+        for (int I = Half * 54001; I < (Half + 1) * 54001 && I < 108000; ++I)
+            Batch.Rows.push_back(ValueRow(Start + I * 100LL, "p", I == 77777 ? 1e6 : I == 3 ? -1e6 : I % 10));
+        Write(*Store, Batch);
+    }
+    TTrend Trend;
+    QString Error;
+    ASSERT_TRUE(Store->ReadTrend("p", Start + 30000, Start + 3 * 3600000, 60, Trend, Error)) << Error.toStdString();
+    EXPECT_EQ(Trend.FromMs, Start);
+    EXPECT_EQ(Trend.StepMs, 180000);
+    ASSERT_EQ(Trend.Columns.size(), 60u);
+    qint64 Count = 0;
+    for (std::size_t I = 0; I < Trend.Columns.size(); ++I) {
+        const TTrendColumn& C = Trend.Columns[I];
+        EXPECT_EQ(C.FromMs, Start + qint64(I) * 180000);
+        EXPECT_DOUBLE_EQ(C.Max, I == 7777700 / 180000 ? 1e6 : 9.0) << I;
+        EXPECT_DOUBLE_EQ(C.Min, I == 0 ? -1e6 : 0.0) << I;
+        Count += C.Count;
+    }
+    EXPECT_EQ(Count, 108000);
+}
+
+}  // namespace
