@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,22 @@ CREATE TABLE journal(t INTEGER NOT NULL, panel TEXT NOT NULL, indicator TEXT NOT
   zone TEXT NOT NULL, value REAL, user TEXT NOT NULL, note TEXT NOT NULL);
 CREATE INDEX journal_time ON journal(panel, t);
 )";
+
+// One writer a file: a second program (or panel) writing the same rows would collide on their keys.
+// flock() locks are apart from the POSIX locks SQLite takes, so readers are not hindered.
+struct TWriterLock {
+    int Fd = -1;
+    ~TWriterLock()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    bool Take(const QString& FileName)
+    {
+        Fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
+        return Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) == 0;
+    }
+};
 
 struct TDb {
     sqlite3* Db = nullptr;
@@ -135,6 +152,11 @@ std::unique_ptr<THistoryStore> OpenSqliteStore(const THistoryOpen& O, QString& E
     }
     if (!O.Read && !CreateFile(FileName, Error))
         return nullptr;
+    TWriterLock Lock;
+    if (!O.Read && !Lock.Take(FileName)) {
+        Error = Refusal(FileName, QStringLiteral("файл занят другой программой (в него уже пишет другая панель)"));
+        return nullptr;
+    }
     TDb Db;
     const int Flags = (O.Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int Code = sqlite3_open_v2(QFile::encodeName(FileName).constData(), &Db.Db, Flags, nullptr);
@@ -151,7 +173,7 @@ std::unique_ptr<THistoryStore> OpenSqliteStore(const THistoryOpen& O, QString& E
         Error = Refusal(FileName, Why);
         return nullptr;
     }
-    return std::make_unique<TSqliteStore>(Db.Take(), FileName, O.Panel);
+    return std::make_unique<TSqliteStore>(Db.Take(), FileName, O.Panel, std::exchange(Lock.Fd, -1));
 }
 
 QString SqliteReason(int Code)

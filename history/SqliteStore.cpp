@@ -1,6 +1,8 @@
 #include "history/SqliteStore.h"
 
 #include <algorithm>
+
+#include <unistd.h>
 #include <queue>
 
 namespace {
@@ -38,8 +40,9 @@ bool Finished(int Code)
 
 }  // namespace
 
-TSqliteStore::TSqliteStore(sqlite3* Db, QString FileName, QString Panel)
+TSqliteStore::TSqliteStore(sqlite3* Db, QString FileName, QString Panel, int WriterLock)
     : FDb(Db),
+      FWriterLock(WriterLock),
       FFileName(std::move(FileName)),
       FPanel(std::move(Panel)),
       FInsertValue(Db, "INSERT INTO sample(n, t, v) VALUES(?1, ?2, ?3)"),
@@ -57,6 +60,8 @@ TSqliteStore::~TSqliteStore()
     FInsertJournal = {};
     FMergeMinute = {};
     sqlite3_close_v2(FDb);
+    if (FWriterLock >= 0)
+        ::close(FWriterLock);
 }
 
 THistoryFault TSqliteStore::FaultOf(int Code) const

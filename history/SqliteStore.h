@@ -26,7 +26,8 @@ std::unique_ptr<THistoryStore> OpenSqliteStore(const THistoryOpen& Options, QStr
 // least and greatest value and count are kept beside them, so a long trend reads minutes, not values.
 class TSqliteStore : public THistoryStore {
 public:
-    TSqliteStore(sqlite3* Db, QString FileName, QString Panel);
+    // WriterLock: the descriptor holding the file's writer lock, closed with the store; -1 for a reader.
+    TSqliteStore(sqlite3* Db, QString FileName, QString Panel, int WriterLock = -1);
     ~TSqliteStore() override;
 
     QString Name() const override { return FFileName; }
@@ -58,6 +59,7 @@ private:
     bool ReadGaps(qint64 Number, TTrend& Trend, int& Code);
 
     sqlite3* FDb = nullptr;
+    int FWriterLock = -1;
     QString FFileName;
     QString FPanel;
     QHash<QString, TIndicator> FIndicators;

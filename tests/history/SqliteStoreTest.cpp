@@ -94,9 +94,12 @@ TEST_F(SqliteStoreTest, PanelsSharingAFileReadTheirOwnRows)
 {
     {
         auto A = Open(QStringLiteral("east"));
-        auto B = Open(QStringLiteral("west"));
-        ASSERT_TRUE(A && B);
+        ASSERT_TRUE(A);
         Write(*A, {{ValueRow(T0, "p", 1)}, {{T0, "p", "raise", "alarm", 1, "", ""}}});
+    }
+    {
+        auto B = Open(QStringLiteral("west"));
+        ASSERT_TRUE(B);
         Write(*B, {{ValueRow(T0 + 1, "p", 2)}, {}});
     }
     auto Reader = Open(QStringLiteral("west"), true);
@@ -248,7 +251,15 @@ TEST_F(SqliteStoreTest, StoresItMustNotUseAreRefusedAndLeftAlone)
 
 TEST_F(SqliteStoreTest, AStoreLockedByAnotherProgramIsRefused)
 {
-    Open().reset();
+    {
+        // One writer a file: a second is refused while readers still read.
+        auto First = Open();
+        ASSERT_TRUE(First);
+        QString Error;
+        EXPECT_FALSE(OpenHistoryStore({File, "other.scope", false}, Error));
+        EXPECT_TRUE(Error.contains(File) && Error.contains(QStringLiteral("занят"))) << Error.toStdString();
+        EXPECT_TRUE(OpenHistoryStore({File, "other.scope", true}, Error)) << Error.toStdString();
+    }
     sqlite3* Holder = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(File).constData(), &Holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(Holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),

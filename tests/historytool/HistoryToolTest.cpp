@@ -33,8 +33,7 @@ protected:
     {
         QString Error;
         auto East = OpenHistoryStore({File, "east", false}, Error);
-        auto West = OpenHistoryStore({File, "west", false}, Error);
-        ASSERT_TRUE(East && West) << Error.toStdString();
+        ASSERT_TRUE(East) << Error.toStdString();
         THistoryFault Fault;
         THistoryBatch E;
         E.Rows = {{T0, "p1", 1.5, TValueQuality::Good, {}},
@@ -44,6 +43,9 @@ protected:
         E.Journal = {{T0 + 1500, "p1", "raise", "alarm", 95.5, "", ""},
                      {T0 + 1600, "p1", "ack", "alarm", std::nullopt, "=cmd", "да, \"сейчас\""}};
         ASSERT_TRUE(East->Write(E, Fault)) << Fault.Message.toStdString();
+        East.reset();  // one writer a file at a time
+        auto West = OpenHistoryStore({File, "west", false}, Error);
+        ASSERT_TRUE(West) << Error.toStdString();
         ASSERT_TRUE(West->Write({{{T0 + 5, "w", 7, TValueQuality::Good, {}}}, {}}, Fault));
     }
     QStringList Args(const char* Command, const QStringList& More = {}) const
