@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTcpServer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -352,6 +353,30 @@ TEST_F(PanelWindowTest, MouseDragsOnlyThePictureNeverAnIndicator)
     EXPECT_EQ(V->value(), 20);
     EXPECT_EQ(QPoint(P1.Left(), P1.Top()), Place);
     EXPECT_EQ(Shown(*W), Before);
+}
+
+}  // namespace
+
+namespace {
+
+// A store the window cannot use: the values show, and the status line (even in full screen) says
+// that history is not kept and why, naming the file.
+TEST_F(PanelWindowTest, StatusLineSaysWhyHistoryIsNotKept)
+{
+    QFile Bad(Path("bad.sqlite"));
+    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
+    Bad.write(QByteArray(4096, 'b'));
+    Bad.close();
+    Options.History = Path("bad.sqlite");
+    Options.Fullscreen = true;
+    const auto W = Open();
+    W->ToggleFullScreen();
+    ASSERT_TRUE(WaitFor([&] { return W->StatusText().contains(QStringLiteral("не ведётся")); }))
+        << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusText().contains(Path("bad.sqlite"))) << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusShown());
+    ASSERT_TRUE(Bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Bad.readAll(), QByteArray(4096, 'b'));
 }
 
 }  // namespace
