@@ -25,10 +25,13 @@
 
 namespace {
 
-// The program's environment as a CI job has it: no display, and the variables a test sets.
+// The program's environment as a CI job has it: no display, and the variables a test sets. The
+// history each run keeps by default goes to a folder of the test program's own.
 QProcessEnvironment Environment(const QString& Password = QString(), const QString& Token = QString())
 {
+    static const QTemporaryDir DataHome;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("XDG_DATA_HOME"), DataHome.path());
     Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     Env.remove(QStringLiteral("DISPLAY"));
     Env.remove(QStringLiteral("WAYLAND_DISPLAY"));

@@ -86,6 +86,7 @@ protected:
               Indicator("s1", 470, std::nullopt)});
         Save("other.scope", "other.jpg", {Indicator("o1", 10, std::nullopt)});
         Options.Design = Path("panel.scope");
+        Options.History = Path("history.sqlite");  // not the user's own folder
     }
     void Save(const char* Name, const char* Picture, std::vector<TIndicatorDesign> Indicators)
     {
