@@ -1,6 +1,7 @@
 // History figures: bytes per kept value after 10 million values over 100 indicators, the store's
 // write rate, and a 30-day trend of one indicator at a value a second (2.6 million values) read
 // through a fresh connection, beside a plain SELECT of the same raw rows.
+#include "PostgresServer.h"
 #include "history/HistoryOpen.h"
 #include "history/SqliteStore.h"
 
@@ -65,24 +66,30 @@ void HistorySize(benchmark::State& State)
 }
 BENCHMARK(HistorySize)->Arg(10000000)->Iterations(1)->Unit(benchmark::kSecond);
 
+// One indicator's 30 days at a value a second, written to a store.
+void WriteThirtyDays(THistoryStore& Store)
+{
+    THistoryBatch Batch;
+    THistoryFault Fault;
+    double V = 0;
+    for (qint64 S = 0; S < 30 * 86400; ++S) {
+        V += (S % 17) * 0.01 - 0.08;
+        Batch.Rows.push_back({T0 + S * 1000, "p", V, TValueQuality::Good, {}});
+        if (Batch.Rows.size() == 50000 || S + 1 == 30 * 86400) {
+            if (!Store.Write(Batch, Fault))
+                qFatal("%s", qPrintable(Fault.Message));
+            Batch.Rows.clear();
+        }
+    }
+}
+
 // One indicator, 30 days at a value a second.
 class TrendFile {
 public:
     TrendFile()
     {
         auto Store = Open(File(), false);
-        THistoryBatch Batch;
-        THistoryFault Fault;
-        double V = 0;
-        for (qint64 S = 0; S < 30 * 86400; ++S) {
-            V += (S % 17) * 0.01 - 0.08;
-            Batch.Rows.push_back({T0 + S * 1000, "p", V, TValueQuality::Good, {}});
-            if (Batch.Rows.size() == 50000) {
-                Store->Write(Batch, Fault);
-                Batch.Rows.clear();
-            }
-        }
-        Store->Write(Batch, Fault);
+        WriteThirtyDays(*Store);
         Checkpoint(*Store);
     }
     QString File() const { return FDir.filePath("trend.sqlite"); }
@@ -142,6 +149,66 @@ void HistoryPlainSelect30Days(benchmark::State& State)
     }
 }
 BENCHMARK(HistoryPlainSelect30Days)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// The same trend and rows on a PostgreSQL server of the benchmark's own, on loopback.
+struct TPostgresTrend {
+    TPostgresServer Server;
+    TPostgresTrend()
+    {
+        if (!Server.Problem().isEmpty())
+            return;
+        QString Error;
+        auto Store = OpenHistoryStore({Server.Url(), "bench.scope", false}, Error);
+        if (!Store)
+            qFatal("%s", qPrintable(Error));
+        WriteThirtyDays(*Store);
+    }
+};
+
+TPostgresTrend& PostgresTrend()
+{
+    static TPostgresTrend P;
+    return P;
+}
+
+void HistoryPostgresTrend30Days(benchmark::State& State)
+{
+    TPostgresTrend& P = PostgresTrend();
+    if (!P.Server.Problem().isEmpty()) {
+        State.SkipWithError(qPrintable(P.Server.Problem()));
+        return;
+    }
+    for (auto _ : State) {
+        QString Error;
+        auto Store = OpenHistoryStore({P.Server.Url(), "bench.scope", true}, Error);
+        TTrend Trend;
+        Store->ReadTrend("p", T0, T0 + 30 * DayMs, 1000, Trend, Error);
+        benchmark::DoNotOptimize(Trend.Columns.data());
+    }
+}
+BENCHMARK(HistoryPostgresTrend30Days)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void HistoryPostgresRows24Hours(benchmark::State& State)
+{
+    TPostgresTrend& P = PostgresTrend();
+    if (!P.Server.Problem().isEmpty()) {
+        State.SkipWithError(qPrintable(P.Server.Problem()));
+        return;
+    }
+    for (auto _ : State) {
+        QString Error;
+        auto Store = OpenHistoryStore({P.Server.Url(), "bench.scope", true}, Error);
+        THistoryQuery Q;
+        Q.Ids = {"p"};
+        Q.FromMs = T0 + 29 * DayMs;
+        Q.ToMs = T0 + 30 * DayMs;
+        qint64 Rows = 0;
+        Store->ReadRows(
+            Q, [&](const THistoryRow&) { return ++Rows, true; }, Error);
+        benchmark::DoNotOptimize(Rows);
+    }
+}
+BENCHMARK(HistoryPostgresRows24Hours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace
 
