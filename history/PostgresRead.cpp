@@ -59,19 +59,19 @@ QByteArray IdArray(const QStringList& Ids)
     return Out + '}';
 }
 
-THistoryRow RowOf(const PGresult* R)
+THistoryRow RowOf(const PGresult* R, int I)
 {
     THistoryRow Row;
-    Row.TimeMs = QByteArray(PQgetvalue(R, 0, 0)).toLongLong();
-    Row.Id = QString::fromUtf8(PQgetvalue(R, 0, 1));
-    if (PQgetisnull(R, 0, 2) == 0) {
-        const char* Text = PQgetvalue(R, 0, 2);
+    Row.TimeMs = QByteArray(PQgetvalue(R, I, 0)).toLongLong();
+    Row.Id = QString::fromUtf8(PQgetvalue(R, I, 1));
+    if (PQgetisnull(R, I, 2) == 0) {
+        const char* Text = PQgetvalue(R, I, 2);
         double V = 0;
         std::from_chars(Text, Text + std::strlen(Text), V);
         Row.Value = V;
     } else {
-        Row.Quality = QualityOf(QByteArray(PQgetvalue(R, 0, 3)).toLongLong());
-        Row.Reason = QString::fromUtf8(PQgetvalue(R, 0, 4));
+        Row.Quality = QualityOf(QByteArray(PQgetvalue(R, I, 3)).toLongLong());
+        Row.Reason = QString::fromUtf8(PQgetvalue(R, I, 4));
     }
     return Row;
 }
@@ -83,43 +83,32 @@ bool TPostgresStore::ReadRows(const THistoryQuery& Query, const std::function<bo
 {
     if (!Connected(Error))
         return false;
-    const char* Sql = "SELECT r.t, i.id, r.v, r.q, r.reason FROM scopebench_indicator i JOIN ("
+    // A cursor read 10,000 rows at a time: memory stays bounded, and no result per row.
+    const char* Sql = "DECLARE rows NO SCROLL CURSOR FOR SELECT r.t, i.id, r.v, r.q, r.reason "
+                      "FROM scopebench_indicator i JOIN ("
                       "SELECT n, t, v, NULL::smallint AS q, NULL::text AS reason FROM scopebench_sample "
                       "WHERE t >= $3 AND t < $4 UNION ALL SELECT n, t, NULL, q, reason FROM scopebench_quality "
                       "WHERE t >= $3 AND t < $4 AND q <> 0) r USING (n) "
                       "WHERE ($1 = '' OR i.panel = $1) AND ($2::text[] = '{}' OR i.id = ANY($2::text[])) "
                       "ORDER BY r.t, r.v IS NULL, i.n";
-    const std::vector<TParam> Params = {Query.Panel.toUtf8(), IdArray(Query.Ids), QByteArray::number(Query.FromMs),
-                                        QByteArray::number(Query.ToMs)};
-    std::vector<const char*> Values;
-    for (const TParam& P : Params)
-        Values.push_back(P->constData());
-    if (!PQsendQueryParams(FConnection, Sql, 4, nullptr, Values.data(), nullptr, nullptr, 0)
-        || !PQsetSingleRowMode(FConnection)) {
-        Error = Failure(QStringLiteral("не читается"));
-        return false;
-    }
+    const TResult Begin{PQexec(FConnection, "BEGIN READ ONLY")};
+    const TResult Declared{Run(
+        FConnection, Sql,
+        {Query.Panel.toUtf8(), IdArray(Query.Ids), QByteArray::number(Query.FromMs), QByteArray::number(Query.ToMs)})};
+    bool Ok = PQresultStatus(Declared.R) == PGRES_COMMAND_OK;
     bool Wanted = true;
-    bool Ok = true;
-    // Every result is taken, so that the connection is ready for the next query.
-    while (PGresult* R = PQgetResult(FConnection)) {
-        const ExecStatusType Status = PQresultStatus(R);
-        if (Status == PGRES_SINGLE_TUPLE && Wanted)
-            Wanted = Visit(RowOf(R));
-        else if (Status != PGRES_SINGLE_TUPLE && Status != PGRES_TUPLES_OK)
-            Ok = false;
-        PQclear(R);
-        if (!Wanted && Status == PGRES_SINGLE_TUPLE) {
-            PGcancel* Cancel = PQgetCancel(FConnection);
-            char Ignored[256];
-            PQcancel(Cancel, Ignored, sizeof Ignored);
-            PQfreeCancel(Cancel);
-            Ok = true;
-        }
+    while (Ok && Wanted) {
+        const TResult Chunk{PQexec(FConnection, "FETCH 10000 FROM rows")};
+        Ok = Chunk.Ok();
+        for (int I = 0; Ok && Wanted && I < Chunk.Rows(); ++I)
+            Wanted = Visit(RowOf(Chunk.R, I));
+        if (!Ok || Chunk.Rows() == 0)
+            break;
     }
-    if (!Ok && Wanted)
+    if (!Ok)
         Error = Failure(QStringLiteral("не читается"));
-    return Ok || !Wanted;
+    const TResult End{PQexec(FConnection, Ok ? "COMMIT" : "ROLLBACK")};
+    return Ok;
 }
 
 bool TPostgresStore::ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, int Points, TTrend& Trend, QString& Error)
