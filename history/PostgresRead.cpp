@@ -84,13 +84,15 @@ bool TPostgresStore::ReadRows(const THistoryQuery& Query, const std::function<bo
     if (!Connected(Error))
         return false;
     // A cursor read 10,000 rows at a time: memory stays bounded, and no result per row.
-    const char* Sql = "DECLARE rows NO SCROLL CURSOR FOR SELECT r.t, i.id, r.v, r.q, r.reason "
-                      "FROM scopebench_indicator i JOIN ("
+    // The indicators first, so that each table is read through its key (indicator, time).
+    const char* Sql = "DECLARE rows NO SCROLL CURSOR FOR WITH ind AS (SELECT n, id FROM scopebench_indicator "
+                      "WHERE ($1 = '' OR panel = $1) AND ($2::text[] = '{}' OR id = ANY($2::text[]))) "
+                      "SELECT r.t, ind.id, r.v, r.q, r.reason FROM ind JOIN ("
                       "SELECT n, t, v, NULL::smallint AS q, NULL::text AS reason FROM scopebench_sample "
-                      "WHERE t >= $3 AND t < $4 UNION ALL SELECT n, t, NULL, q, reason FROM scopebench_quality "
-                      "WHERE t >= $3 AND t < $4 AND q <> 0) r USING (n) "
-                      "WHERE ($1 = '' OR i.panel = $1) AND ($2::text[] = '{}' OR i.id = ANY($2::text[])) "
-                      "ORDER BY r.t, r.v IS NULL, i.n";
+                      "WHERE n IN (SELECT n FROM ind) AND t >= $3 AND t < $4 UNION ALL "
+                      "SELECT n, t, NULL, q, reason FROM scopebench_quality "
+                      "WHERE n IN (SELECT n FROM ind) AND t >= $3 AND t < $4 AND q <> 0) r USING (n) "
+                      "ORDER BY r.t, r.v IS NULL, ind.n";
     const TResult Begin{PQexec(FConnection, "BEGIN READ ONLY")};
     const TResult Declared{Run(
         FConnection, Sql,
