@@ -14,7 +14,8 @@ namespace {
 constexpr int SchemaVersion = 1;
 
 constexpr const char* Schema = R"(
-SELECT pg_advisory_lock(5342484853);
+BEGIN;
+SELECT pg_advisory_xact_lock(5342484853);
 CREATE TABLE IF NOT EXISTS scopebench_schema(version integer NOT NULL);
 INSERT INTO scopebench_schema SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM scopebench_schema);
 CREATE TABLE IF NOT EXISTS scopebench_indicator(n bigserial PRIMARY KEY, panel text NOT NULL, id text NOT NULL,
@@ -28,7 +29,7 @@ CREATE TABLE IF NOT EXISTS scopebench_minute(n bigint NOT NULL, m bigint NOT NUL
 CREATE TABLE IF NOT EXISTS scopebench_journal(t bigint NOT NULL, panel text NOT NULL, indicator text NOT NULL,
   event text NOT NULL, zone text NOT NULL, value double precision, "user" text NOT NULL, note text NOT NULL);
 CREATE INDEX IF NOT EXISTS scopebench_journal_time ON scopebench_journal(panel, t);
-SELECT pg_advisory_unlock(5342484853);
+COMMIT;
 )";
 
 using TParam = std::optional<QByteArray>;
@@ -111,8 +112,9 @@ std::unique_ptr<THistoryStore> OpenPostgresStore(const THistoryOpen& O, QString&
     }
     QString Why;
     if (!O.Read) {
+        // The lock is the transaction's: a panel waiting on it sees the tables committed.
         const TResult Made(PQexec(C, Schema));
-        if (!Made.Is(PGRES_TUPLES_OK))
+        if (!Made.Is(PGRES_COMMAND_OK))
             Why = QStringLiteral("таблицы не созданы (%1)").arg(ServerReason(C));
     }
     if (Why.isEmpty()) {
