@@ -4,8 +4,8 @@
 // a complete head reads the same alone and with anything after it; a route goes to one of the
 // five paths or is refused, and a history route's parameters are within their bounds. Anything
 // else aborts.
-#include "viewer/HttpRequest.h"
-#include "viewer/WebRoutes.h"
+#include "operator/web/HttpRequest.h"
+#include "operator/web/WebRoutes.h"
 
 #include <QByteArray>
 #include <QString>

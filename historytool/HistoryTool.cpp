@@ -3,7 +3,7 @@
 #include "history/HistoryOpen.h"
 #include "historytool/HistoryToolOptions.h"
 #include "historytool/JournalCsv.h"
-#include "live/RecordingFormat.h"
+#include "live/recording/RecordingFormat.h"
 
 #include <QDateTime>
 

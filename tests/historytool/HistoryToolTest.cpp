@@ -1,5 +1,5 @@
 #include "history/HistoryOpen.h"
-#include "live/RecordingReader.h"
+#include "live/recording/RecordingReader.h"
 
 #include <QFile>
 #include <QProcess>
