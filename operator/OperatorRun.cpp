@@ -40,8 +40,13 @@ bool TPanelRun::Start(QString& Error)
         FOptions.Append ? TRecordingWriter::TMode::Append : TRecordingWriter::TMode::Create;
     TFeedOptions Wanted;
     if (!FeedOptions(Wanted, Error)
-        || (!FOptions.Record.isEmpty() && !TRecordingWriter::Check(FOptions.Record, Mode, Error)) || !StartHttp(Error)
-        || !StartAlarms(Error))
+        || (!FOptions.Record.isEmpty() && !TRecordingWriter::Check(FOptions.Record, Mode, Error)))
+        return false;
+    // A store that cannot be used costs the history, never the values.
+    FHistory.Start(FOptions, FErr);
+    if (TFeedListener* Writer = FHistory.Listener())
+        FFeed->AddListener(Writer);
+    if (!StartHttp(Error) || !StartAlarms(Error))
         return false;
     FFeed->OnEvent = [this](const TLiveEvent& E) {
         if (OnEvent)
@@ -127,6 +132,7 @@ bool TPanelRun::StartHttp(QString& Error)
     Web.AckKey = FOptions.AckKey ? FOptions.AckKey->toUtf8() : qgetenv("SCOPEBENCH_ACK_KEY");
     FSource = std::make_unique<TPanelFrameSource>(*FPanel, FFeed->Driver(), FAlarms.get());
     FServer = std::make_unique<TWebViewServer>(*FSource, Web);
+    FServer->SetHistory(FHistory.Reading());
     if (!FServer->Listen(Error)) {
         FServer.reset();
         return false;
@@ -193,6 +199,9 @@ int TPanelRun::Finish()
     const QStringList Failures = FFeed->Failures();
     FFeed->OnStatus = nullptr;
     FFeed->Stop();
+    if (TFeedListener* Writer = FHistory.Listener())
+        FFeed->RemoveListener(Writer);
+    FHistory.Stop();
     for (const QString& F : Failures)
         FErr << F << "\n";
     return Failures.isEmpty() ? Status : Unreachable;

@@ -4,6 +4,7 @@
 #include "alarms/AlarmJournal.h"
 #include "graphics/TImage.h"
 #include "live/Feed.h"
+#include "operator/PanelHistory.h"
 #include "operator/PanelOptions.h"
 
 #include <QTextStream>
@@ -59,6 +60,8 @@ public:
     TFeed* Feed() const { return FFeed.get(); }
     // The design's alarms, fed by the feed; null before Open.
     TAlarmBoard* Alarms() const { return FAlarms.get(); }
+    // Where the values are kept, and whether they are.
+    TPanelHistory& History() { return FHistory; }
 
 private:
     void PictureChanged(const TRect& R);
@@ -75,6 +78,8 @@ private:
     std::unique_ptr<TAlarmBoard> FAlarms;
     TAlarmJournal FJournal;
     QTimer FAlarmTick;
+    // Before the feed, so that the feed, which tells the history's writer, goes first.
+    TPanelHistory FHistory;
     std::unique_ptr<TFeed> FFeed;
     std::unique_ptr<TPanelFrameSource> FSource;
     std::unique_ptr<TWebViewServer> FServer;

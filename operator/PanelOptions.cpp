@@ -20,6 +20,38 @@ bool ParseNumber(const QString& Text, double& Value)
     return !Bytes.empty() && Code == std::errc() && Stop == End && std::isfinite(Value);
 }
 
+bool CheckHistory(const QCommandLineParser& Parser, TPanelOptions& O, QString& Error)
+{
+    O.History = Parser.value(QStringLiteral("history"));
+    O.PanelName = Parser.value(QStringLiteral("panel-name")).trimmed();
+    if (Parser.isSet(QStringLiteral("history")) && O.History.trimmed().isEmpty()) {
+        Error = QStringLiteral("Параметр --history задан пустым: нужен файл, адрес postgresql:// или none.");
+        return false;
+    }
+    if (Parser.isSet(QStringLiteral("panel-name")) && (O.PanelName.isEmpty() || O.PanelName.size() > 200)) {
+        Error = QStringLiteral("Параметр --panel-name: нужно непустое имя не длиннее 200 знаков.");
+        return false;
+    }
+    if (Parser.isSet(QStringLiteral("keep-days"))) {
+        const QString K = Parser.value(QStringLiteral("keep-days"));
+        bool Whole = false;
+        O.KeepDays = K.trimmed().toInt(&Whole);
+        if (!Whole || O.KeepDays < 1 || O.KeepDays > 36500) {
+            Error = QStringLiteral("Параметр --keep-days «%1»: нужно целое число дней от 1 до 36500.").arg(K);
+            return false;
+        }
+    }
+    if (Parser.isSet(QStringLiteral("history-mode"))) {
+        const QString M = Parser.value(QStringLiteral("history-mode"));
+        if (M != QLatin1String("read") && M != QLatin1String("write")) {
+            Error = QStringLiteral("Параметр --history-mode «%1»: допустимы только read и write.").arg(M);
+            return false;
+        }
+        O.HistoryRead = M == QLatin1String("read");
+    }
+    return true;
+}
+
 bool CheckNumbers(const QCommandLineParser& Parser, TPanelOptions& O, QString& Error)
 {
     if (Parser.isSet(QStringLiteral("duration"))
@@ -54,7 +86,7 @@ bool CheckNumbers(const QCommandLineParser& Parser, TPanelOptions& O, QString& E
             return false;
         }
     }
-    return true;
+    return CheckHistory(Parser, O, Error);
 }
 
 // Whether two names reach one file (through links, too, when it exists).
@@ -123,6 +155,12 @@ QString PanelUsage()
         "  --ack-key КЛЮЧ        ключ квитирования для браузера (или SCOPEBENCH_ACK_KEY);\n"
         "                        без него страница только показывает аварии\n"
         "  --no-sound            без звука аварий (без окна звука нет всегда)\n"
+        "  --history ФАЙЛ.sqlite | postgresql://пользователь@узел[:порт]/база | none\n"
+        "                        где хранить историю значений (по умолчанию — файл проекта\n"
+        "                        в $XDG_DATA_HOME/scopebench/history; при --replay — нигде)\n"
+        "  --keep-days N         сколько дней хранить историю (по умолчанию 30)\n"
+        "  --panel-name ИМЯ      имя панели в общей истории (по умолчанию — имя файла проекта)\n"
+        "  --history-mode read   только читать историю для трендов, ничего не записывая\n"
         "  -h, --help            эта справка\n"
         "Код выхода: 0 — успешно; 2 — ошибка в параметрах, проекте или картинке;\n"
         "3 — брокер так и не стал доступен или отказал во входе.\n");
@@ -140,6 +178,7 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
                        Valued("snapshot"), Valued("cafile"), Valued("qos"), Valued("keepalive"), Valued("http"),
                        Valued("token"), Valued("alarm-log"), Valued("ack-key"),
                        QCommandLineOption(QStringLiteral("no-sound")),
+                       Valued("history"), Valued("keep-days"), Valued("panel-name"), Valued("history-mode"),
                        QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);

@@ -26,6 +26,12 @@ struct TPanelOptions {
     std::optional<QString> AckKey;  // --ack-key: the browser's acknowledge key
     bool NoSound = false;           // --no-sound
     bool Help = false;
+    // --history: a file, a postgresql:// address or "none"; empty: the design's default file (a
+    // replay then keeps nothing).
+    QString History;
+    int KeepDays = 30;         // --keep-days
+    QString PanelName;         // --panel-name; empty: the design's file name
+    bool HistoryRead = false;  // --history-mode read: trends drawn from the store, nothing written
 };
 
 // Reads the arguments (the program's name first). False with a Russian reason on a usage error.

@@ -14,6 +14,10 @@ THttpConnection::THttpConnection(QTcpSocket& Socket, std::chrono::milliseconds T
     connect(FSocket, &QTcpSocket::readyRead, this, &THttpConnection::Read);
     connect(FSocket, &QTcpSocket::disconnected, this, &THttpConnection::Finish);
     connect(&FTimer, &QTimer::timeout, this, [this] {
+        if (FWaiting && !FAnswered) {
+            Reply(ReplyBytes(RefusalReply(503, QStringLiteral("Ответ не подготовлен за отведённое время.")), false));
+            return;
+        }
         if (!FAnswered) {
             Reply(
                 ReplyBytes(RefusalReply(408, QStringLiteral("Запрос не получен целиком за отведённое время.")), false));
@@ -36,7 +40,7 @@ THttpConnection::~THttpConnection()
 
 void THttpConnection::Read()
 {
-    if (FAnswered || FFinished || !FSocket)
+    if (FAnswered || FWaiting || FFinished || !FSocket)
         return;
     const THttpParseResult Parsed = ParseHttpRequest(FSocket->peek(FSocket->bytesAvailable()));
     if (Parsed.Outcome == THttpParse::Incomplete)
@@ -56,6 +60,12 @@ void THttpConnection::Reply(const QByteArray& Bytes)
     FTimer.start(FTimeout);
     FSocket->write(Bytes);
     FSocket->disconnectFromHost();  // after the bytes are written
+}
+
+void THttpConnection::Wait()
+{
+    FWaiting = true;
+    FTimer.start(FTimeout);
 }
 
 QTcpSocket& THttpConnection::HandOver()

@@ -59,6 +59,9 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
     statusBar()->addPermanentWidget(FAlarmLabel);
     statusBar()->addPermanentWidget(FNotGoodLabel);
     statusBar()->addPermanentWidget(FLastLabel);
+    FHistoryLabel = new QLabel;
+    FHistoryLabel->hide();
+    statusBar()->addPermanentWidget(FHistoryLabel);
     CreateActions();
 
     QString Ignored;
@@ -176,8 +179,11 @@ void TPanelWindow::RefreshStatus()
     FLastLabel->setText(
         FLastValue ? QStringLiteral("Последнее значение: %1").arg(FLastValue->toString(QStringLiteral("HH:mm:ss")))
                    : QStringLiteral("Значений ещё не было"));
+    const QString History = FRun->History().Status();
+    FHistoryLabel->setText(History);
+    FHistoryLabel->setVisible(!History.isEmpty());
     // Full screen is the operator's board: the line comes back only when something needs a look.
-    statusBar()->setVisible(!isFullScreen() || NotGood > 0 || Counts.Unacked > 0);
+    statusBar()->setVisible(!isFullScreen() || NotGood > 0 || Counts.Unacked > 0 || !History.isEmpty());
 }
 
 namespace {
@@ -226,8 +232,10 @@ void TPanelWindow::UpdateAlarmFrames(bool BlinkingOnly)
 
 QString TPanelWindow::StatusText() const
 {
-    return QStringList{FLinkLabel->text(), FAlarmLabel->text(), FNotGoodLabel->text(), FLastLabel->text()}.join(
-        QStringLiteral(" | "));
+    QStringList Parts{FLinkLabel->text(), FAlarmLabel->text(), FNotGoodLabel->text(), FLastLabel->text()};
+    if (!FHistoryLabel->text().isEmpty())
+        Parts << FHistoryLabel->text();
+    return Parts.join(QStringLiteral(" | "));
 }
 
 bool TPanelWindow::StatusShown() const

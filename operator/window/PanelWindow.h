@@ -97,6 +97,7 @@ private:
     QLabel* FLastLabel = nullptr;
     QLabel* FAlarmLabel = nullptr;
     TAlarmList* FAlarmList = nullptr;
+    QLabel* FHistoryLabel = nullptr;  // shown only while history is not kept
     std::unique_ptr<TPanelRun> FRun;
     QString FDesign;
     QString FBroker;  // host:port of --mqtt; empty: none

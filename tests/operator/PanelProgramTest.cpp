@@ -1,4 +1,5 @@
 #include "design/DesignFile.h"
+#include "history/HistoryOpen.h"
 #include "live/recording/RecordingReader.h"
 #include "support/MosquittoBroker.h"
 #include "support/TestPictures.h"
@@ -7,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,10 +25,13 @@
 
 namespace {
 
-// The program's environment as a CI job has it: no display, and the variables a test sets.
+// The program's environment as a CI job has it: no display, and the variables a test sets. The
+// history each run keeps by default goes to a folder of the test program's own.
 QProcessEnvironment Environment(const QString& Password = QString(), const QString& Token = QString())
 {
+    static const QTemporaryDir DataHome;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("XDG_DATA_HOME"), DataHome.path());
     Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     Env.remove(QStringLiteral("DISPLAY"));
     Env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -412,6 +418,68 @@ TEST_F(PanelProgram, BrowserViewServesStateAndSnapshotWhileOffline)
     ASSERT_EQ(Snapshot.Status, 200);
     const QImage Picture = QImage::fromData(Snapshot.Body, "PNG");
     EXPECT_EQ(Picture.size(), QSize(700, 200));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelProgram, HistoryKeepsEveryValueAndAStoreItCannotUseCostsOnlyTheHistory)
+{
+    QFile Rec(Path("rec.csv"));
+    ASSERT_TRUE(Rec.open(QIODevice::WriteOnly));
+    Rec.write("time_ms,indicator,value,quality\n0,p1,10,good\n5,p2,20.5,good\n10,p1,11,good\n15,p1,12,good\n"
+              "20,p2,,stale\n25,p2,-3,good\n");
+    Rec.close();
+    QProcessEnvironment Env = Environment();
+    Env.insert(QStringLiteral("XDG_DATA_HOME"), Path("data"));
+    const QStringList Replay = {Design(),        QStringLiteral("--headless"), QStringLiteral("--replay"),
+                                Path("rec.csv"), QStringLiteral("--speed"),    QStringLiteral("50")};
+
+    TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM), Replay + QStringList{"--history", Path("h.sqlite")}, Env);
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+    QString Error;
+    auto Store = OpenHistoryStore({Path("h.sqlite"), "panel.scope", true}, Error);
+    ASSERT_TRUE(Store) << Error.toStdString();
+    std::vector<std::pair<QString, std::optional<double>>> Kept;
+    ASSERT_TRUE(Store->ReadRows(
+        {},
+        [&](const THistoryRow& R) {
+            Kept.emplace_back(R.Id, R.Value);
+            return true;
+        },
+        Error));
+    // Kept at the wall clock's milliseconds, which a fast replay shares between indicators: each
+    // indicator's rows in their order.
+    std::stable_sort(Kept.begin(), Kept.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    using TKept = std::vector<std::pair<QString, std::optional<double>>>;
+    EXPECT_EQ(Kept, (TKept{{"p1", 10}, {"p1", 11}, {"p1", 12}, {"p2", 20.5}, {"p2", std::nullopt}, {"p2", -3}}));
+
+    // A replay keeps nothing unless asked to; a live run keeps its design's own file.
+    O = RunProgram(QStringLiteral(PANEL_PROGRAM), Replay, Env);
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("data/scopebench")));
+    O = RunProgram(QStringLiteral(PANEL_PROGRAM), {Design(), "--headless", "--duration=0.3"}, Env);
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+    EXPECT_EQ(QDir(Path("data/scopebench/history")).entryList({"panel-????????.sqlite"}).size(), 1);
+    O = RunProgram(QStringLiteral(PANEL_PROGRAM), {Design(), "--headless", "--duration=0.3", "--history", "none"},
+                   QProcessEnvironment(Env));
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+
+    // A damaged store: the values still show, the reason names the file, the file stays as it was.
+    QFile Damaged(Path("bad.sqlite"));
+    ASSERT_TRUE(Damaged.open(QIODevice::WriteOnly));
+    Damaged.write(QByteArray(4096, 'z'));
+    Damaged.close();
+    O = RunProgram(QStringLiteral(PANEL_PROGRAM),
+                   Replay + QStringList{"--history", Path("bad.sqlite"), "--snapshot", Path("snap.png")}, Env);
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+    EXPECT_TRUE(O.Err.contains(Path("bad.sqlite")) && O.Err.contains(QStringLiteral("повреждён")))
+        << O.Err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Path("snap.png")));
+    QFile Again(Path("bad.sqlite"));
+    ASSERT_TRUE(Again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Again.readAll(), QByteArray(4096, 'z'));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QStatusBar>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -88,6 +89,7 @@ protected:
               Indicator("s1", 470, std::nullopt)});
         Save("other.scope", "other.jpg", {Indicator("o1", 10, std::nullopt)});
         Options.Design = Path("panel.scope");
+        Options.History = Path("history.sqlite");  // not the user's own folder
     }
     void Save(const char* Name, const char* Picture, std::vector<TIndicatorDesign> Indicators)
     {
@@ -415,6 +417,26 @@ TEST_F(PanelWindowTest, AnAlarmShowsTheListAndTheCountsAndAClickPicksItsRow)
 
     Press(*W, QKeySequence(Qt::Key_F9));
     EXPECT_FALSE(W->AlarmList().isVisible());
+}
+
+// A store the window cannot use: the values show, and the status line (even in full screen) says
+// that history is not kept and why, naming the file.
+TEST_F(PanelWindowTest, StatusLineSaysWhyHistoryIsNotKept)
+{
+    QFile Bad(Path("bad.sqlite"));
+    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
+    Bad.write(QByteArray(4096, 'b'));
+    Bad.close();
+    Options.History = Path("bad.sqlite");
+    Options.Fullscreen = true;
+    const auto W = Open();
+    W->ToggleFullScreen();
+    ASSERT_TRUE(WaitFor([&] { return W->StatusText().contains(QStringLiteral("не ведётся")); }))
+        << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusText().contains(Path("bad.sqlite"))) << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusShown());
+    ASSERT_TRUE(Bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Bad.readAll(), QByteArray(4096, 'b'));
 }
 
 }  // namespace
