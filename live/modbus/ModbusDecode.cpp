@@ -75,3 +75,9 @@ std::optional<double> DecodePoint(const TModbusPoint& Point, const std::uint16_t
         return std::nullopt;
     return Value;
 }
+
+TModbusPoint PointFromDesign(const TModbusSourceDesign& Source)
+{
+    return {Source.Table, Source.Address,       Source.Type,          Source.Order,
+            Source.Bit,   double(Source.Scale), double(Source.Offset)};
+}

@@ -1,15 +1,10 @@
 #pragma once
 
+#include "design/ModbusDesign.h"
+
 #include <cstdint>
 
-// Where a value sits on a device and how its registers become a number. The names in a design file
-// are in design/; this side knows only the meaning.
-enum class TModbusTable { Holding, Input, Coil, Discrete };
-enum class TModbusType { Int16, Uint16, Int32, Uint32, Float32, Float64, Bool };
-// The words' and bytes' order of a 32- or 64-bit value: ABCD most significant word first, bytes as
-// sent; CDAB words reversed; BADC bytes swapped in each word; DCBA both.
-enum class TModbusOrder { ABCD, CDAB, BADC, DCBA };
-
+// Where a value sits on a device and how its registers become a number.
 struct TModbusPoint {
     TModbusTable Table = TModbusTable::Holding;
     int Address = 0;  // 0-65535
@@ -35,3 +30,6 @@ inline bool IsBoolPoint(const TModbusPoint& Point)
 
 // How many registers (or bits) the point takes: 1, 2 or 4.
 int PointWidth(const TModbusPoint& Point);
+
+// The point a design's source describes.
+TModbusPoint PointFromDesign(const TModbusSourceDesign& Source);
