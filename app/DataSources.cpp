@@ -1,5 +1,7 @@
 #include "app/DataSources.h"
 
+#include "live/MqttSource.h"
+
 #include "live/LiveClock.h"
 #include "live/PanelDriver.h"
 #include "live/RecordingReader.h"
@@ -48,7 +50,7 @@ bool TDataSources::Connect(const TMqttOptions& Options, QString& Error)
         return false;
     Stop();
     Rebind();
-    if (!FSession.SetBindings(FDriver->Bindings(), Error) || !FSession.Connect(Options, Error))
+    if (!FSession.SetBindings(MqttBindings(FPanel.Designs()), Error) || !FSession.Connect(Options, Error))
         return false;
     FStatus.Mode = TDataStatus::TMode::Live;
     FStatus.Endpoint = Options.Endpoint;
@@ -162,7 +164,7 @@ void TDataSources::Rebind()
     FDriver = std::make_unique<TPanelDriver>(FPanel);
     if (FStatus.Mode == TDataStatus::TMode::Live) {
         QString Error;
-        if (!FSession.SetBindings(FDriver->Bindings(), Error))
+        if (!FSession.SetBindings(MqttBindings(FPanel.Designs()), Error))
             Tell(Error);
     }
     ShowQualities();

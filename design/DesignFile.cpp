@@ -216,7 +216,7 @@ public:
     bool ModbusSource(const TJsonValue& Object, const QString& P, const QString& Id, TSourceDesign& S)
     {
         TModbusSourceDesign& M = S.Modbus;
-        S.Kind = TSourceKind::Modbus;
+        S.Kind = TSourceProtocol::Modbus;
         if (!String(Object, P, "device", M.Device) || !Find(Object, P, "table")
             || !OptChoice(Object, P, "table", ModbusTableNames, QStringLiteral("таблица"), M.Table)
             || !Find(Object, P, "address") || !OptInteger(Object, P, "address", 0, 65535, M.Address))
@@ -308,7 +308,7 @@ public:
     {
         for (std::size_t I = 0; I < Design.Indicators.size(); ++I) {
             const TIndicatorDesign& D = Design.Indicators[I];
-            if (!D.Source || D.Source->Kind != TSourceKind::Modbus)
+            if (!D.Source || D.Source->Kind != TSourceProtocol::Modbus)
                 continue;
             if (!FindDevice(Design, D.Source->Modbus.Device))
                 return Fail(
@@ -443,7 +443,7 @@ int DesignFileVersion(const TScopeDesign& Design)
     if (!Design.Devices.empty())
         return 3;
     for (const TIndicatorDesign& D : Design.Indicators)
-        if (D.Source && (D.Source->Kind != TSourceKind::Mqtt || !D.Source->QualityField.isEmpty()))
+        if (D.Source && (D.Source->Kind != TSourceProtocol::Mqtt || !D.Source->QualityField.isEmpty()))
             return 3;
     return 2;
 }

@@ -16,7 +16,7 @@
 // A design kept as a file (".scope", UTF-8 JSON, one key a line in a fixed order): the base
 // picture and the indicators placed on it, in painting order, with every value a user sets.
 
-enum class TSourceKind { Mqtt, Modbus };
+enum class TSourceProtocol { Mqtt, Modbus };
 
 // Where an indicator's live values come from: a message topic and, in its payload, the field; or a
 // Modbus device's registers.
@@ -24,7 +24,7 @@ struct TSourceDesign {
     QString Topic;               // MQTT: not empty, no wildcard ('+', '#')
     QString Field;               // MQTT: empty: the payload is a plain number; else a JSON Pointer ("/value")
     long double StaleAfter = 0;  // seconds without a value before it counts as stale; 0: never
-    TSourceKind Kind = TSourceKind::Mqtt;
+    TSourceProtocol Kind = TSourceProtocol::Mqtt;
     // MQTT: a JSON Pointer to a text good, stale, bad or offline that sets the quality; empty: none.
     QString QualityField = {};
     TModbusSourceDesign Modbus = {};  // Modbus: the device and the registers

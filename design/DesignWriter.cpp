@@ -170,7 +170,7 @@ std::optional<TRefusal> CheckIndicator(const TScopeDesign& Design, const TIndica
                                                 : QStringLiteral("-INF");
         return TRefusal{P + QLatin1String(Key), QStringLiteral("значение %1 не записывается числом JSON").arg(Shown)};
     }
-    if (D.Source && D.Source->Kind == TSourceKind::Modbus)
+    if (D.Source && D.Source->Kind == TSourceProtocol::Modbus)
         return CheckModbusSource(Design, D, P + QStringLiteral("source."));
     if (D.Source)
         return CheckSource(*D.Source, P + QStringLiteral("source."));
@@ -243,7 +243,7 @@ void WriteSource(TWriter& W, const std::optional<TSourceDesign>& Source, int Ver
         return;
     }
     W.Open();
-    if (Source->Kind == TSourceKind::Modbus) {
+    if (Source->Kind == TSourceProtocol::Modbus) {
         WriteModbusSource(W, *Source);
     } else {
         if (Version >= 3) {

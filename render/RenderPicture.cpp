@@ -25,6 +25,7 @@ bool AddDesignIndicators(const TScopeDesign& Design, const QString& DesignFile, 
             Error = QStringLiteral("Проект «%1»: индикатор «%2» не создан.").arg(DesignFile, D.Id);
             return false;
         }
+    Panel.SetDevices(Design.Devices);
     return true;
 }
 

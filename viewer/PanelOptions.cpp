@@ -1,5 +1,7 @@
 #include "viewer/PanelOptions.h"
 
+#include "live/modbus/ModbusSources.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -97,9 +99,13 @@ QString PanelUsage()
         "  --keepalive СЕКУНДЫ   интервал проверки связи с брокером (5–65535, по умолчанию 30)\n"
         "  --http [АДРЕС:]ПОРТ   показывать панель в браузере (по умолчанию 127.0.0.1)\n"
         "  --token КЛЮЧ          ключ доступа для браузера (или SCOPEBENCH_PANEL_TOKEN)\n"
+        "  --device id=АДРЕС     адрес устройства Modbus на этот запуск (modbus+tcp://узел[:порт] или\n"
+        "                        modbus+rtu:///dev/порт?baud=...), можно несколько раз\n"
+        "  --publish mqtt://[пользователь@]узел[:порт]  публиковать значения устройств Modbus на брокер\n"
+        "  --publish-prefix ПРЕФИКС  начало тем публикации (по умолчанию scopebench/<имя проекта>)\n"
         "  -h, --help            эта справка\n"
         "Код выхода: 0 — успешно; 2 — ошибка в параметрах, проекте или картинке;\n"
-        "3 — брокер так и не стал доступен или отказал во входе.\n");
+        "3 — брокер или устройство так и не стали доступны, или брокер отказал во входе.\n");
 }
 
 bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& Error)
@@ -111,7 +117,8 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     Parser.addOptions({Valued("mqtt"), Valued("replay"), Valued("speed"),
                        QCommandLineOption(QStringLiteral("headless")), QCommandLineOption(QStringLiteral("fullscreen")),
                        Valued("duration"), Valued("record"), Valued("snapshot"), Valued("cafile"), Valued("qos"),
-                       Valued("keepalive"), Valued("http"), Valued("token"),
+                       Valued("keepalive"), Valued("http"), Valued("token"), Valued("device"), Valued("publish"),
+                       Valued("publish-prefix"),
                        QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);
@@ -137,5 +144,14 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     O.Http = Parser.value(QStringLiteral("http"));
     if (Parser.isSet(QStringLiteral("token")))
         O.Token = Parser.value(QStringLiteral("token"));
+    O.Publish = Parser.value(QStringLiteral("publish"));
+    O.PublishPrefix = Parser.value(QStringLiteral("publish-prefix"));
+    if (!O.PublishPrefix.isEmpty() && O.Publish.isEmpty()) {
+        Error = QStringLiteral("Параметр --publish-prefix задаётся только вместе с --publish.");
+        return false;
+    }
+    for (const QString& Device : Parser.values(QStringLiteral("device")))
+        if (!ParseDeviceOption(Device, O.Devices, Error))
+            return false;
     return CheckNumbers(Parser, O, Error) && CheckCombination(Parser, O, Error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +19,12 @@ struct TPanelOptions {
     QString Snapshot;
     QString CaFile;
     int Qos = 0;
-    int KeepAlive = 30;            // --keepalive: seconds between the link's checks
-    QString Http;                  // --http ADDR:PORT; empty: no browser view
-    std::optional<QString> Token;  // --token
+    int KeepAlive = 30;               // --keepalive: seconds between the link's checks
+    QString Http;                     // --http ADDR:PORT; empty: no browser view
+    std::optional<QString> Token;     // --token
+    QHash<QString, QString> Devices;  // --device id=URL: a device's address for this run
+    QString Publish;                  // --publish: the broker the Modbus values go to; empty: none
+    QString PublishPrefix;            // --publish-prefix; empty: scopebench/<design's name>
     bool Help = false;
 };
 

@@ -100,6 +100,21 @@ TModbusSource::~TModbusSource()
     Stop();
 }
 
+std::optional<TSourceState> TModbusSource::State(const QString& Id) const
+{
+    for (std::size_t I = 0; I < FBindings.size(); ++I)
+        if (FBindings[I].Id == Id)
+            return TSourceState{FStates[I].Quality, FStates[I].Last, FStates[I].Reason};
+    return std::nullopt;
+}
+
+QString TModbusSource::Failure() const
+{
+    if (!FRunning || FReached)
+        return QString();
+    return QStringLiteral("Устройство «%1» (%2) так и не стало доступно за время работы.").arg(FDevice.Id, FName);
+}
+
 bool TModbusSource::Start(QString& Error)
 {
     QString Problem;

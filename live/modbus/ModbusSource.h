@@ -44,6 +44,8 @@ public:
     void Stop() override;
     bool Running() const override { return FRunning; }
     bool Reached() const override { return FReached; }
+    std::optional<TSourceState> State(const QString& Id) const override;
+    QString Failure() const override;
 
     const QString& DeviceId() const { return FDevice.Id; }
     // The reads of one full cycle as planned now (a refused joined read counts as its split).

@@ -144,7 +144,7 @@ TEST(ModbusDesign, ReadsEveryKeyAndWritesItBackByteForByte)
     EXPECT_EQ(Design->Devices[1].Unit, 247);
     EXPECT_EQ(Design->Devices[1].Gap, 16);
     const TSourceDesign& Flow = *Design->Indicators[0].Source;
-    EXPECT_EQ(Flow.Kind, TSourceKind::Modbus);
+    EXPECT_EQ(Flow.Kind, TSourceProtocol::Modbus);
     EXPECT_EQ(Flow.Modbus.Type, TModbusType::Float32);
     EXPECT_EQ(Flow.Modbus.Order, TModbusOrder::CDAB);
     EXPECT_EQ(Flow.Modbus.Address, 10);

@@ -31,7 +31,7 @@ TModbusServer::~TModbusServer()
 bool TModbusServer::Start(const TConfig& Config, QString& Error)
 {
     FConfig = Config;
-    FPort = FreeModbusPort();
+    FPort = Config.SerialPath.isEmpty() ? FreeModbusPort() : -1;
     if (FPort == 0) {
         Error = QStringLiteral("no free port");
         return false;
@@ -41,7 +41,7 @@ bool TModbusServer::Start(const TConfig& Config, QString& Error)
 
 bool TModbusServer::Launch(QString& Error)
 {
-    QStringList Args{ScriptPath(), QString::number(FPort)};
+    QStringList Args{ScriptPath(), FPort > 0 ? QString::number(FPort) : FConfig.SerialPath};
     if (FConfig.Silent)
         Args << QStringLiteral("--silent");
     for (const QString& R : FConfig.Refused)
@@ -125,6 +125,9 @@ bool TModbusServer::Set(char Table, int Address, const std::vector<quint16>& Wor
 
 int TModbusServer::Reads()
 {
+    // What the server said while no event loop ran here.
+    for (int I = 0; I < 50 && FProcess.waitForReadyRead(20); ++I)
+        Drain();
     Drain();
     return int(FReads.size());
 }

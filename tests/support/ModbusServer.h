@@ -16,6 +16,7 @@ public:
         bool Silent = false;
         QStringList Refused;  // "h:20"
         QStringList Values;   // "h:0:FF85,0102": words from an address, in hex
+        QString SerialPath;   // not empty: RTU on this serial line (19200 8N1) instead of TCP
     };
 
     TModbusServer() = default;

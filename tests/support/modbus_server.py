@@ -1,19 +1,21 @@
 #!/usr/bin/python3
 """A Modbus TCP server for the tests, on pymodbus.
 
-Usage: modbus_server.py PORT [--silent] [--refuse TABLE:ADDRESS ...] [--set TABLE:ADDRESS:HEX,HEX,...]
+Usage: modbus_server.py PORT|SERIAL-PATH [--silent] [--refuse TABLE:ADDRESS ...] [--set TABLE:ADDRESS:HEX,HEX,...]
 
 Tables h, i, c, d (holding, input, coil, discrete) hold 1000 zeros from address 0, then what --set
 gives. A read that covers a refused address gets the exception "illegal data address". Every read
 is told on stdout as "R TABLE ADDRESS COUNT"; "ready" once listening. A line "TABLE ADDRESS HEX ..."
 on stdin sets registers and is answered "set". --silent accepts connections and never answers.
+A path instead of a port serves RTU on that serial line (a pseudo-terminal) at 19200 8N1: a pseudo-terminal takes no parity.
 """
 import asyncio
 import sys
 import threading
 
 from pymodbus.datastore import ModbusSequentialDataBlock, ModbusServerContext, ModbusSlaveContext
-from pymodbus.server import StartAsyncTcpServer
+from pymodbus.framer.rtu_framer import ModbusRtuFramer
+from pymodbus.server import StartAsyncSerialServer, StartAsyncTcpServer
 
 TABLES = {1: "c", 2: "d", 3: "h", 4: "i", 5: "c", 6: "h", 15: "c", 16: "h"}
 
@@ -32,7 +34,7 @@ class CountingContext(ModbusSlaveContext):
 
 
 def parse_args(argv):
-    port, silent, refused, values = int(argv[0]), False, [], []
+    port, silent, refused, values = argv[0], False, [], []
     rest = argv[1:]
     while rest:
         flag = rest.pop(0)
@@ -70,13 +72,29 @@ async def silent_server(port):
 async def main():
     port, silent, refused, values = parse_args(sys.argv[1:])
     if silent:
-        await silent_server(port)
+        await silent_server(int(port))
         return
     blocks = {t: ModbusSequentialDataBlock(0, [0] * 1000) for t in "dcih"}
     slave = CountingContext(refused, di=blocks["d"], co=blocks["c"], ir=blocks["i"], hr=blocks["h"])
     for table, address, words in values:
         slave.store[table].setValues(address, words)
     threading.Thread(target=read_stdin, args=(slave,), daemon=True).start()
+    if not port.isdigit():
+        server = await StartAsyncSerialServer(
+            context=ModbusServerContext(slaves=slave, single=True),
+            framer=ModbusRtuFramer,
+            port=port,
+            baudrate=19200,
+            parity="N",
+            bytesize=8,
+            stopbits=1,
+            defer_start=True,
+        )
+        await server.start()
+        print("ready", flush=True)
+        await asyncio.Event().wait()
+        return
+    port = int(port)
     server = await StartAsyncTcpServer(
         context=ModbusServerContext(slaves=slave, single=True),
         address=("127.0.0.1", port),

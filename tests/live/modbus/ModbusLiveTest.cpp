@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <map>
 #include <vector>
@@ -298,6 +302,43 @@ TEST(ModbusLive, ASilentDeviceGoesOfflineAndNeverDelaysAnother)
         return SeenStalled.Has(QStringLiteral("s"), TValueQuality::Offline)
             && SeenStalled.Last(QStringLiteral("s"))->Reason.contains(QStringLiteral("нет ответа за 2000 мс"));
     }));
+}
+
+// RTU over a pair of pseudo-terminals joined by socat: the server on one end, the source on the other.
+TEST(ModbusLive, RtuThroughAPseudoTerminalPair)
+{
+    const QString Socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+    if (Socat.isEmpty())
+        GTEST_SKIP() << "socat is not installed";
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Ours = Dir.filePath(QStringLiteral("ours")), Theirs = Dir.filePath(QStringLiteral("theirs"));
+    QProcess Pair;
+    Pair.start(Socat, {QStringLiteral("pty,raw,echo=0,link=") + Ours, QStringLiteral("pty,raw,echo=0,link=") + Theirs});
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(Ours) && QFileInfo::exists(Theirs); }, 5000));
+    TModbusServer Server;
+    TModbusServer::TConfig Config;
+    Config.SerialPath = Theirs;
+    Config.Values = {QStringLiteral("h:0:F8A4,32EB"), QStringLiteral("c:5:1")};
+    ASSERT_TRUE(StartServer(Server, Config));
+    TDeviceDesign D;
+    D.Id = QStringLiteral("meter");
+    D.Url = QStringLiteral("modbus+rtu://") + Ours + QStringLiteral("?baud=19200&parity=N&data=8&stop=1");
+    D.Period = 100;
+    TModbusSource Source(D, {{QStringLiteral("v"), Point(TModbusTable::Holding, 0, TModbusType::Int32), 0},
+                             {QStringLiteral("c"), Point(TModbusTable::Coil, 5, TModbusType::Bool), 0}});
+    TSeen Seen;
+    Seen.Attach(Source);
+    QString Error;
+    ASSERT_TRUE(Source.Start(Error)) << Error.toStdString();
+    EXPECT_EQ(Source.Name(), Ours);
+    ASSERT_TRUE(WaitFor([&] { return Seen.Values(QStringLiteral("v")) > 0 && Seen.Values(QStringLiteral("c")) > 0; }));
+    EXPECT_EQ(*Seen.Last(QStringLiteral("v"))->Value, -123456789);
+    EXPECT_EQ(*Seen.Last(QStringLiteral("c"))->Value, 1);
+    Source.Stop();
+    Server.Kill();
+    Pair.kill();
+    Pair.waitForFinished(5000);
 }
 
 }  // namespace
