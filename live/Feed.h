@@ -72,6 +72,10 @@ public:
     void AddListener(TFeedListener* Listener);
     void RemoveListener(TFeedListener* Listener);
 
+    // An event from the caller, taken as a source's: for a program that plays values itself,
+    // tick by tick (the check program).
+    void Play(const TLiveEvent& E) { Take(E); }
+
     // What shows the values: replaced by Rebind.
     TPanelDriver& Driver() const { return *FDriver; }
     // Shows every value still waiting for its paint: before a snapshot or the end.

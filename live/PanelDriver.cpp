@@ -11,6 +11,13 @@ TPanelDriver::TPanelDriver(TPanel& Panel, int IntervalMs) : FPanel(Panel), FThro
         FQuality.insert(B.Id, TValueQuality::Good);
 }
 
+void TPanelDriver::DriveAll()
+{
+    for (int I = 0; I < FPanel.Count(); ++I)
+        if (!FQuality.contains(FPanel.IdAt(I)))
+            FQuality.insert(FPanel.IdAt(I), FPanel.QualityAt(I));
+}
+
 void TPanelDriver::SetOffline()
 {
     for (auto It = FQuality.begin(); It != FQuality.end(); ++It) {

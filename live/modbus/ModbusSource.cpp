@@ -357,7 +357,8 @@ void TModbusSource::SweepStale()
     const qint64 Now = LiveNowMs();
     for (std::size_t I = 0; I < FStates.size(); ++I) {
         const double After = FBindings[I].StaleAfter;
-        if (After > 0 && FStates[I].Quality == TValueQuality::Good && Now - FStates[I].LastGoodMs >= After * 1000)
+        if (After > 0 && FStates[I].Quality == TValueQuality::Good
+            && double(Now - FStates[I].LastGoodMs) >= After * 1000)
             SetQuality(I, TValueQuality::Stale,
                        QStringLiteral("Нет нового значения от устройства «%1» дольше %2 с").arg(FDevice.Id).arg(After));
     }
