@@ -185,6 +185,7 @@ void TModbusSource::OnState(int State)
         FRetry.Connected();
         Status(TLinkState::Connected, QStringLiteral("Устройство «%1» (%2) на связи.").arg(FDevice.Id, FName));
         FNext = FReads.size();
+        FPollDue = false;
         FPollTimer.start(FDevice.Period);
         Poll();
     } else if (State == QModbusDevice::UnconnectedState && FUp) {
@@ -218,9 +219,14 @@ void TModbusSource::Lost(const QString& Why)
 void TModbusSource::Poll()
 {
     SweepStale();
-    // One request in flight, never a cycle before the last one ended.
-    if (!FUp || FNext < FReads.size())
+    if (!FUp)
         return;
+    // One request in flight: a cycle still under way at its period's end is followed by the next at
+    // once, which is still never sooner than a period after its own start.
+    if (FNext < FReads.size()) {
+        FPollDue = true;
+        return;
+    }
     FNext = 0;
     SendNext();
 }
@@ -229,6 +235,10 @@ void TModbusSource::SendNext()
 {
     if (!FUp || !FClient)
         return;
+    if (FNext >= FReads.size() && FPollDue) {
+        FPollDue = false;
+        FNext = 0;
+    }
     if (FNext >= FReads.size())
         return;
     const TModbusRead& Read = FReads[FNext];

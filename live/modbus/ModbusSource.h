@@ -86,6 +86,7 @@ private:
     QPointer<QModbusReply> FInFlight;
     QTimer FPollTimer, FRetryTimer, FConnectTimer;
     std::size_t FNext = 0;  // the next read of the cycle under way; FReads.size(): none under way
+    bool FPollDue = false;  // a period ended while a cycle was under way
     bool FRunning = false;
     bool FReached = false;
     bool FUp = false;
