@@ -1,7 +1,7 @@
 #pragma once
 
 #include "design/ModbusDesign.h"
-#include "live/MqttOptions.h"
+#include "live/mqtt/MqttOptions.h"
 
 #include <QHash>
 #include <QString>

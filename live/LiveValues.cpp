@@ -1,9 +1,9 @@
 #include "live/LiveValues.h"
 
-#include "live/PayloadQuality.h"
+#include "live/payload/PayloadQuality.h"
 
 #include "live/LiveClock.h"
-#include "live/PayloadValue.h"
+#include "live/payload/PayloadValue.h"
 
 #include <QSet>
 

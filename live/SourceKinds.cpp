@@ -1,7 +1,7 @@
 #include "live/SourceKinds.h"
 
-#include "live/MqttSource.h"
 #include "live/modbus/ModbusSources.h"
+#include "live/mqtt/MqttSource.h"
 
 const std::vector<TSourceKind>& SourceKinds()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live/RetryPolicy.h"
+#include "live/mqtt/RetryPolicy.h"
 #include "live/ValueSource.h"
 #include "live/modbus/ModbusPlan.h"
 #include "live/modbus/ModbusPoint.h"
