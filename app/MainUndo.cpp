@@ -26,6 +26,7 @@ TScopeDesign TForm1::CurrentDesign() const
     TScopeDesign Design;
     Design.Picture = FPictureFile;
     Design.Indicators = FPanel->Designs();
+    Design.Devices = FPanel->Devices();
     // A drag hides its indicator only until it lands, shown, wherever it goes.
     const QString Dragged = Dragging ? FPanel->CurrentId() : QString();
     for (TIndicatorDesign& Indicator : Design.Indicators)

@@ -1,5 +1,7 @@
 #include "live/LiveValues.h"
 
+#include "live/payload/PayloadQuality.h"
+
 #include "live/LiveClock.h"
 #include "live/payload/PayloadValue.h"
 
@@ -99,6 +101,13 @@ void TLiveValues::Apply(const TMqttMessage& Message)
     bool HaveRead = false;
     for (const int Index : *It) {
         const QString& Field = FBindings[std::size_t(Index)].Field;
+        // A publisher that states a quality other than good: that quality, the last good value kept.
+        const QString& Told = FBindings[std::size_t(Index)].QualityField;
+        if (const std::optional<TValueQuality> Q = PayloadQuality(Message.Payload, Told);
+            Q && *Q != TValueQuality::Good) {
+            Change(Index, *Q, QStringLiteral("Источник сообщил качество «%1»").arg(QualityName(*Q)), Message.TimeMs);
+            continue;
+        }
         if (!HaveRead || Field != LastField) {
             Read = Message.Size > qsizetype(PayloadMaxBytes)
                      ? TPayloadValue{0, TPayloadFault::TooLarge}

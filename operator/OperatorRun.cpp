@@ -1,6 +1,7 @@
 #include "operator/OperatorRun.h"
 
 #include "design/DesignFile.h"
+#include "live/mqtt/ValuePublisher.h"
 #include "panel/Panel.h"
 #include "live/recording/ReplaySource.h"
 #include "render/RenderPicture.h"
@@ -26,6 +27,7 @@ TPanelRun::~TPanelRun()
     FServer.reset();
     FAlarmTick.stop();
     FFeed.reset();
+    FPublisher.reset();
     if (FPanel)
         FPanel->OnPictureChange = nullptr;
 }
@@ -62,13 +64,36 @@ bool TPanelRun::Start(QString& Error)
         if (OnFinished)
             OnFinished();
     };
-    if (!FFeed->Start(Wanted, Error))
+    if (!StartPublishing(Error) || !FFeed->Start(Wanted, Error))
         return false;
     // Nothing has been told yet: the sources speak once the event loop runs.
     if (!FOptions.Record.isEmpty() && !FFeed->StartRecording(FOptions.Record, Error, Mode)) {
         FFeed->Stop();
         return false;
     }
+    return true;
+}
+
+// --publish: every Modbus value the run reads, to the broker for other screens.
+bool TPanelRun::StartPublishing(QString& Error)
+{
+    if (FOptions.Publish.isEmpty() || FPublisher)
+        return true;
+    const std::optional<TMqttEndpoint> Endpoint = ParseMqttUrl(FOptions.Publish, Error);
+    if (!Endpoint)
+        return false;
+    QSet<QString> Ids;
+    for (const TIndicatorDesign& D : FPanel->Designs())
+        if (D.Source && D.Source->Kind == TSourceProtocol::Modbus)
+            Ids.insert(D.Id);
+    auto Publisher = std::make_unique<TValuePublisher>();
+    Publisher->SetIndicators(Ids);
+    const QString Prefix =
+        FOptions.PublishPrefix.isEmpty() ? DefaultPublishPrefix(FOptions.Design) : FOptions.PublishPrefix;
+    if (!Publisher->Start(*Endpoint, Endpoint->User.isEmpty() ? QString() : PasswordFromEnvironment(), Prefix, Error))
+        return false;
+    FPublisher = std::move(Publisher);
+    FFeed->AddListener(FPublisher.get());
     return true;
 }
 
@@ -146,6 +171,7 @@ bool TPanelRun::FeedOptions(TFeedOptions& Feed, QString& Error)
 {
     Feed.Replay = FOptions.Mqtt.isEmpty() ? FOptions.Replay : QString();
     Feed.Speed = FOptions.Speed;
+    Feed.DeviceUrls = FOptions.Devices;
     if (FOptions.Mqtt.isEmpty())
         return true;
     const std::optional<TMqttEndpoint> Endpoint = ParseMqttUrl(FOptions.Mqtt, Error);

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class TValuePublisher;
+
 class TPanel;
 class TPanelFrameSource;
 class TWebViewServer;
@@ -67,6 +69,7 @@ private:
     void PictureChanged(const TRect& R);
     bool StartHttp(QString& Error);
     bool FeedOptions(TFeedOptions& Feed, QString& Error);
+    bool StartPublishing(QString& Error);
     void Status(const TLinkStatus& S);
     bool StartAlarms(QString& Error);
 
@@ -81,6 +84,7 @@ private:
     // Before the feed, so that the feed, which tells the history's writer, goes first.
     TPanelHistory FHistory;
     std::unique_ptr<TFeed> FFeed;
+    std::unique_ptr<TValuePublisher> FPublisher;
     std::unique_ptr<TPanelFrameSource> FSource;
     std::unique_ptr<TWebViewServer> FServer;
 };

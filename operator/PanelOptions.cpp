@@ -1,6 +1,7 @@
 #include "operator/PanelOptions.h"
 
 #include "graphics/Excerpt.h"
+#include "live/modbus/ModbusSources.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -161,9 +162,13 @@ QString PanelUsage()
         "  --keep-days N         сколько дней хранить историю (по умолчанию 30)\n"
         "  --panel-name ИМЯ      имя панели в общей истории (по умолчанию — имя файла проекта)\n"
         "  --history-mode read   только читать историю для трендов, ничего не записывая\n"
+        "  --device id=АДРЕС     адрес устройства Modbus на этот запуск (modbus+tcp://узел[:порт] или\n"
+        "                        modbus+rtu:///dev/порт?baud=...), можно несколько раз\n"
+        "  --publish mqtt://[пользователь@]узел[:порт]  публиковать значения устройств Modbus на брокер\n"
+        "  --publish-prefix ПРЕФИКС  начало тем публикации (по умолчанию scopebench/<имя проекта>)\n"
         "  -h, --help            эта справка\n"
         "Код выхода: 0 — успешно; 2 — ошибка в параметрах, проекте или картинке;\n"
-        "3 — брокер так и не стал доступен или отказал во входе.\n");
+        "3 — брокер или устройство так и не стали доступны, или брокер отказал во входе.\n");
 }
 
 bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& Error)
@@ -179,6 +184,7 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
                        Valued("token"), Valued("alarm-log"), Valued("ack-key"),
                        QCommandLineOption(QStringLiteral("no-sound")),
                        Valued("history"), Valued("keep-days"), Valued("panel-name"), Valued("history-mode"),
+                       Valued("device"), Valued("publish"), Valued("publish-prefix"),
                        QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);
@@ -209,5 +215,14 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     if (Parser.isSet(QStringLiteral("ack-key")))
         O.AckKey = Parser.value(QStringLiteral("ack-key"));
     O.NoSound = Parser.isSet(QStringLiteral("no-sound"));
+    O.Publish = Parser.value(QStringLiteral("publish"));
+    O.PublishPrefix = Parser.value(QStringLiteral("publish-prefix"));
+    if (!O.PublishPrefix.isEmpty() && O.Publish.isEmpty()) {
+        Error = QStringLiteral("Параметр --publish-prefix задаётся только вместе с --publish.");
+        return false;
+    }
+    for (const QString& Device : Parser.values(QStringLiteral("device")))
+        if (!ParseDeviceOption(Device, O.Devices, Error))
+            return false;
     return CheckNumbers(Parser, O, Error) && CheckCombination(Parser, O, Error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,9 @@ struct TPanelOptions {
     QString AlarmLog;               // --alarm-log: the alarms' journal; empty: none
     std::optional<QString> AckKey;  // --ack-key: the browser's acknowledge key
     bool NoSound = false;           // --no-sound
+    QHash<QString, QString> Devices;  // --device id=URL: a device's address for this run
+    QString Publish;                  // --publish: the broker the Modbus values go to; empty: none
+    QString PublishPrefix;            // --publish-prefix; empty: scopebench/<design's name>
     bool Help = false;
     // --history: a file, a postgresql:// address or "none"; empty: the design's default file (a
     // replay then keeps nothing).

@@ -295,6 +295,14 @@ bool TPanel::SetSource(const QString& Id, const std::optional<TSourceDesign>& So
     return true;
 }
 
+void TPanel::SetDevices(const std::vector<TDeviceDesign>& Devices)
+{
+    if (FDevices == Devices)
+        return;
+    FDevices = Devices;
+    Edited();
+}
+
 // ---- Changes ------------------------------------------------------------------------------
 
 bool TPanel::Edit(const QString& Id, const std::function<void(TCustomScope&)>& Change)

@@ -72,6 +72,10 @@ public:
     // the design (OnEdit); the picture stays as it is.
     std::optional<TSourceDesign> Source(const QString& Id) const;
     bool SetSource(const QString& Id, const std::optional<TSourceDesign>& Source);
+    // The devices the design's Modbus sources read, kept with its indicators; setting them is a
+    // change of the design (OnEdit).
+    const std::vector<TDeviceDesign>& Devices() const { return FDevices; }
+    void SetDevices(const std::vector<TDeviceDesign>& Devices);
 
     // Changes the indicator (look, place, range, mode, visibility, ...) and recomposes around it.
     bool Edit(const QString& Id, const std::function<void(TCustomScope&)>& Change);
@@ -148,6 +152,7 @@ private:
     void Edited();
 
     TImage& FImage;
+    std::vector<TDeviceDesign> FDevices;
     TBitmap FBase;
     std::vector<TEntry> FEntries;
     QHash<QString, int> FIndexById;  // each entry's place in FEntries

@@ -22,7 +22,10 @@ bool ReadBasePicture(const QString& FileName, TImage& Image, QString& Error)
 
 bool AddDesignIndicators(const TScopeDesign& Design, const QString& DesignFile, TPanel& Panel, QString& Error)
 {
-    return PanelFromDesign(Design.Indicators, Panel, Error, DesignFile);
+    if (!PanelFromDesign(Design.Indicators, Panel, Error, DesignFile))
+        return false;
+    Panel.SetDevices(Design.Devices);
+    return true;
 }
 
 bool WriteRenderedPicture(const QString& FileName, TRenderFormat Format, const QImage& Picture, QString& Error)

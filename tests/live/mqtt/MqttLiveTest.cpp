@@ -157,6 +157,37 @@ TEST_F(MqttLive, AValueGoesStaleAfterItsTime)
     EXPECT_TRUE(WaitQuality("s", TValueQuality::Good));
 }
 
+// Another program's values with the quality it states beside them: a quality other than good is
+// taken as stated, the last good value kept; good, or none stated, leaves the value to decide.
+TEST_F(MqttLive, AStatedQualitySetsTheIndicatorsQuality)
+{
+    StartBroker();
+    TLiveBinding B = Bind("q", "pub/q", "/value");
+    B.QualityField = QStringLiteral("/quality");
+    Use({B});
+    Connect(Broker.Url());
+    ASSERT_TRUE(WaitConnected());
+    Publish("pub/q", R"({"value": 5, "quality": "good", "time_ms": 1})");
+    ASSERT_TRUE(WaitQuality("q", TValueQuality::Good));
+    const struct {
+        const char* Payload;
+        TValueQuality Quality;
+    } Rows[] = {
+        {R"({"value": 5, "quality": "offline", "time_ms": 2})", TValueQuality::Offline},
+        {R"({"value": 5, "quality": "bad", "time_ms": 3})", TValueQuality::Bad},
+        {R"({"value": null, "quality": "stale", "time_ms": 4})", TValueQuality::Stale},
+        {R"({"value": 6, "quality": "good", "time_ms": 5})", TValueQuality::Good},
+        {R"({"value": 4, "quality": "offline"})", TValueQuality::Offline},
+        {R"({"value": 7})", TValueQuality::Good},
+    };
+    for (const auto& Row : Rows) {
+        Publish("pub/q", Row.Payload);
+        ASSERT_TRUE(WaitQuality("q", Row.Quality)) << Row.Payload;
+    }
+    EXPECT_EQ(ValuesOf("q"), (std::vector<double>{5, 6, 7}));
+    EXPECT_TRUE(Events.back().Reason.isEmpty());
+}
+
 struct TBadPayload {
     const char* Name;
     QByteArray Payload;
