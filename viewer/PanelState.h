@@ -6,7 +6,8 @@ class TPanel;
 class TPanelDriver;
 
 // A live panel as the browser view serves it: the composed picture, and each indicator's id,
-// value, quality (null for one with no source) and zone (null off the scale or with no control).
+// value, quality (null for one with no source) and zone (null off the scale, with no control,
+// or while the quality is not good).
 class TPanelFrameSource : public TFrameSource {
 public:
     TPanelFrameSource(const TPanel& Panel, const TPanelDriver& Driver) : FPanel(Panel), FDriver(Driver) {}
