@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <cstring>
 
 class TPanel::TQuiet {
 public:
@@ -395,7 +396,7 @@ bool TPanel::Blinks(std::size_t Index) const
     return Scope.Visible() && Scope.Blinking();
 }
 
-void TPanel::Settle(int Index, const TRect& Before, bool Force)
+void TPanel::Settle(int Index, const TRect Before, bool Force)
 {
     // Only the indicator changed can have moved or turned visible: every other one covers what it
     // did when last composed. Read from the entries, not the indicators, and into a list kept from
@@ -405,14 +406,10 @@ void TPanel::Settle(int Index, const TRect& Before, bool Force)
         FRects[I] = FEntries[I].Painted;
     if (Index >= 0)
         FRects[std::size_t(Index)] = Footprint(std::size_t(Index));
-    std::vector<TRect> Seeds{Before};
-    if (Index >= 0)
-        Seeds.push_back(FRects[std::size_t(Index)]);
-    std::vector<TRect> Area;
-    const std::vector<bool> Members = panelarea::Closure(FRects, Seeds, Area);
+    const TRect After = Index >= 0 ? FRects[std::size_t(Index)] : TRect();
     bool Alone = true;
-    for (std::size_t I = 0; I < Members.size() && Alone; ++I)
-        Alone = !Members[I] || int(I) == Index;
+    for (std::size_t I = 0; I < FRects.size() && Alone; ++I)
+        Alone = int(I) == Index || !(panelarea::Overlap(FRects[I], Before) || panelarea::Overlap(FRects[I], After));
     if (Index >= 0) {
         TEntry& Entry = FEntries[std::size_t(Index)];
         Entry.Painted = FRects[std::size_t(Index)];
@@ -428,7 +425,65 @@ void TPanel::Settle(int Index, const TRect& Before, bool Force)
     const bool Plain = Index < 0 || (!BlinkedOff(std::size_t(Index)) && QualityAt(Index) == TValueQuality::Good);
     if (Alone && Plain && !Force)
         return;
-    Recompose(Members, Area);
+    // Where it was, then where it is: the last part rebuilt holds the changed one whole, so its
+    // background is taken whole there. One part inside the other is rebuilt once.
+    if (panelarea::Contains(After, Before)) {
+        RecomposePart(After, Index);
+    } else if (panelarea::Contains(Before, After)) {
+        RecomposePart(Before, Index);
+    } else {
+        RecomposePart(Before, Index);
+        RecomposePart(After, Index);
+    }
+}
+
+void TPanel::RecomposePart(const TRect& Part, int Changed)
+{
+    if (panelarea::Empty(Part))
+        return;
+    TQuiet Quiet(*this);
+    // Only what lies in Part changes, and only that is reported.
+    const std::optional<TRect> Outer = FClip;
+    FClip = Part;
+    FImage.Canvas().CopyRect(Part, FBase.Canvas(), Part);
+    for (std::size_t I = 0; I < FEntries.size(); ++I) {
+        if (!panelarea::Overlap(FEntries[I].Painted, Part))
+            continue;
+        TCustomScope& Scope = *FEntries[I].Scope;
+        if (!Scope.Visible())
+            continue;
+        // What lies under it outside Part is as it was; the changed one may have moved, and is
+        // whole inside the last part.
+        if (int(I) == Changed && panelarea::Contains(Part, FEntries[I].Painted))
+            Scope.SaveBackground();
+        else
+            Scope.SaveBackgroundPart(Part);
+        if (!BlinkedOff(I))
+            PaintEntryIn(I, Part);
+    }
+    FClip = Outer;
+}
+
+void TPanel::PaintEntryIn(std::size_t Index, const TRect& Part)
+{
+    const TRect Area = FEntries[Index].Painted;
+    if (panelarea::Contains(Part, Area)) {
+        PaintEntry(Index);
+        return;
+    }
+    // It paints its whole self; outside Part the indicators above it stay as they were.
+    QImage& Picture = FImage.Picture().Image();
+    const QImage Kept = Picture.copy(Area.Left, Area.Top, Area.Width(), Area.Height());
+    PaintEntry(Index);
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y) {
+        const uchar* From = Kept.constScanLine(Y - Area.Top);
+        uchar* Row = Picture.scanLine(Y);
+        const bool Inside = Y >= Part.Top && Y < Part.Bottom;
+        const int Left = Inside ? std::clamp(Part.Left, Area.Left, Area.Right) : Area.Right;
+        const int Right = Inside ? std::clamp(Part.Right, Area.Left, Area.Right) : Area.Right;
+        std::memcpy(Row + Area.Left * 3, From, std::size_t(Left - Area.Left) * 3);
+        std::memcpy(Row + Right * 3, From + (Right - Area.Left) * 3, std::size_t(Area.Right - Right) * 3);
+    }
 }
 
 void TPanel::Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area)
@@ -482,12 +537,8 @@ void TPanel::BlinkTick()
         return;
     }
     FBlinkShown = !FBlinkShown;
-    std::vector<TRect> Rects(FEntries.size());
-    for (std::size_t I = 0; I < FEntries.size(); ++I)
-        Rects[I] = Footprint(I);
-    std::vector<TRect> Area;
-    const std::vector<bool> Members = panelarea::Closure(Rects, Seeds, Area);
-    Recompose(Members, Area);
+    for (const TRect& Seed : Seeds)
+        RecomposePart(Seed, -1);
 }
 
 void TPanel::SyncBlinkClock()
@@ -503,8 +554,11 @@ void TPanel::SyncBlinkClock()
 
 // ---- Change reports -----------------------------------------------------------------------
 
-void TPanel::PictureChanged(const TRect& R)
+void TPanel::PictureChanged(const TRect& Changed)
 {
+    const TRect R = FClip ? panelarea::Intersect(Changed, *FClip) : Changed;
+    if (panelarea::Empty(R))
+        return;
     if (FQuietDepth == 0) {
         Report(R);
         return;

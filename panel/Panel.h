@@ -23,9 +23,10 @@ class TSwitchScope;
 // on top), as if drawn from scratch.
 //
 // The indicators keep their own protocol and paint straight into the picture; the panel rebuilds
-// whatever that may have disturbed: the base is copied back into every rectangle joined to the
-// change through overlapping indicators, which then save their backgrounds and paint again in
-// order. An indicator that overlaps no other costs no more than it does on its own.
+// whatever that may have disturbed: the base is copied back where the indicator was and where it
+// is, and the indicators reaching into that take the new picture under them there and paint again
+// in order, there only. A change costs the indicators it touches, however deep the overlaps go; an
+// indicator that overlaps no other costs no more than it does on its own.
 //
 // Change indicators through the panel (Edit, Feed, Show), or change one directly and then call
 // Changed for it; a direct change the panel is not told of may leave traces on the others.
@@ -137,8 +138,15 @@ private:
     bool BlinkedOff(std::size_t Index) const { return !FBlinkShown && Blinks(Index); }
     // Recomposes what a change of entry Index (none: -1) from Before may have disturbed.
     // Force: recompose even an indicator alone, whose own protocol knows nothing of the look.
-    void Settle(int Index, const TRect& Before, bool Force = false);
+    // Before by value: it may be the entry's own Painted, which this updates.
+    void Settle(int Index, TRect Before, bool Force = false);
     void PaintEntry(std::size_t Index);
+    // Rebuilds the picture inside Part alone: the base, then every indicator that reaches into
+    // it in order, each taking the new picture under it there into its background and painting
+    // there only. Changed (none: -1) may have moved; it takes its background whole where Part
+    // holds all of it. A change costs the indicators over it, not every one joined to it.
+    void RecomposePart(const TRect& Part, int Changed);
+    void PaintEntryIn(std::size_t Index, const TRect& Part);
     void Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area);
     void SyncBlinkClock();
     void Reindex();
@@ -154,6 +162,7 @@ private:
     TCustomScope* FCurrent = nullptr;
     std::function<void(const TRect&)> FChained;  // the image's own handler, kept informed
     int FQuietDepth = 0;
+    std::optional<TRect> FClip;  // while a part is rebuilt: the changes reported lie in it
     std::vector<TRect> FHeld;
     QTimer FBlinkTimer;
     bool FBlinkShown = true;
