@@ -108,6 +108,7 @@ void RegisterStartupBenchmarks();
 void RegisterZoomBenchmarks();
 void RegisterLiveBenchmarks();
 void RegisterLiveFloodBenchmark();
+void RegisterDeepOverlapBenchmark();
 void RegisterPanelStartBenchmarks();
 
 // Child mode of the live figures: the publisher, a process of its own (see LivePublisher.cpp).

@@ -183,6 +183,7 @@ TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope
     if (Entry.Switch && Entry.Switch->BlinkTimer())
         QObject::disconnect(Entry.Switch->BlinkTimer(), &QTimer::timeout, nullptr, nullptr);
     Entry.Painted = Covered;
+    Entry.Bounds = Scope->BoundsRect();
     Entry.Scope = std::move(Scope);
     FEntries.push_back(std::move(Entry));
     const int Index = int(FEntries.size()) - 1;
@@ -255,7 +256,8 @@ bool TPanel::Reorder(const QString& Id, int Index)
     FEntries.erase(FEntries.begin() + From);
     FEntries.insert(FEntries.begin() + To, std::move(Moved));
     Reindex();
-    Settle(To, FEntries[std::size_t(To)].Painted);
+    // Its background was what lay under it at its old place in the order.
+    Settle(To, FEntries[std::size_t(To)].Painted, false, false);
     Edited();
     return true;
 }
@@ -396,7 +398,7 @@ bool TPanel::Blinks(std::size_t Index) const
     return Scope.Visible() && Scope.Blinking();
 }
 
-void TPanel::Settle(int Index, const TRect Before, bool Force)
+void TPanel::Settle(int Index, const TRect Before, bool Force, bool KeptBackground)
 {
     // Only the indicator changed can have moved or turned visible: every other one covers what it
     // did when last composed. Read from the entries, not the indicators, and into a list kept from
@@ -410,8 +412,12 @@ void TPanel::Settle(int Index, const TRect Before, bool Force)
     bool Alone = true;
     for (std::size_t I = 0; I < FRects.size() && Alone; ++I)
         Alone = int(I) == Index || !(panelarea::Overlap(FRects[I], Before) || panelarea::Overlap(FRects[I], After));
+    bool SameBounds = false;
     if (Index >= 0) {
         TEntry& Entry = FEntries[std::size_t(Index)];
+        const TRect Bounds = Entry.Scope->BoundsRect();
+        SameBounds = Entry.Bounds == Bounds && Entry.Scope->Visible();
+        Entry.Bounds = Bounds;
         Entry.Painted = FRects[std::size_t(Index)];
         // The clock is looked at again only when this switch starts or stops blinking.
         const bool Blinking = Entry.Switch && Blinks(std::size_t(Index));
@@ -425,6 +431,12 @@ void TPanel::Settle(int Index, const TRect Before, bool Force)
     const bool Plain = Index < 0 || (!BlinkedOff(std::size_t(Index)) && QualityAt(Index) == TValueQuality::Good);
     if (Alone && Plain && !Force)
         return;
+    // In place, with the background it saved still what lies under it: only the indicators over
+    // it are painted again.
+    if (Index >= 0 && KeptBackground && Before == After && SameBounds) {
+        RecomposeAbove(std::size_t(Index));
+        return;
+    }
     // Where it was, then where it is: the last part rebuilt holds the changed one whole, so its
     // background is taken whole there. One part inside the other is rebuilt once.
     if (panelarea::Contains(After, Before)) {
@@ -458,6 +470,28 @@ void TPanel::RecomposePart(const TRect& Part, int Changed)
             Scope.SaveBackground();
         else
             Scope.SaveBackgroundPart(Part);
+        if (!BlinkedOff(I))
+            PaintEntryIn(I, Part);
+    }
+    FClip = Outer;
+}
+
+void TPanel::RecomposeAbove(std::size_t Index)
+{
+    const TRect Part = FEntries[Index].Painted;
+    if (panelarea::Empty(Part))
+        return;
+    TQuiet Quiet(*this);
+    const std::optional<TRect> Outer = FClip;
+    FClip = Part;
+    TCustomScope& Scope = *FEntries[Index].Scope;
+    Scope.RestoreBackground();
+    if (!BlinkedOff(Index))
+        PaintEntry(Index);
+    for (std::size_t I = Index + 1; I < FEntries.size(); ++I) {
+        if (!panelarea::Overlap(FEntries[I].Painted, Part) || !FEntries[I].Scope->Visible())
+            continue;
+        FEntries[I].Scope->SaveBackgroundPart(Part);
         if (!BlinkedOff(I))
             PaintEntryIn(I, Part);
     }

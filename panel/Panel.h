@@ -53,7 +53,8 @@ public:
     int IndexOf(const TCustomScope* Scope) const;
     TCustomScope* Find(const QString& Id) const;
 
-    // Puts an indicator made on Image() on top of the others, under Id. Refused, with the indicator
+    // Puts an indicator made on Image() just now (what it saved under it is the picture as it
+    // stands) on top of the others, under Id. Refused, with the indicator
     // destroyed and the picture as before, when Id is no indicator id (IsIndicatorId) or taken.
     TCustomScope* Add(const QString& Id, std::unique_ptr<TCustomScope> Scope);
     // The indicator Design describes, made on Image() and put on top under its id, with its source;
@@ -124,6 +125,7 @@ private:
         std::unique_ptr<TCustomScope> Scope;
         TSwitchScope* Switch = nullptr;  // the same indicator when it is a switch, whose timer it quiets
         TRect Painted;                   // what it covered on the picture after the last composition
+        TRect Bounds;                    // its bounds then, off the picture too
         std::optional<TSourceDesign> Source;
         TValueQuality Quality = TValueQuality::Good;
         bool Blinked = false;  // a switch blinking when its value was last settled
@@ -138,8 +140,9 @@ private:
     bool BlinkedOff(std::size_t Index) const { return !FBlinkShown && Blinks(Index); }
     // Recomposes what a change of entry Index (none: -1) from Before may have disturbed.
     // Force: recompose even an indicator alone, whose own protocol knows nothing of the look.
-    // Before by value: it may be the entry's own Painted, which this updates.
-    void Settle(int Index, TRect Before, bool Force = false);
+    // Before by value: it may be the entry's own Painted, which this updates. KeptBackground:
+    // the indicator's saved background is still what lies under it (false once reordered).
+    void Settle(int Index, TRect Before, bool Force = false, bool KeptBackground = true);
     void PaintEntry(std::size_t Index);
     // Rebuilds the picture inside Part alone: the base, then every indicator that reaches into
     // it in order, each taking the new picture under it there into its background and painting
@@ -147,6 +150,9 @@ private:
     // holds all of it. A change costs the indicators over it, not every one joined to it.
     void RecomposePart(const TRect& Part, int Changed);
     void PaintEntryIn(std::size_t Index, const TRect& Part);
+    // Entry Index changed in place: its background written back, it and the ones over it painted
+    // again there.
+    void RecomposeAbove(std::size_t Index);
     void Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area);
     void SyncBlinkClock();
     void Reindex();

@@ -22,8 +22,9 @@ TRect Clip(const TRect& R, int Width, int Height)
 
 bool Contains(const TRect& Outer, const TRect& Inner)
 {
-    return Empty(Inner) || (!Empty(Outer) && Outer.Left <= Inner.Left && Outer.Top <= Inner.Top
-                            && Inner.Right <= Outer.Right && Inner.Bottom <= Outer.Bottom);
+    return Empty(Inner)
+        || (!Empty(Outer) && Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Inner.Right <= Outer.Right
+            && Inner.Bottom <= Outer.Bottom);
 }
 
 TRect Intersect(const TRect& A, const TRect& B)

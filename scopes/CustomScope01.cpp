@@ -244,8 +244,8 @@ void TCustomScope::SaveBackgroundPart(const TRect& Part)
     const std::int64_t B = std::min<std::int64_t>(Part.Bottom, std::int64_t(FBoundsRect.Top) + FBackground->Height());
     if (L >= R || T >= B)
         return;
-    const TRect Into = Rect(int(L - FBoundsRect.Left), int(T - FBoundsRect.Top), int(R - FBoundsRect.Left),
-                            int(B - FBoundsRect.Top));
+    const TRect Into =
+        Rect(int(L - FBoundsRect.Left), int(T - FBoundsRect.Top), int(R - FBoundsRect.Left), int(B - FBoundsRect.Top));
     FBackground->Canvas().CopyRect(Into, FImage->Canvas(), Rect(int(L), int(T), int(R), int(B)));
 }
 

@@ -179,7 +179,9 @@ TEST_F(BrowserTest, TheLinksCarryNoKeyAndOpenWithIt)
                                     "{ b.text().then((t) => { window.opened = t; }); return made(b); }; "
                                     "window.open = () => null; document.getElementById('state').click(); 'clicked'"));
     EXPECT_TRUE(WaitUntil(
-        [&] { return Browser.Evaluate(QStringLiteral("window.opened || ''")) == QString::fromUtf8(Source.StateJson()); },
+        [&] {
+            return Browser.Evaluate(QStringLiteral("window.opened || ''")) == QString::fromUtf8(Source.StateJson());
+        },
         20'000))
         << Browser.Log().toStdString();
 }

@@ -39,7 +39,8 @@ TLiveEvent Event(const char* Id, std::optional<double> Value, TValueQuality Qual
 
 QJsonObject Item(const TPanelFrameSource& Source, const QString& Id)
 {
-    const QJsonArray Items = QJsonDocument::fromJson(Source.StateJson()).object().value(QStringLiteral("indicators")).toArray();
+    const QJsonArray Items =
+        QJsonDocument::fromJson(Source.StateJson()).object().value(QStringLiteral("indicators")).toArray();
     for (const QJsonValue& V : Items)
         if (V.toObject().value(QStringLiteral("id")).toString() == Id)
             return V.toObject();

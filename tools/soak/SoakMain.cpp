@@ -1,5 +1,7 @@
 // scopebench-soak: the helpers of scripts/soak-live.sh, one per subcommand, all on 127.0.0.1.
+#include "tools/soak/DeepPanel.h"
 #include "tools/soak/GarbagePublisher.h"
+#include "tools/soak/HostileClients.h"
 #include "tools/soak/PageChurn.h"
 #include "tools/soak/SoakFiles.h"
 #include "tools/soak/StallProxy.h"
@@ -22,6 +24,8 @@ constexpr const char* Usage =
     "  garbage ПОРТ СЕКУНДЫ ФАЙЛ_ОКОН           мусор на мусорные темы, сколько примет сокет\n"
     "  proxy ПОРТ ПОРТ_БРОКЕРА СЕКУНДЫ          посредник, замолкающий по SIGUSR1\n"
     "  pages ПОРТ ЧИСЛО СЕКУНДЫ ФАЙЛ            страницы, которые приходят и уходят\n"
+    "  deep ПАПКА ЧИСЛО ПОРТ_БРОКЕРА             глубоко перекрытый проект и сохраняемые значения\n"
+    "  attack ПОРТ СЕКУНДЫ                      медленные клиенты и нечитающие страницы\n"
     "  judge --recording ФАЙЛ --base МС --events ФАЙЛ --samples ФАЙЛ --markers ФАЙЛ --shown ФАЙЛ\n"
     "        --garbage ФАЙЛ --pages ФАЙЛ\n"
     "        [--keepalive С] [--warmup С] [--rss-growth %] [--flooded-page-printed]\n"
@@ -77,6 +81,10 @@ int Run(const QStringList& A, QTextStream& Out)
         return RunStallProxy(int(Number(2)), int(Number(3)), Number(4), Out);
     if (Command == QLatin1String("pages") && A.size() == 6)
         return RunPageChurn(int(Number(2)), int(Number(3)), Number(4), A.value(5), Out);
+    if (Command == QLatin1String("deep") && A.size() == 5)
+        return RunDeepSetup(A.value(2), int(Number(3)), int(Number(4)), Out);
+    if (Command == QLatin1String("attack") && A.size() == 4)
+        return RunHostileClients(int(Number(2)), Number(3), Out);
     if (Command == QLatin1String("judge"))
         return Judge(A.mid(1), Out);
     Out << QString::fromUtf8(Usage);
