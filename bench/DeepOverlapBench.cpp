@@ -54,9 +54,9 @@ std::vector<TIndicatorDesign> DeepDesign(int Count, double& Depth)
         const auto& [Sample, Size] = Kinds[std::size_t(I) % Kinds.size()];
         TIndicatorDesign D = Sample;
         D.Id = QStringLiteral("v%1").arg(I);
-        // Their corners in the middle half of the picture: about a hundred deep there.
-        D.Left = Width / 4 + int(Gen() % std::uint32_t(std::max(1, Width / 2 - Size.width() / 2)));
-        D.Top = Height / 4 + int(Gen() % std::uint32_t(std::max(1, Height / 2 - Size.height() / 2)));
+        // Their corners in the middle third of the picture: about a hundred deep there.
+        D.Left = Width / 3 + int(Gen() % std::uint32_t(std::max(1, Width / 3 - Size.width() / 3)));
+        D.Top = Height / 3 + int(Gen() % std::uint32_t(std::max(1, Height / 3 - Size.height() / 3)));
         D.Source = TSourceDesign{QStringLiteral("deep/v%1").arg(I), QStringLiteral("/v"), 0};
         for (int Y = D.Top; Y < std::min(Height, D.Top + Size.height()); ++Y)
             for (int X = D.Left; X < std::min(Width, D.Left + Size.width()); ++X)
@@ -79,9 +79,12 @@ class TStatePoller {
 public:
     explicit TStatePoller(quint16 Port) : FPort(Port), FThread([this] { Run(); }) {}
     ~TStatePoller() { Stop(); }
+    // The server answers on this thread: its loop turns until the last ask is done.
     void Stop()
     {
         FStop = true;
+        while (!FDone)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (FThread.joinable())
             FThread.join();
     }
@@ -115,15 +118,18 @@ private:
         while (!FStop) {
             const auto Start = std::chrono::steady_clock::now();
             const bool Ok = Ask();
-            const double Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+            const double Ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
             FLongest = std::max(FLongest.load(), Ok ? Ms : 1e9);
             FAnswers += Ok ? 1 : 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        FDone = true;
     }
 
     quint16 FPort;
     std::atomic<bool> FStop{false};
+    std::atomic<bool> FDone{false};
     std::atomic<double> FLongest{0};
     std::atomic<int> FAnswers{0};
     std::thread FThread;
@@ -199,8 +205,8 @@ void BM_DeepOverlap(benchmark::State& State)
         State.counters["state_answers"] = Poller.Answers();
         char Text[48];
         std::snprintf(Text, sizeof Text, "%.0f ms", StartMs);
-        RunFigures().push_back({"Deep overlap 1,000 on 800x480: start", Text, "limit", -1, "<= 2000 ms",
-                                StartMs <= 2000, Load});
+        RunFigures().push_back(
+            {"Deep overlap 1,000 on 800x480: start", Text, "limit", -1, "<= 2000 ms", StartMs <= 2000, Load});
         std::snprintf(Text, sizeof Text, "%.1f ms", Poller.LongestMs());
         RunFigures().push_back({"Deep overlap 1,000 on 800x480: longest /state.json", Text, "limit", -1, "<= 100 ms",
                                 Poller.Answers() > 0 && Poller.LongestMs() <= 100, Load});

@@ -36,9 +36,9 @@ std::vector<TIndicatorDesign> DeepIndicators(int Count)
         const auto& [Sample, Size] = Kinds[std::size_t(I) % Kinds.size()];
         TIndicatorDesign D = Sample;
         D.Id = QStringLiteral("v%1").arg(I);
-        // Their corners in the middle half of the picture: about a hundred deep there.
-        D.Left = Width / 4 + int(Gen() % std::uint32_t(std::max(1, Width / 2 - Size.width() / 2)));
-        D.Top = Height / 4 + int(Gen() % std::uint32_t(std::max(1, Height / 2 - Size.height() / 2)));
+        // Their corners in the middle third of the picture: about a hundred deep there.
+        D.Left = Width / 3 + int(Gen() % std::uint32_t(std::max(1, Width / 3 - Size.width() / 3)));
+        D.Top = Height / 3 + int(Gen() % std::uint32_t(std::max(1, Height / 3 - Size.height() / 3)));
         D.Source = TSourceDesign{QStringLiteral("deep/v%1").arg(I), QStringLiteral("/v"), 0};
         List.push_back(std::move(D));
     }

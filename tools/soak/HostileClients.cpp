@@ -17,7 +17,8 @@ constexpr int SlowClients = 300;
 constexpr int SilentPages = 64;
 
 // Runs the event loop for Ms, or until Done holds.
-void Turn(int Ms, const std::function<bool()>& Done = [] { return false; })
+void Turn(
+    int Ms, const std::function<bool()>& Done = [] { return false; })
 {
     QElapsedTimer T;
     T.start();
