@@ -167,7 +167,13 @@ void BM_DeepOverlap(benchmark::State& State)
         Image.Picture().AssignImage(Base);
         Image.SetWidth(Width);
         Image.SetHeight(Height);
+        QElapsedTimer Start;
+        Start.start();
         TPanel Panel(Image);
+        for (const TIndicatorDesign& D : Designs)
+            Panel.Add(D);
+        // As the program: the driver binds the panel's indicators, which go offline until the
+        // link speaks; the server answers from then on.
         TPanelDriver Driver(Panel);
         TPanelFrameSource Source(Panel, Driver);
         TWebViewServer Server(Source, TWebViewOptions{});
@@ -177,12 +183,6 @@ void BM_DeepOverlap(benchmark::State& State)
             return;
         }
         TStatePoller Poller(Server.Port());
-        QElapsedTimer Start;
-        Start.start();
-        for (const TIndicatorDesign& D : Designs) {
-            Panel.Add(D);
-            QCoreApplication::processEvents();  // as the program's start lets the loop turn
-        }
         Driver.SetOffline();
         // The retained values, all at once, as the broker hands them over on subscribing.
         for (int I = 0; I < Count; ++I)
@@ -200,6 +200,7 @@ void BM_DeepOverlap(benchmark::State& State)
         Poller.Stop();
         State.SetIterationTime(StartMs / 1000);
         State.counters["depth"] = Depth;
+        State.counters["bound"] = double(Driver.Bindings().size());
         State.counters["start_ms"] = StartMs;
         State.counters["state_longest_ms"] = Poller.LongestMs();
         State.counters["state_answers"] = Poller.Answers();

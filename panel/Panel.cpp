@@ -340,7 +340,14 @@ bool TPanel::Show(const QString& Id, long double X)
     return SetShownValue(Id, [X](TCustomScope& Scope) { Scope.ShowValue(X); });
 }
 
-bool TPanel::SetShownValue(const QString& Id, const std::function<void(TCustomScope&)>& Apply)
+bool TPanel::Show(const QString& Id, long double X, TValueQuality Quality)
+{
+    return SetShownValue(
+        Id, [X](TCustomScope& Scope) { Scope.ShowValue(X); }, Quality);
+}
+
+bool TPanel::SetShownValue(const QString& Id, const std::function<void(TCustomScope&)>& Apply,
+                           std::optional<TValueQuality> Quality)
 {
     const int Index = IndexOf(Id);
     if (Index < 0)
@@ -348,11 +355,14 @@ bool TPanel::SetShownValue(const QString& Id, const std::function<void(TCustomSc
     TQuiet Quiet(*this);
     TEntry& Entry = FEntries[std::size_t(Index)];
     const TRect Before = Entry.Painted;
+    const bool Turned = Quality && *Quality != Entry.Quality;
+    if (Turned)
+        Entry.Quality = *Quality;
     {
         TSilence Silence(*Entry.Scope, Entry.Quality != TValueQuality::Good);
         Apply(*Entry.Scope);
     }
-    Settle(Index, Before);
+    Settle(Index, Before, Turned);
     return true;
 }
 
@@ -368,6 +378,26 @@ bool TPanel::SetQuality(const QString& Id, TValueQuality Quality)
     Entry.Quality = Quality;
     Settle(Index, Entry.Painted, true);
     return true;
+}
+
+void TPanel::SetQualities(const QStringList& Ids, TValueQuality Quality)
+{
+    std::vector<std::size_t> Changed;
+    for (const QString& Id : Ids) {
+        const int Index = IndexOf(Id);
+        if (Index >= 0 && FEntries[std::size_t(Index)].Quality != Quality)
+            Changed.push_back(std::size_t(Index));
+    }
+    constexpr std::size_t Few = 8;
+    TQuiet Quiet(*this);
+    if (Changed.size() <= Few) {
+        for (std::size_t Index : Changed)
+            SetQuality(FEntries[Index].Id, Quality);
+        return;
+    }
+    for (std::size_t Index : Changed)
+        FEntries[Index].Quality = Quality;
+    Redraw();
 }
 
 TValueQuality TPanel::Quality(const QString& Id) const

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -85,6 +86,8 @@ public:
     bool Feed(const QString& Id, long double X);
     // X shown as it is, past the filter: for a caller that filters or paces the values itself.
     bool Show(const QString& Id, long double X);
+    // The same, with the quality it now has: one composition for both.
+    bool Show(const QString& Id, long double X, TValueQuality Quality);
 
     // How far the indicator's value can be trusted: Good until told otherwise, as an indicator with
     // no source stays. One that is not good is drawn in the panel's look for it (QualityLook.h)
@@ -92,6 +95,9 @@ public:
     // silent in whatever the panel does (a change made directly on the indicator is its own). Good
     // is the indicator's own look, pixel for pixel.
     bool SetQuality(const QString& Id, TValueQuality Quality);
+    // The same quality for many at once (ids not on the panel are passed over): past a few, the
+    // picture is composed once, each indicator painted once, rather than once per indicator.
+    void SetQualities(const QStringList& Ids, TValueQuality Quality);
     TValueQuality Quality(const QString& Id) const;  // Good for an id not on the panel
     TValueQuality QualityAt(int Index) const { return FEntries[std::size_t(Index)].Quality; }
 
@@ -119,7 +125,8 @@ public:
 
 private:
     // A value change of indicator Id through Apply, recomposed around it; no events when not good.
-    bool SetShownValue(const QString& Id, const std::function<void(TCustomScope&)>& Apply);
+    bool SetShownValue(const QString& Id, const std::function<void(TCustomScope&)>& Apply,
+                       std::optional<TValueQuality> Quality = std::nullopt);
     struct TEntry {
         QString Id;
         std::unique_ptr<TCustomScope> Scope;

@@ -194,7 +194,7 @@ echo "soak-live: все правила соблюдены"
 # value be shown, and SIGTERM end the panel within 5 s.
 deep_seconds=40
 mkdir -p "$work/deep"
-"$soak" deep "$work/deep" 1000 "$broker_port" > "$work/deep.log" 2>&1 || fail "глубокий проект: $(cat "$work/deep.log")"
+QT_QPA_PLATFORM=offscreen "$soak" deep "$work/deep" 1000 "$broker_port" > "$work/deep.log" 2>&1 || fail "глубокий проект: $(cat "$work/deep.log")"
 deep_port=$(free_port)
 QT_QPA_PLATFORM=offscreen "$panel_program" "$work/deep/deep.scope" --headless --mqtt "mqtt://127.0.0.1:$broker_port" \
   --duration $((deep_seconds + 60)) --http "127.0.0.1:$deep_port" > "$work/deep-panel.log" 2>&1 &

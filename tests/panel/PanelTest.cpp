@@ -188,6 +188,15 @@ TEST_F(PanelTest, ADeepStackStaysExact)
 {
     for (int I = 0; I < 50; ++I)
         ASSERT_TRUE(Add(QStringLiteral("d%1").arg(I), TKind(I % 3), 3 * I, 2 * I));
+    QStringList All;
+    for (int I = 0; I < 50; ++I)
+        All.push_back(QStringLiteral("d%1").arg(I));
+    // Many qualities at once are composed once, and exactly.
+    Panel->SetQualities(All, TValueQuality::Offline);
+    EXPECT_EQ(Panel->Quality(QStringLiteral("d17")), TValueQuality::Offline);
+    ASSERT_TRUE(Exact());
+    Panel->SetQualities(All.mid(0, 3), TValueQuality::Good);
+    ASSERT_TRUE(Exact());
     std::mt19937 Gen(3);
     for (int Step = 0; Step < 60; ++Step) {
         const QString Id = QStringLiteral("d%1").arg(Gen() % 50);

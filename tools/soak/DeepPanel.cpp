@@ -81,7 +81,7 @@ int RunDeepSetup(const QString& Folder, int Count, int Port, QTextStream& Out)
     const QDir Dir(Folder);
     QImage Picture(Width, Height, QImage::Format_RGB888);
     Picture.fill(QColor(40, 90, 140));
-    const QString PictureFile = Dir.filePath(QStringLiteral("deep.png"));
+    const QString PictureFile = Dir.filePath(QStringLiteral("deep.bmp"));
     if (!Picture.save(PictureFile)) {
         Out << QStringLiteral("Не удалось записать %1.\n").arg(PictureFile);
         return 1;

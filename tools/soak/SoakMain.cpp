@@ -11,9 +11,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -95,7 +98,10 @@ int Run(const QStringList& A, QTextStream& Out)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication App(argc, argv);
+    // Indicators are made only by "deep", and they need fonts: a GUI application (offscreen).
+    const bool Gui = argc > 1 && std::strcmp(argv[1], "deep") == 0;
+    const std::unique_ptr<QCoreApplication> App =
+        Gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QTextStream Out(stdout);
     const int Status = Run(QCoreApplication::arguments(), Out);
     Out.flush();
