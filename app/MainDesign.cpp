@@ -8,6 +8,7 @@
 #include "graphics/TImage.h"
 #include "imaging/ImgLoadSave01.h"
 #include "design/ScopeFromDesign.h"
+#include "panel/PanelFromDesign.h"
 #include "scopes/ScopeKinds.h"
 #include "scopes/ScopeUTL.h"
 
@@ -141,8 +142,8 @@ bool TForm1::OpenDesign(const QString& FileName)
 
 void TForm1::PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators)
 {
-    for (const TIndicatorDesign& Indicator : Indicators)
-        FPanel->Add(Indicator);
+    QString Ignored;  // a design read from a file has good, distinct ids
+    PanelFromDesign(Indicators, *FPanel, Ignored);
     // The last one, painted on top, is current.
     if (Indicators.empty()) {
         MakeCurrent(QString());

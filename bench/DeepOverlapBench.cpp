@@ -11,8 +11,8 @@
 #include "live/PanelDriver.h"
 #include "panel/Panel.h"
 #include "scopes/ScopeKinds.h"
-#include "viewer/PanelState.h"
-#include "viewer/WebViewServer.h"
+#include "operator/PanelState.h"
+#include "operator/web/WebViewServer.h"
 #include "design/ScopeFromDesign.h"
 
 #include <QCoreApplication>

@@ -12,6 +12,8 @@
 #include "graphics/TImage.h"
 #include "design/ScopeFromDesign.h"
 #include "design/DesignFile.h"
+#include "panel/Panel.h"
+#include "panel/PanelFromDesign.h"
 
 #include <memory>
 #include <random>
@@ -74,10 +76,23 @@ namespace {
 struct TCheckInputs {
     TIndicatorDesign Indicator;
     TImage Image;
-    std::unique_ptr<TCustomScope> Scope;
+    std::unique_ptr<TPanel> Panel;  // the indicator alone on its picture
+    TCustomScope* Scope = nullptr;
     std::optional<TSignal> Signal;
     TNoise Noise;
 };
+
+// A fresh panel on the picture with the indicator alone: the old one's going leaves the base.
+bool PlaceIndicator(const TCheckOptions& O, TCheckInputs& In, QString& Error)
+{
+    In.Scope = nullptr;
+    In.Panel.reset();
+    In.Panel = std::make_unique<TPanel>(In.Image);
+    if (!PanelFromDesign({In.Indicator}, *In.Panel, Error, O.Design))
+        return false;
+    In.Scope = &In.Panel->At(0);
+    return true;
+}
 
 // The design's indicator, its picture and the signal; false with the reason in Error.
 bool LoadInputs(const TCheckOptions& O, const TScopeDesign& Design, TCheckInputs& In, QString& Error)
@@ -91,7 +106,8 @@ bool LoadInputs(const TCheckOptions& O, const TScopeDesign& Design, TCheckInputs
     In.Indicator = *Indicator;
     if (!LoadPicture(Design.Picture, In.Image, Error))
         return false;
-    In.Scope = CreateScope(In.Indicator, &In.Image);
+    if (!PlaceIndicator(O, In, Error))
+        return false;
     In.Signal = MakeSignal({O.Signal, O.Hold, O.Ticks, In.Scope->ZoneBounds()}, Error);
     if (!In.Signal)
         return false;
@@ -116,17 +132,17 @@ void PrintRun(const TCheckOptions& O, const TCheckInputs& In, const TCheckSummar
 }
 
 // The run again on a fresh indicator, the same noise, up to the last frame, cutting the frames.
-std::vector<TSheetFrame> CutFrames(TCheckInputs& In, const std::vector<std::uint64_t>& Ticks)
+std::vector<TSheetFrame> CutFrames(const TCheckOptions& O, TCheckInputs& In, const std::vector<std::uint64_t>& Ticks)
 {
-    In.Scope.reset();
-    In.Scope = CreateScope(In.Indicator, &In.Image);
+    QString Ignored;  // the same indicator went onto the first panel
+    PlaceIndicator(O, In, Ignored);
     TSignal Again = *In.Signal;
     Again.Count = Ticks.empty() ? 0 : Ticks.back() + 1;
     std::vector<TSheetFrame> Frames;
     std::size_t Next = 0;
     const TRect B = In.Scope->BoundsRect();
     const QRect Cut = QRect(B.Left, B.Top, B.Width(), B.Height()).intersected(In.Image.Picture().Image().rect());
-    RunSignal(*In.Scope, Again, In.Noise, [&](const TTickRecord& R) {
+    RunSignal(*In.Panel, 0, Again, In.Noise, [&](const TTickRecord& R) {
         if (Next < Ticks.size() && R.Tick == Ticks[Next]) {
             Frames.push_back({R, In.Image.Picture().Image().copy(Cut), {}});
             ++Next;
@@ -138,7 +154,8 @@ std::vector<TSheetFrame> CutFrames(TCheckInputs& In, const std::vector<std::uint
 bool WriteSheet(const TCheckOptions& O, TCheckInputs& In, const TCheckSummary& Summary, QTextStream& Out,
                 QString& Error)
 {
-    const std::vector<TSheetFrame> Frames = CutFrames(In, SelectFrames(Summary.ZoneChanges, Summary.Ticks, O.Frames));
+    const std::vector<TSheetFrame> Frames =
+        CutFrames(O, In, SelectFrames(Summary.ZoneChanges, Summary.Ticks, O.Frames));
     const QImage Sheet = MakeContactSheet(Frames);
     QString Why;
     if (!SaveContactSheet(Sheet, O.Sheet, Why)) {
@@ -158,7 +175,7 @@ int CheckDesign(const TCheckOptions& O, TCheckInputs& In, QTextStream& Out, QTex
     TCheckSummary Summary(*In.Signal, In.Scope->MaxValue() - In.Scope->MinValue());
     Summary.KeepChanges = std::size_t(O.Frames);
     const bool WriteTimeline = !O.Timeline.isEmpty();
-    RunSignal(*In.Scope, *In.Signal, In.Noise, [&](const TTickRecord& R) {
+    RunSignal(*In.Panel, 0, *In.Signal, In.Noise, [&](const TTickRecord& R) {
         Summary.Add(R);
         if (WriteTimeline)
             Timeline.Add(R);

@@ -6,11 +6,12 @@
 #include "check/CheckTargets.h"
 #include "check/ContactSheet.h"
 #include "check/FrameSelection.h"
-#include "check/PanelRun.h"
+#include "check/PanelTicks.h"
 #include "codecs/PictureLoad.h"
 #include "check/TimelineWriter.h"
 #include "design/ScopeFromDesign.h"
-#include "live/RecordingReader.h"
+#include "live/recording/RecordingReader.h"
+#include "panel/PanelFromDesign.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,8 +38,8 @@ void BuildPanel(TPanelInputs& In)
 {
     In.Panel.reset();
     In.Panel = std::make_unique<TPanel>(In.Image);
-    for (const TIndicatorDesign& D : In.Designs)
-        In.Panel->Add(D);
+    QString Ignored;  // a design read from a file has good, distinct ids
+    PanelFromDesign(In.Designs, *In.Panel, Ignored);
 }
 
 bool LoadSignals(const TCheckOptions& O, TPanelInputs& In, QString& Error)

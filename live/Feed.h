@@ -19,7 +19,7 @@
 #include "live/FeedListener.h"
 #include "live/FeedOptions.h"
 #include "live/PanelDriver.h"
-#include "live/RecordingWriter.h"
+#include "live/recording/RecordingWriter.h"
 #include "live/ValueSource.h"
 
 #include <QHash>
@@ -71,6 +71,10 @@ public:
     // Told after the panel, in the order added; a listener must outlive its place here.
     void AddListener(TFeedListener* Listener);
     void RemoveListener(TFeedListener* Listener);
+
+    // An event from the caller, taken as a source's: for a program that plays values itself,
+    // tick by tick (the check program).
+    void Play(const TLiveEvent& E) { Take(E); }
 
     // What shows the values: replaced by Rebind.
     TPanelDriver& Driver() const { return *FDriver; }

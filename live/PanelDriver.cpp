@@ -1,6 +1,6 @@
 #include "live/PanelDriver.h"
 
-#include "live/RecordingWriter.h"
+#include "live/recording/RecordingWriter.h"
 #include "panel/Panel.h"
 
 TPanelDriver::TPanelDriver(TPanel& Panel, int IntervalMs) : FPanel(Panel), FThrottle(IntervalMs)
@@ -9,6 +9,13 @@ TPanelDriver::TPanelDriver(TPanel& Panel, int IntervalMs) : FPanel(Panel), FThro
     // Drawn as designed until a source speaks of them.
     for (const TLiveBinding& B : Bindings())
         FQuality.insert(B.Id, TValueQuality::Good);
+}
+
+void TPanelDriver::DriveAll()
+{
+    for (int I = 0; I < FPanel.Count(); ++I)
+        if (!FQuality.contains(FPanel.IdAt(I)))
+            FQuality.insert(FPanel.IdAt(I), FPanel.QualityAt(I));
 }
 
 void TPanelDriver::SetOffline()

@@ -27,6 +27,9 @@ public:
 
     // The panel's indicators that have a source, in painting order.
     std::vector<TLiveBinding> Bindings() const;
+    // Drives every indicator on the panel from now on, with a source or not: for a caller that
+    // plays a recording's rows to a design (the check program).
+    void DriveAll();
     // Every bound indicator offline: how they stand before a link or a recording first speaks.
     // Until then they are drawn as designed.
     void SetOffline();

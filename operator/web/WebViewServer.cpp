@@ -1,0 +1,244 @@
+#include "operator/web/WebViewServer.h"
+
+#include "operator/web/FrameSource.h"
+#include "operator/web/HttpConnection.h"
+#include "operator/web/HttpReply.h"
+#include "operator/web/PageUpdates.h"
+#include "operator/web/RectMessage.h"
+#include "operator/web/WebRoutes.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <algorithm>
+
+namespace {
+
+// The page runs only its own inline script and style, talks only to this server, and no other
+// site may frame it.
+constexpr char PagePolicy[] =
+    "Content-Security-Policy: default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+    "connect-src 'self'; img-src 'self' blob:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n";
+
+QByteArray PageBytes()
+{
+    QFile File(QStringLiteral(":/viewer/index.html"));
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    return File.readAll();
+}
+
+THttpReply Ok(const QByteArray& ContentType, const QByteArray& Body)
+{
+    THttpReply R;
+    R.ContentType = ContentType;
+    R.Body = Body;
+    return R;
+}
+
+}  // namespace
+
+TWebViewServer::TWebViewServer(const TFrameSource& Source, TWebViewOptions Options, QObject* Parent)
+    : QObject(Parent),
+      FSource(Source),
+      FOptions(std::move(Options)),
+      FListener(std::make_unique<QTcpServer>()),
+      FWebSockets(std::make_unique<QWebSocketServer>(QStringLiteral("ScopeBench"), QWebSocketServer::NonSecureMode)),
+      FPages(
+          std::make_unique<TPageUpdates>(Source, TPageUpdates::TLimits{FOptions.UpdateInterval, FOptions.StallTimeout,
+                                                                       FOptions.IdlePing, FOptions.PageBudget})),
+      FPage(PageBytes())
+{
+    connect(FListener.get(), &QTcpServer::newConnection, this, &TWebViewServer::Accept);
+    FPages->OnDrawn = [this](int Page, quint32 Generation) {
+        if (OnPageDrawn)
+            OnPageDrawn(Page, Generation);
+    };
+    connect(FWebSockets.get(), &QWebSocketServer::newConnection, this, [this] {
+        while (QWebSocket* Socket = FWebSockets->nextPendingConnection()) {
+            if (FPages->Count() >= FOptions.MaxPages) {
+                Socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+                Socket->deleteLater();
+                continue;
+            }
+            FPages->Add(Socket);
+        }
+    });
+}
+
+TWebViewServer::~TWebViewServer()
+{
+    FListener->close();
+    // Pages and connections go before the listener and the WebSocket server that parent their sockets.
+    FPages.reset();
+    for (THttpConnection* Connection : FConnections)
+        delete Connection;
+    FConnections.clear();
+    FWaiting.clear();
+    FSnapshotReaders.clear();
+}
+
+bool TWebViewServer::Listen(QString& Error)
+{
+    if (FPage.isEmpty()) {
+        Error = QStringLiteral("Страница просмотра не найдена в ресурсах программы.");
+        return false;
+    }
+    if (!FListener->listen(FOptions.Address, FOptions.Port)) {
+        Error = QStringLiteral("Не удалось открыть адрес %1, порт %2: %3.")
+                    .arg(FOptions.Address.toString())
+                    .arg(FOptions.Port)
+                    .arg(FListener->errorString());
+        return false;
+    }
+    return true;
+}
+
+quint16 TWebViewServer::Port() const
+{
+    return FListener->serverPort();
+}
+
+void TWebViewServer::FrameChanged(const QRect& Rect)
+{
+    FPages->Changed(Rect);
+}
+
+quint32 TWebViewServer::Generation() const
+{
+    return FPages->Generation();
+}
+
+TWebViewStats TWebViewServer::Stats() const
+{
+    TWebViewStats S;
+    S.Connections = int(FConnections.size());
+    S.Waiting = int(FWaiting.size());
+    S.Pages = FPages->Count();
+    S.QueuedBytes = FPages->QueuedBytes();
+    for (const THttpConnection* Connection : FConnections)
+        S.QueuedBytes += Connection->BytesToWrite();
+    S.SnapshotBytes = HeldSnapshots(nullptr);
+    return S;
+}
+
+void TWebViewServer::Accept()
+{
+    while (QTcpSocket* Socket = FListener->nextPendingConnection()) {
+        // A client yet to send its head has shown nothing, not even a key: the oldest such one
+        // makes room, so that no number of slow clients keeps a new one out.
+        while (!FWaiting.empty() && int(FWaiting.size()) >= FOptions.MaxConnections)
+            FWaiting.front()->Drop();
+        THttpConnection::THooks Hooks;
+        Hooks.Request = [this](THttpConnection& C, const THttpRequest& R) { Taken(C, R); };
+        Hooks.Finished = [this](THttpConnection& C) {
+            FConnections.erase(&C);
+            FSnapshotReaders.erase(&C);
+            const auto It = std::find(FWaiting.begin(), FWaiting.end(), &C);
+            if (It != FWaiting.end())
+                FWaiting.erase(It);
+            C.deleteLater();
+        };
+        auto* Connection =
+            new THttpConnection(*Socket, FOptions.RequestTimeout, FOptions.ReplyTimeout, std::move(Hooks));
+        FConnections.insert(Connection);
+        FWaiting.push_back(Connection);
+    }
+}
+
+void TWebViewServer::Taken(THttpConnection& Connection, const THttpRequest& Request)
+{
+    const auto It = std::find(FWaiting.begin(), FWaiting.end(), &Connection);
+    if (It != FWaiting.end())
+        FWaiting.erase(It);
+    // Too many replies under way: the reader that has taken nothing for the longest goes.
+    int Answering = 0;
+    THttpConnection* Idlest = nullptr;
+    for (THttpConnection* C : FConnections) {
+        if (C == &Connection || !C->Answering())
+            continue;
+        ++Answering;
+        if (!Idlest || C->IdleMs() > Idlest->IdleMs())
+            Idlest = C;
+    }
+    if (Idlest && Answering >= FOptions.MaxAnswering)
+        Idlest->Drop();
+    Answer(Connection, Request);
+}
+
+void TWebViewServer::Send(THttpConnection& Connection, const THttpReply& Reply, bool Head)
+{
+    // The headers alone name the body's length; the body goes after them, shared, not copied.
+    Connection.Reply(ReplyBytes(Reply, true), Head ? QByteArray() : Reply.Body);
+}
+
+void TWebViewServer::Answer(THttpConnection& Connection, const THttpRequest& Request)
+{
+    const bool Head = Request.Method == THttpMethod::Head;
+    const TRouteResult Route = RouteRequest(Request, FOptions.Token);
+    switch (Route.Route) {
+    case TWebRoute::Refused: Send(Connection, RefusalReply(Route.Status, Route.Reason), Head); return;
+    case TWebRoute::Page: {
+        THttpReply Reply = Ok("text/html; charset=utf-8", FPage);
+        Reply.ExtraHeaders = PagePolicy;
+        Send(Connection, Reply, Head);
+        return;
+    }
+    case TWebRoute::Snapshot:
+        Send(Connection, Ok("image/png", Snapshot()), Head);
+        if (!Head)
+            FSnapshotReaders.insert(&Connection);
+        KeepSnapshotBudget();
+        return;
+    case TWebRoute::State: Send(Connection, Ok("application/json; charset=utf-8", FSource.StateJson()), Head); return;
+    case TWebRoute::WebSocket:
+        if (FPages->Count() >= FOptions.MaxPages) {
+            Send(Connection,
+                 RefusalReply(503, QStringLiteral("Слишком много открытых страниц панели; попробуйте позже.")), Head);
+            return;
+        }
+        FWebSockets->handleConnection(&Connection.HandOver());
+        return;
+    }
+}
+
+QByteArray TWebViewServer::Snapshot()
+{
+    // Many readers of one unchanged picture share one encoding.
+    const QImage Frame = FSource.Frame();
+    if (FSnapshot.isEmpty() || FSnapshotKey != Frame.cacheKey()) {
+        FSnapshot = RectPng(Frame, Frame.rect());
+        FSnapshotKey = Frame.cacheKey();
+    }
+    return FSnapshot;
+}
+
+qint64 TWebViewServer::HeldSnapshots(THttpConnection** Oldest) const
+{
+    std::set<const char*> Counted{FSnapshot.constData()};
+    qint64 Held = FSnapshot.size();
+    for (THttpConnection* C : FSnapshotReaders) {
+        const QByteArray& Body = C->Body();
+        if (Body.isEmpty() || Body.constData() == FSnapshot.constData())
+            continue;
+        if (Counted.insert(Body.constData()).second)
+            Held += Body.size();
+        if (Oldest && (!*Oldest || C->IdleMs() > (*Oldest)->IdleMs()))
+            *Oldest = C;
+    }
+    return Held;
+}
+
+void TWebViewServer::KeepSnapshotBudget()
+{
+    // Each version counts once, however many readers share it; the newest always stays.
+    for (;;) {
+        THttpConnection* Oldest = nullptr;
+        if (HeldSnapshots(&Oldest) <= FOptions.SnapshotBudget || !Oldest)
+            return;
+        Oldest->Drop();
+    }
+}
