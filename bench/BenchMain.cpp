@@ -205,10 +205,12 @@ int main(int argc, char** argv)
         RegisterStartupBenchmarks();
         RegisterZoomBenchmarks();
         RegisterPanelStartBenchmarks();
+        RegisterUndoBenchmarks();
         RegisterBrowserBenchmarks();
         RegisterFigureRuns();
         RegisterLiveBenchmarks();
         RegisterLiveFloodBenchmark();
+        RegisterDeepOverlapBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "benchmark failed: %s\n", Error.what());
