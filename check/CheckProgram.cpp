@@ -20,7 +20,7 @@ namespace {
 
 QString Real(long double V)
 {
-    return QString::fromStdString(FormatReal(V));
+    return QString::fromStdString(FormatSummaryReal(V));
 }
 
 QString SlotList(const std::array<std::uint64_t, 5>* Counts, const std::array<std::optional<std::uint64_t>, 5>* Firsts)
@@ -77,6 +77,7 @@ struct TCheckInputs {
     std::unique_ptr<TCustomScope> Scope;
     std::optional<TSignal> Signal;
     TNoise Noise;
+    std::vector<TRangeCorrection> Corrections;  // of the design's values, by the first indicator made
 };
 
 // The design's indicator, its picture and the signal; false with the reason in Error.
@@ -91,7 +92,7 @@ bool LoadInputs(const TCheckOptions& O, const TScopeDesign& Design, TCheckInputs
     In.Indicator = *Indicator;
     if (!LoadPicture(Design.Picture, In.Image, Error))
         return false;
-    In.Scope = CreateScope(In.Indicator, &In.Image);
+    In.Scope = CreateScope(In.Indicator, &In.Image, TRangeEntry::Typed, &In.Corrections);
     In.Signal = MakeSignal({O.Signal, O.Hold, O.Ticks, In.Scope->ZoneBounds()}, Error);
     if (!In.Signal)
         return false;
@@ -155,6 +156,7 @@ int CheckDesign(const TCheckOptions& O, TCheckInputs& In, QTextStream& Out, QTex
     TTimelineWriter Timeline;
     if (!OpenCheckOutputs(O, Timeline, false, Error))
         return ceUsage;
+    TellCorrections(QString(), In.Corrections, Err);
     TCheckSummary Summary(*In.Signal, In.Scope->MaxValue() - In.Scope->MinValue());
     Summary.KeepChanges = std::size_t(O.Frames);
     const bool WriteTimeline = !O.Timeline.isEmpty();

@@ -52,7 +52,7 @@ void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, 
 }
 
 TCheckSummary::TCheckSummary(const TSignal& Signal, long double Range)
-    : Tolerance(std::fabs(Range) * 0.01L),
+    : Tolerance(std::fabs(Range) / 100),
       FSignal(Signal)
 {}
 

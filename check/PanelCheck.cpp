@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -30,6 +31,8 @@ struct TPanelInputs {
     std::vector<TRecordingRow> Rows;
     TNoise Noise;
     std::uint64_t Count = 0;
+    // What the indicators corrected of the design's values, by id (the same on every build).
+    std::vector<std::pair<QString, std::vector<TRangeCorrection>>> Corrections;
 };
 
 // A fresh panel on the picture: the old one's going leaves the base.
@@ -37,8 +40,13 @@ void BuildPanel(TPanelInputs& In)
 {
     In.Panel.reset();
     In.Panel = std::make_unique<TPanel>(In.Image);
-    for (const TIndicatorDesign& D : In.Designs)
-        In.Panel->Add(D);
+    In.Corrections.clear();
+    for (const TIndicatorDesign& D : In.Designs) {
+        std::vector<TRangeCorrection> Corrections;
+        In.Panel->Add(D, TRangeEntry::Typed, &Corrections);
+        if (!Corrections.empty())
+            In.Corrections.emplace_back(D.Id, std::move(Corrections));
+    }
 }
 
 bool LoadSignals(const TCheckOptions& O, TPanelInputs& In, QString& Error)
@@ -114,7 +122,7 @@ void RunPanel(TPanelInputs& In, std::uint64_t Count, const TPanelSink& Sink)
 
 QString Real(long double V)
 {
-    return QString::fromStdString(FormatReal(V));
+    return QString::fromStdString(FormatSummaryReal(V));
 }
 
 void PrintPanelRun(const TCheckOptions& O, const TPanelInputs& In, const std::vector<TCheckSummary>& Summaries,
@@ -204,6 +212,8 @@ int CheckPanelRun(const TCheckOptions& O, TPanelInputs& In, QTextStream& Out, QT
     TTimelineWriter Timeline;
     if (!OpenCheckOutputs(O, Timeline, true, Error))
         return ceUsage;
+    for (const auto& [Id, Corrections] : In.Corrections)
+        TellCorrections(Id, Corrections, Err);
     std::vector<TCheckSummary> Summaries;
     std::vector<std::string> Ids;
     for (int I = 0; I < In.Panel->Count(); ++I) {

@@ -8,6 +8,8 @@
 #include "viewer/PanelState.h"
 #include "viewer/WebViewServer.h"
 
+#include <QHostInfo>
+
 namespace {
 
 constexpr int Failed = 1;
@@ -98,7 +100,10 @@ bool TPanelRun::StartHttp(QString& Error)
         FServer.reset();
         return false;
     }
-    FOut << QStringLiteral("Панель в браузере: порт %1.").arg(FServer->Port()) << "\n" << Qt::flush;
+    FOut << QStringLiteral("Панель в браузере: ")
+                + PageAddress(Web.Address, FServer->Port(), QHostInfo::localHostName())
+         << "\n"
+         << Qt::flush;
     return true;
 }
 

@@ -86,3 +86,13 @@ bool WebViewOptionsFrom(const QString& Http, const std::optional<QString>& Token
     Options = Out;
     return true;
 }
+
+QString PageAddress(const QHostAddress& Address, quint16 Port, const QString& HostName)
+{
+    const bool Everywhere =
+        Address == QHostAddress::Any || Address == QHostAddress::AnyIPv4 || Address == QHostAddress::AnyIPv6;
+    QString Host = Everywhere && !HostName.isEmpty() ? HostName : Address.toString();
+    if (!Everywhere && Address.protocol() == QAbstractSocket::IPv6Protocol)
+        Host = QLatin1Char('[') + Host + QLatin1Char(']');
+    return QStringLiteral("http://%1:%2/").arg(Host).arg(Port);
+}

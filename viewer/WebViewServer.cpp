@@ -19,7 +19,7 @@ namespace {
 // site may frame it.
 constexpr char PagePolicy[] =
     "Content-Security-Policy: default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-    "connect-src 'self'; img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n";
+    "connect-src 'self'; img-src 'self' data:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n";
 
 QByteArray PageBytes()
 {
@@ -142,7 +142,11 @@ void TWebViewServer::Answer(THttpConnection& Connection, const THttpRequest& Req
     switch (Route.Route) {
     case TWebRoute::Refused: Connection.Reply(ReplyBytes(RefusalReply(Route.Status, Route.Reason), Head)); return;
     case TWebRoute::Page: {
-        THttpReply Reply = Ok("text/html; charset=utf-8", FPage);
+        // The panel as it stands goes inline in the page, so its first paint shows it, whatever
+        // the link; the live updates take over from it.
+        QByteArray Body = FPage;
+        Body.replace("@SNAPSHOT@", Snapshot().toBase64());
+        THttpReply Reply = Ok("text/html; charset=utf-8", Body);
         Reply.ExtraHeaders = PagePolicy;
         Connection.Reply(ReplyBytes(Reply, Head));
         return;
