@@ -5,7 +5,9 @@
 #include "app/StatusBar.h"
 #include "scopes/CustomScope01.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTest>
 
 namespace {
@@ -74,13 +76,7 @@ TEST_F(CorrectionStatusTest, AValueKeptAsTypedLeavesTheStatusAlone)
     EXPECT_NE(Said().indexOf(Utf8("Минимум шкалы 20 заменён на 0")), -1) << Said().toStdString();
 }
 
-TEST_F(CorrectionStatusTest, ADesignsCorrectedValuesAreSaidOnOpening)
-{
-    OpenWindow();
-    const QString File = Folder.filePath(QStringLiteral("volts.scope"));
-    QFile Out(File);
-    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
-    Out.write(R"json({
+const char VoltsDesign[] = R"json({
   "format": "scopebench-design", "version": 2, "picture": "",
   "indicators": [{
     "id": "volts", "kind": "line", "left": 12, "top": 9, "name": "U", "units": "V", "style": 1,
@@ -88,7 +84,15 @@ TEST_F(CorrectionStatusTest, ADesignsCorrectedValuesAreSaidOnOpening)
     "min": 180, "max": 260, "begNeg": 0, "endNeg": 0, "begPos": 230, "endPos": 250,
     "mode": "threshold", "filter": 0, "source": null
   }]
-})json");
+})json";
+
+TEST_F(CorrectionStatusTest, ADesignsCorrectedValuesAreSaidOnOpening)
+{
+    OpenWindow();
+    const QString File = Folder.filePath(QStringLiteral("volts.scope"));
+    QFile Out(File);
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    Out.write(VoltsDesign);
     Out.close();
     ASSERT_TRUE(Form->OpenFile(File)) << Prompt.Texts().join(QStringLiteral("; ")).toStdString();
     ASSERT_TRUE(Scope);
@@ -98,6 +102,16 @@ TEST_F(CorrectionStatusTest, ADesignsCorrectedValuesAreSaidOnOpening)
         << Said().toStdString();
     // Only what was corrected: the bounds went in as written.
     EXPECT_EQ(Said().indexOf(Utf8("положительная граница")), -1) << Said().toStdString();
+}
+
+TEST_F(CorrectionStatusTest, PastedIndicatorsCorrectedValuesAreSaid)
+{
+    OpenWindow();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(VoltsDesign));
+    Form->actPaste->trigger();
+    EXPECT_TRUE(Prompt.Silent()) << Prompt.Texts().join(QStringLiteral("; ")).toStdString();
+    EXPECT_NE(Said().indexOf(Utf8("Вставлено индикаторов: 1. volts: Минимум шкалы 180 заменён на 0")), -1)
+        << Said().toStdString();
 }
 
 TEST_F(CorrectionStatusTest, CreateOverAnIndicatorSaysWhyAndWhereASecondOneComesFrom)

@@ -146,7 +146,7 @@ TEST(BrowserFirstPaint, APlainScreenshotShowsThePanel)
                    QStringLiteral("--disable-component-update"), QStringLiteral("--disable-dev-shm-usage"),
                    QStringLiteral("--hide-scrollbars"), QStringLiteral("--force-color-profile=srgb"),
                    QStringLiteral("--force-device-scale-factor=1"),
-                   QStringLiteral("--window-size=%1,%2").arg(Panel.width()).arg(Panel.height()),
+                   QStringLiteral("--window-size=%1,%2").arg(Panel.width()).arg(Panel.height() + 200),
                    QStringLiteral("--user-data-dir=") + Dir.filePath(QStringLiteral("profile")),
                    QStringLiteral("--screenshot=") + Shot,
                    QStringLiteral("http://127.0.0.1:%1/?token=k3y").arg(Server.Port())});
@@ -159,7 +159,8 @@ TEST(BrowserFirstPaint, APlainScreenshotShowsThePanel)
     ASSERT_TRUE(Ended);
     const QImage Taken = QImage(Shot).convertToFormat(QImage::Format_RGB888);
     ASSERT_FALSE(Taken.isNull()) << Browser.readAll().toStdString();
-    EXPECT_EQ(Differences(Taken.copy(QRect(QPoint(), Panel)), Source.Frame(), "plain-screenshot"), 0);
+    // Fitted to the window at 1:1, in the middle of its height, clear of the status bar at the bottom.
+    EXPECT_EQ(Differences(Taken.copy(QRect(QPoint(0, 100), Panel)), Source.Frame(), "plain-screenshot"), 0);
 }
 
 struct TPlace {
