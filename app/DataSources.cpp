@@ -1,23 +1,21 @@
 #include "app/DataSources.h"
 
-#include "live/LiveClock.h"
-#include "live/PanelDriver.h"
-#include "live/RecordingReader.h"
 #include "panel/Panel.h"
 
 #include <QMetaObject>
 
-TDataSources::TDataSources(TPanel& Panel) : FPanel(Panel), FDriver(std::make_unique<TPanelDriver>(Panel))
+TDataSources::TDataSources(TPanel& Panel) : FPanel(Panel), FFeed(Panel)
 {
-    FSession.OnEvent = [this](const TLiveEvent& E) { Event(E); };
-    FSession.OnStatus = [this](const TLinkStatus& S) { LinkStatus(S); };
-    FSession.OnNotice = [this](const QString& Text) { Tell(Text); };
-    FReplay.OnEvent = [this](const TLiveEvent& E) { Event(E); };
-    FReplay.OnFinished = [this] {
+    FFeed.OnEvent = [this](const TLiveEvent& E) {
+        if (E.Value)
+            ++FStatus.Received;
+    };
+    FFeed.OnStatus = [this](const QString&, const TLinkStatus& S) { LinkStatus(S); };
+    FFeed.OnNotice = [this](const QString& Text) { Tell(Text); };
+    FFeed.OnFinished = [this] {
         FStatus.ReplayDone = true;
         Changed();
     };
-    FRecording.OnError = [this](const QString& Text) { Tell(Text); };
     FRebind.setSingleShot(true);
     QObject::connect(&FRebind, &QTimer::timeout, [this] { Rebind(); });
     // Values come faster than anyone reads them: the status and the tool window follow at a pace,
@@ -28,18 +26,11 @@ TDataSources::TDataSources(TPanel& Panel) : FPanel(Panel), FDriver(std::make_uni
 
 TDataSources::~TDataSources()
 {
-    // The handlers reach the panel and this object: none may run while they go.
-    FSession.OnEvent = nullptr;
-    FSession.OnStatus = nullptr;
-    FSession.OnNotice = nullptr;
-    FSession.Disconnect();
-    FReplay.OnEvent = nullptr;
-    FReplay.OnFinished = nullptr;
-    FReplay.Stop();
-    FDriver->SetRecording(nullptr);
-    QString Ignored;
-    if (FRecording.IsOpen())
-        FRecording.Close(Ignored);
+    // The handlers reach this object: none may run while the feed goes.
+    FFeed.OnEvent = nullptr;
+    FFeed.OnStatus = nullptr;
+    FFeed.OnNotice = nullptr;
+    FFeed.OnFinished = nullptr;
 }
 
 bool TDataSources::Connect(const TMqttOptions& Options, QString& Error)
@@ -48,15 +39,15 @@ bool TDataSources::Connect(const TMqttOptions& Options, QString& Error)
         return false;
     Stop();
     Rebind();
-    if (!FSession.SetBindings(FDriver->Bindings(), Error) || !FSession.Connect(Options, Error))
+    TFeedOptions Feed;
+    Feed.Mqtt = Options;
+    if (!FFeed.Start(Feed, Error))
         return false;
+    Reset();
     FStatus.Mode = TDataStatus::TMode::Live;
     FStatus.Endpoint = Options.Endpoint;
-    FStatus.Link = FSession.Link().Status();
-    FStatus.Received = 0;
     FRefusalTold = false;
     FRefusedDelayMs = Options.Retry.RefusedDelayMs;
-    FDriver->SetOffline();
     FRefresh.start();
     Changed();
     return true;
@@ -64,18 +55,15 @@ bool TDataSources::Connect(const TMqttOptions& Options, QString& Error)
 
 bool TDataSources::Replay(const QString& FileName, QString& Error)
 {
-    std::optional<std::vector<TRecordingRow>> Rows = ReadRecording(FileName, Error);
-    if (!Rows)
+    TFeedOptions Feed;
+    Feed.Replay = FileName;
+    // Whatever ran runs on when the file cannot be played.
+    if (!FFeed.Start(Feed, Error))
         return false;
-    Stop();
-    Rebind();
-    if (!FReplay.Start(std::move(*Rows), 1, Error))
-        return false;
+    Reset();
     FStatus.Mode = TDataStatus::TMode::Replay;
     FStatus.ReplayFile = FileName;
-    FStatus.ReplayDone = false;
-    FStatus.Received = 0;
-    FDriver->SetOffline();
+    Rebind();
     FRefresh.start();
     Changed();
     return true;
@@ -84,12 +72,8 @@ bool TDataSources::Replay(const QString& FileName, QString& Error)
 void TDataSources::Stop()
 {
     const bool Driving = FStatus.Mode != TDataStatus::TMode::None;
-    FSession.Disconnect();
-    FReplay.Stop();
-    FReplayed.clear();
-    FStatus.Mode = TDataStatus::TMode::None;
-    FStatus.Link = TLinkStatus{};
-    FStatus.ReplayDone = false;
+    FFeed.Stop();
+    Reset();
     if (!Recording())
         FRefresh.stop();
     if (Driving) {
@@ -98,13 +82,20 @@ void TDataSources::Stop()
     }
 }
 
+void TDataSources::Reset()
+{
+    FStatus.Mode = TDataStatus::TMode::None;
+    FStatus.Link = TLinkStatus{};
+    FStatus.ReplayDone = false;
+    FStatus.Received = 0;
+}
+
 bool TDataSources::StartRecording(const QString& FileName, QString& Error)
 {
     if (Recording() && !StopRecording(Error))
         return false;
-    if (!FRecording.Open(FileName, Error))
+    if (!FFeed.StartRecording(FileName, Error))
         return false;
-    FDriver->SetRecording(&FRecording);
     FStatus.RecordFile = FileName;
     FRefresh.start();
     Changed();
@@ -113,11 +104,10 @@ bool TDataSources::StartRecording(const QString& FileName, QString& Error)
 
 bool TDataSources::StopRecording(QString& Error)
 {
-    FDriver->SetRecording(nullptr);
     FStatus.RecordFile.clear();
     if (FStatus.Mode == TDataStatus::TMode::None)
         FRefresh.stop();
-    const bool Closed = !FRecording.IsOpen() || FRecording.Close(Error);
+    const bool Closed = FFeed.StopRecording(Error);
     Changed();
     return Closed;
 }
@@ -126,9 +116,20 @@ TDataStatus TDataSources::Status() const
 {
     TDataStatus S = FStatus;
     // Retries that fail the same way are told once: the link knows when the next one is due.
-    if (const qint64 Next = FSession.Link().NextAttemptMs(); Next > 0)
-        S.Link.NextAttemptMs = Next;
+    for (const std::unique_ptr<TValueSource>& Source : FFeed.Sources())
+        if (const qint64 Next = Source->NextAttemptMs(); Next > 0) {
+            S.Link.NextAttemptMs = Next;
+            break;
+        }
     return S;
+}
+
+int TDataSources::Attempts() const
+{
+    int N = 0;
+    for (const std::unique_ptr<TValueSource>& Source : FFeed.Sources())
+        N += Source->Attempts();
+    return N;
 }
 
 bool TDataSources::Follows(const QString& Id) const
@@ -140,12 +141,10 @@ std::optional<TDataSources::TIndicatorState> TDataSources::State(const QString& 
 {
     if (!Follows(Id))
         return std::nullopt;
-    if (FStatus.Mode == TDataStatus::TMode::Replay)
-        return FReplayed.value(Id, TIndicatorState{TValueQuality::Offline, std::nullopt, QString()});
-    const TLiveValues::TState* S = FSession.Values().State(Id);
+    const std::optional<TSourceState> S = FFeed.State(Id);
     if (!S)
         return TIndicatorState{};
-    return TIndicatorState{S->Quality, S->LastGood, S->Reason};
+    return TIndicatorState{S->Quality, S->Last, S->Reason};
 }
 
 void TDataSources::DesignChanged()
@@ -153,46 +152,13 @@ void TDataSources::DesignChanged()
     FRebind.start(0);
 }
 
-// A new driver for the panel as it stands: the indicators with a source now, each in the look of
+// The feed follows the panel as it stands: the indicators with a source now, each in the look of
 // the quality it had, or offline when it is new to the link or the replay.
 void TDataSources::Rebind()
 {
     FRebind.stop();
-    FDriver->PaintPending();
-    FDriver = std::make_unique<TPanelDriver>(FPanel);
-    if (FStatus.Mode == TDataStatus::TMode::Live) {
-        QString Error;
-        if (!FSession.SetBindings(FDriver->Bindings(), Error))
-            Tell(Error);
-    }
-    ShowQualities();
-    if (Recording())
-        FDriver->SetRecording(&FRecording);
+    FFeed.Rebind();
     Changed();
-}
-
-void TDataSources::ShowQualities()
-{
-    for (const TLiveBinding& B : FDriver->Bindings()) {
-        const std::optional<TIndicatorState> S = State(B.Id);
-        // Not driven: as designed, whatever look a link or a replay left.
-        TLiveEvent E{B.Id, std::nullopt, S ? S->Quality : TValueQuality::Good, true, LiveNowMs(), QString()};
-        FDriver->Apply(E);
-    }
-}
-
-void TDataSources::Event(const TLiveEvent& E)
-{
-    if (E.Value)
-        ++FStatus.Received;
-    if (FStatus.Mode == TDataStatus::TMode::Replay) {
-        TIndicatorState& S = FReplayed[E.Id];
-        S.Quality = E.Quality;
-        S.Reason = E.Reason;
-        if (E.Value)
-            S.Last = E.Value;
-    }
-    FDriver->Apply(E);
 }
 
 void TDataSources::LinkStatus(const TLinkStatus& S)

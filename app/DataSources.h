@@ -1,9 +1,7 @@
 #pragma once
 
 #include "app/LinkStatusText.h"
-#include "live/LiveSession.h"
-#include "live/RecordingWriter.h"
-#include "live/Replay.h"
+#include "live/Feed.h"
 
 #include <QHash>
 #include <QTimer>
@@ -13,11 +11,10 @@
 #include <optional>
 
 class TPanel;
-class TPanelDriver;
 
-// What drives the workbench's indicators that have a source: a broker link or a recording played
-// back, never both, and the recording being written. The pieces are the panel program's; this
-// holds them for a window whose design keeps changing. Values are no design changes: they reach
+// What drives the workbench's indicators that have a source: the design's sources on a broker or
+// a recording played back, never both, and the recording being written. The feed is the panel
+// program's; this holds it for a window whose design keeps changing. Values are no design changes: they reach
 // the panel through Show, which tells no edit.
 class TDataSources {
 public:
@@ -36,7 +33,7 @@ public:
 
     bool StartRecording(const QString& FileName, QString& Error);
     bool StopRecording(QString& Error);
-    bool Recording() const { return FRecording.IsOpen(); }
+    bool Recording() const { return FFeed.Recording(); }
 
     TDataStatus::TMode Mode() const { return FStatus.Mode; }
     TDataStatus Status() const;
@@ -56,7 +53,9 @@ public:
     void DesignChanged();
     void Rebind();
 
-    const TMqttLink& Link() const { return FSession.Link(); }
+    // Connection attempts since Connect, over every source.
+    int Attempts() const;
+    TFeed& Feed() { return FFeed; }
 
     // Passwords typed this run, by PasswordKey: in memory only, never written anywhere.
     QHash<QString, QString> Passwords;
@@ -67,19 +66,14 @@ public:
     static constexpr int RefreshMs = 250;  // how often the status and the shown values are brought up
 
 private:
-    void Event(const TLiveEvent& E);
     void LinkStatus(const TLinkStatus& S);
     void Tell(const QString& Text);
     void Changed();
-    void ShowQualities();
+    void Reset();
 
     TPanel& FPanel;
-    std::unique_ptr<TPanelDriver> FDriver;
-    TLiveSession FSession;
-    TReplay FReplay;
-    TRecordingWriter FRecording;
+    TFeed FFeed;
     TDataStatus FStatus;
-    QHash<QString, TIndicatorState> FReplayed;  // each replayed indicator's state
     bool FRefusalTold = false;
     int FRefusedDelayMs = 0;
     QTimer FRebind;

@@ -9,6 +9,7 @@
 #include "graphics/TImage.h"
 #include "imaging/ImgLoadSave01.h"
 #include "design/ScopeFromDesign.h"
+#include "panel/PanelFromDesign.h"
 #include "scopes/ScopeKinds.h"
 #include "scopes/ScopeUTL.h"
 
@@ -147,14 +148,13 @@ bool TForm1::OpenDesign(const QString& FileName)
 
 QString TForm1::PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators)
 {
+    QString Ignored;  // a design read from a file has good, distinct ids
+    TDesignCorrections Corrections;
+    PanelFromDesign(Indicators, *FPanel, Ignored, QString(), TRangeEntry::Typed, &Corrections);
     QStringList Said;
-    for (const TIndicatorDesign& Indicator : Indicators) {
-        std::vector<TRangeCorrection> Corrections;
-        FPanel->Add(Indicator, TRangeEntry::Typed, &Corrections);
-        for (const TRangeCorrection& C : Corrections)
-            Said << Indicator.Id + QStringLiteral(": ")
-                        + CorrectionText(C, [](long double V) { return FloatToStr(V); });
-    }
+    for (const auto& [Id, Corrected] : Corrections)
+        for (const TRangeCorrection& C : Corrected)
+            Said << Id + QStringLiteral(": ") + CorrectionText(C, [](long double V) { return FloatToStr(V); });
     // The last one, painted on top, is current.
     if (Indicators.empty()) {
         MakeCurrent(QString());

@@ -12,6 +12,8 @@
 #include "graphics/TImage.h"
 #include "design/ScopeFromDesign.h"
 #include "design/DesignFile.h"
+#include "panel/Panel.h"
+#include "panel/PanelFromDesign.h"
 
 #include <memory>
 #include <random>
@@ -74,11 +76,25 @@ namespace {
 struct TCheckInputs {
     TIndicatorDesign Indicator;
     TImage Image;
-    std::unique_ptr<TCustomScope> Scope;
+    std::unique_ptr<TPanel> Panel;  // the indicator alone on its picture
+    TCustomScope* Scope = nullptr;
     std::optional<TSignal> Signal;
     TNoise Noise;
-    std::vector<TRangeCorrection> Corrections;  // of the design's values, by the first indicator made
+    TDesignCorrections Corrections;  // of the design's values, the same on every placing
 };
+
+// A fresh panel on the picture with the indicator alone: the old one's going leaves the base.
+bool PlaceIndicator(const TCheckOptions& O, TCheckInputs& In, QString& Error)
+{
+    In.Scope = nullptr;
+    In.Panel.reset();
+    In.Panel = std::make_unique<TPanel>(In.Image);
+    In.Corrections.clear();
+    if (!PanelFromDesign({In.Indicator}, *In.Panel, Error, O.Design, TRangeEntry::Typed, &In.Corrections))
+        return false;
+    In.Scope = &In.Panel->At(0);
+    return true;
+}
 
 // The design's indicator, its picture and the signal; false with the reason in Error.
 bool LoadInputs(const TCheckOptions& O, const TScopeDesign& Design, TCheckInputs& In, QString& Error)
@@ -92,7 +108,8 @@ bool LoadInputs(const TCheckOptions& O, const TScopeDesign& Design, TCheckInputs
     In.Indicator = *Indicator;
     if (!LoadPicture(Design.Picture, In.Image, Error))
         return false;
-    In.Scope = CreateScope(In.Indicator, &In.Image, TRangeEntry::Typed, &In.Corrections);
+    if (!PlaceIndicator(O, In, Error))
+        return false;
     In.Signal = MakeSignal({O.Signal, O.Hold, O.Ticks, In.Scope->ZoneBounds()}, Error);
     if (!In.Signal)
         return false;
@@ -117,17 +134,17 @@ void PrintRun(const TCheckOptions& O, const TCheckInputs& In, const TCheckSummar
 }
 
 // The run again on a fresh indicator, the same noise, up to the last frame, cutting the frames.
-std::vector<TSheetFrame> CutFrames(TCheckInputs& In, const std::vector<std::uint64_t>& Ticks)
+std::vector<TSheetFrame> CutFrames(const TCheckOptions& O, TCheckInputs& In, const std::vector<std::uint64_t>& Ticks)
 {
-    In.Scope.reset();
-    In.Scope = CreateScope(In.Indicator, &In.Image);
+    QString Ignored;  // the same indicator went onto the first panel
+    PlaceIndicator(O, In, Ignored);
     TSignal Again = *In.Signal;
     Again.Count = Ticks.empty() ? 0 : Ticks.back() + 1;
     std::vector<TSheetFrame> Frames;
     std::size_t Next = 0;
     const TRect B = In.Scope->BoundsRect();
     const QRect Cut = QRect(B.Left, B.Top, B.Width(), B.Height()).intersected(In.Image.Picture().Image().rect());
-    RunSignal(*In.Scope, Again, In.Noise, [&](const TTickRecord& R) {
+    RunSignal(*In.Panel, 0, Again, In.Noise, [&](const TTickRecord& R) {
         if (Next < Ticks.size() && R.Tick == Ticks[Next]) {
             Frames.push_back({R, In.Image.Picture().Image().copy(Cut), {}});
             ++Next;
@@ -139,7 +156,8 @@ std::vector<TSheetFrame> CutFrames(TCheckInputs& In, const std::vector<std::uint
 bool WriteSheet(const TCheckOptions& O, TCheckInputs& In, const TCheckSummary& Summary, QTextStream& Out,
                 QString& Error)
 {
-    const std::vector<TSheetFrame> Frames = CutFrames(In, SelectFrames(Summary.ZoneChanges, Summary.Ticks, O.Frames));
+    const std::vector<TSheetFrame> Frames =
+        CutFrames(O, In, SelectFrames(Summary.ZoneChanges, Summary.Ticks, O.Frames));
     const QImage Sheet = MakeContactSheet(Frames);
     QString Why;
     if (!SaveContactSheet(Sheet, O.Sheet, Why)) {
@@ -156,11 +174,12 @@ int CheckDesign(const TCheckOptions& O, TCheckInputs& In, QTextStream& Out, QTex
     TTimelineWriter Timeline;
     if (!OpenCheckOutputs(O, Timeline, false, Error))
         return ceUsage;
-    TellCorrections(QString(), In.Corrections, Err);
+    for (const auto& [Id, Corrections] : In.Corrections)
+        TellCorrections(QString(), Corrections, Err);
     TCheckSummary Summary(*In.Signal, In.Scope->MaxValue() - In.Scope->MinValue());
     Summary.KeepChanges = std::size_t(O.Frames);
     const bool WriteTimeline = !O.Timeline.isEmpty();
-    RunSignal(*In.Scope, *In.Signal, In.Noise, [&](const TTickRecord& R) {
+    RunSignal(*In.Panel, 0, *In.Signal, In.Noise, [&](const TTickRecord& R) {
         Summary.Add(R);
         if (WriteTimeline)
             Timeline.Add(R);

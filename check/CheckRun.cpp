@@ -1,6 +1,7 @@
 #include "check/CheckRun.h"
 
 #include "check/CheckNumbers.h"
+#include "panel/Panel.h"
 #include "scopes/ValueNoise.h"
 
 #include <algorithm>
@@ -8,7 +9,11 @@
 #include <cstring>
 #include <random>
 
-void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, const TTickSink& Sink)
+namespace {
+
+// The run, each tick's value given to the indicator by Set.
+template <class TSet>
+void RunSignalWith(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, const TTickSink& Sink, TSet&& Set)
 {
     TTickRecord R;
     const TScopeValueEvent OldWarning = Scope.OnWarning();
@@ -32,7 +37,7 @@ void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, 
             R.Input = Value;
             R.Warnings = 0;
             R.Alarms = 0;
-            Scope.SetValue(Value);
+            Set(Value);
             const long double Shown = Scope.Value();
             // The decision the indicator paints with, on its own bounds and mode.
             if (!Decided || std::memcmp(&Shown, &R.Shown, 10) != 0) {
@@ -49,6 +54,19 @@ void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, 
     }
     Scope.SetOnWarning(OldWarning);
     Scope.SetOnAlarm(OldAlarm);
+}
+
+}  // namespace
+
+void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, const TTickSink& Sink)
+{
+    RunSignalWith(Scope, Signal, Noise, Sink, [&Scope](long double X) { Scope.SetValue(X); });
+}
+
+void RunSignal(TPanel& Panel, int Index, const TSignal& Signal, const TNoise& Noise, const TTickSink& Sink)
+{
+    const QString Id = Panel.IdAt(Index);
+    RunSignalWith(Panel.At(Index), Signal, Noise, Sink, [&Panel, &Id](long double X) { Panel.Feed(Id, X); });
 }
 
 TCheckSummary::TCheckSummary(const TSignal& Signal, long double Range)

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class TPanel;
+
 // What one tick did: the value given to the indicator (noise included), the value it shows after
 // its filter, the zone its value control puts that in (none: off the scale) and the events its
 // drawing fired.
@@ -35,6 +37,8 @@ using TTickSink = std::function<void(const TTickRecord&)>;
 // (with noise when on) goes to SetValue, which filters and redraws. The indicator's warning and
 // alarm events are hooked for the run and put back afterwards.
 void RunSignal(TCustomScope& Scope, const TSignal& Signal, const TNoise& Noise, const TTickSink& Sink);
+// The same for the panel's indicator at Index, each value through the panel's Feed.
+void RunSignal(TPanel& Panel, int Index, const TSignal& Signal, const TNoise& Noise, const TTickSink& Sink);
 
 // The settling of a step: ticks from its first tick until the value shown is within Tolerance
 // of the step's value, that tick counted; none when the step ended first.

@@ -11,6 +11,7 @@
 #include "check/TimelineWriter.h"
 #include "design/ScopeFromDesign.h"
 #include "live/RecordingReader.h"
+#include "panel/PanelFromDesign.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +33,7 @@ struct TPanelInputs {
     TNoise Noise;
     std::uint64_t Count = 0;
     // What the indicators corrected of the design's values, by id (the same on every build).
-    std::vector<std::pair<QString, std::vector<TRangeCorrection>>> Corrections;
+    TDesignCorrections Corrections;
 };
 
 // A fresh panel on the picture: the old one's going leaves the base.
@@ -40,13 +41,9 @@ void BuildPanel(TPanelInputs& In)
 {
     In.Panel.reset();
     In.Panel = std::make_unique<TPanel>(In.Image);
+    QString Ignored;  // a design read from a file has good, distinct ids
     In.Corrections.clear();
-    for (const TIndicatorDesign& D : In.Designs) {
-        std::vector<TRangeCorrection> Corrections;
-        In.Panel->Add(D, TRangeEntry::Typed, &Corrections);
-        if (!Corrections.empty())
-            In.Corrections.emplace_back(D.Id, std::move(Corrections));
-    }
+    PanelFromDesign(In.Designs, *In.Panel, Ignored, QString(), TRangeEntry::Typed, &In.Corrections);
 }
 
 bool LoadSignals(const TCheckOptions& O, TPanelInputs& In, QString& Error)

@@ -1,7 +1,11 @@
 #include "check/PanelRun.h"
 
 #include "check/TimelineWriter.h"
+#include "live/Feed.h"
+#include "live/LiveClock.h"
 #include "scopes/ValueNoise.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <random>
@@ -36,6 +40,19 @@ private:
     TPanel& FPanel;
     std::vector<std::pair<TScopeValueEvent, TScopeValueEvent>> FOld;
 };
+
+// A row as a replay hands it on, its quality told but not turned into the panel's look.
+TLiveEvent RowEvent(const TRecordingRow& R)
+{
+    TLiveEvent E;
+    E.Id = R.Id;
+    E.Value = R.Value;
+    E.Quality = R.Quality;
+    E.TimeMs = LiveNowMs();
+    E.WallMs = QDateTime::currentMSecsSinceEpoch();
+    E.RunMs = R.TimeMs;
+    return E;
+}
 
 void StartTick(TPanelTick& T, std::uint64_t Tick, std::uint64_t TimeMs)
 {
@@ -83,10 +100,18 @@ void RunPanelSignals(TPanel& Panel, const std::vector<TSignal>& Signals, const T
     }
 }
 
-void RunPanelReplay(TPanel& Panel, const std::vector<TRecordingRow>& Rows, std::uint64_t Count, const TPanelSink& Sink)
+void RunPanelReplay(TPanel& Panel, const std::vector<TRecordingRow>& Rows, std::uint64_t Count, const TPanelSink& Sink,
+                    const std::vector<TFeedListener*>& Listeners)
 {
     TPanelTick T;
     const TPanelEvents Events(Panel, T);
+    // The rows go through a feed, as a replay's do, to every indicator they name; each value is
+    // shown at once. The panel keeps its look: a check judges the indicators' own drawing, and a
+    // quality row changes no value (its listeners still hear it).
+    TFeed Feed(Panel);
+    Feed.Driver().DriveAll();
+    for (TFeedListener* L : Listeners)
+        Feed.AddListener(L);
     // Before its first value an indicator's input is what it shows.
     for (int I = 0; I < Panel.Count(); ++I)
         T.Records[std::size_t(I)].Input = Panel.At(I).Value();
@@ -94,11 +119,10 @@ void RunPanelReplay(TPanel& Panel, const std::vector<TRecordingRow>& Rows, std::
     for (std::size_t Row = 0; Row < N; ++Row) {
         const TRecordingRow& R = Rows[Row];
         StartTick(T, Row, std::uint64_t(std::max<qint64>(R.TimeMs, 0)));
-        const int I = Panel.IndexOf(R.Id);
-        if (R.Value && I >= 0) {
+        if (const int I = Panel.IndexOf(R.Id); R.Value && I >= 0)
             T.Records[std::size_t(I)].Input = *R.Value;
-            Panel.Feed(R.Id, *R.Value);
-        }
+        Feed.Play(RowEvent(R));
+        Feed.PaintPending();
         FinishTick(Panel, T);
         Sink(T);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/CheckRun.h"
+#include "live/FeedListener.h"
 #include "live/RecordingFormat.h"
 #include "panel/Panel.h"
 
@@ -26,10 +27,12 @@ using TPanelSink = std::function<void(const TPanelTick&)>;
 void RunPanelSignals(TPanel& Panel, const std::vector<TSignal>& Signals, const TNoise& Noise, std::uint64_t Count,
                      const TPanelSink& Sink);
 
-// Plays a recording's rows on Panel, one row a tick (at most Count of them): a value row feeds its
-// indicator's filter, a quality row changes no value. Indicators not fed hold what they show. The
-// tick's time is the row's. Every row's id must be on the panel (see UnknownRecordingId).
-void RunPanelReplay(TPanel& Panel, const std::vector<TRecordingRow>& Rows, std::uint64_t Count, const TPanelSink& Sink);
+// Plays a recording's rows on Panel through a feed, one row a tick (at most Count of them): a
+// value row feeds its indicator's filter, a quality row changes no value. Indicators not fed hold
+// what they show. The tick's time is the row's. Every row's id must be on the panel (see
+// UnknownRecordingId). Listeners hear every row as the feed took it.
+void RunPanelReplay(TPanel& Panel, const std::vector<TRecordingRow>& Rows, std::uint64_t Count, const TPanelSink& Sink,
+                    const std::vector<TFeedListener*>& Listeners = {});
 
 // The index of the first row whose id is not on Panel, or none.
 std::optional<std::size_t> UnknownRecordingId(const TPanel& Panel, const std::vector<TRecordingRow>& Rows);

@@ -14,9 +14,9 @@ enum class TFedZone { None, Positive, Negative, Warning, Alarm, Off, Error };
 
 // One event as the feed's panel took it, with what the indicator made of its value.
 struct TFedEvent {
-    const TLiveEvent& Event;             // as the source handed it: Value is the raw value
-    std::optional<long double> Filtered; // the indicator's filtered value, when Event.Value was taken
-    TFedZone Zone = TFedZone::None;      // decided for Filtered (every one, painted or not)
+    const TLiveEvent& Event;              // as the source handed it: Value is the raw value
+    std::optional<long double> Filtered;  // the indicator's filtered value, when Event.Value was taken
+    TFedZone Zone = TFedZone::None;       // decided for Filtered (every one, painted or not)
 };
 
 // A part that follows a feed's values (the alarms, the history writer), told on the UI thread after

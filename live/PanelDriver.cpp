@@ -3,14 +3,19 @@
 #include "live/RecordingWriter.h"
 #include "panel/Panel.h"
 
-#include <cmath>
-
 TPanelDriver::TPanelDriver(TPanel& Panel, int IntervalMs) : FPanel(Panel), FThrottle(IntervalMs)
 {
     FThrottle.OnPaint = [this](const QString& Id) { Paint(Id); };
     // Drawn as designed until a source speaks of them.
     for (const TLiveBinding& B : Bindings())
         FQuality.insert(B.Id, TValueQuality::Good);
+}
+
+void TPanelDriver::DriveAll()
+{
+    for (int I = 0; I < FPanel.Count(); ++I)
+        if (!FQuality.contains(FPanel.IdAt(I)))
+            FQuality.insert(FPanel.IdAt(I), FPanel.QualityAt(I));
 }
 
 void TPanelDriver::SetOffline()
@@ -30,24 +35,24 @@ std::vector<TLiveBinding> TPanelDriver::Bindings() const
     return Result;
 }
 
-void TPanelDriver::Apply(const TLiveEvent& Event)
+std::optional<long double> TPanelDriver::Apply(const TLiveEvent& Event)
 {
     TCustomScope* Scope = FPanel.Find(Event.Id);
     if (!Scope || !FQuality.contains(Event.Id))
-        return;  // not an indicator with a source: nothing live may change it
+        return std::nullopt;  // not an indicator with a source: nothing live may change it
     if (FRecording)
         FRecording->Add(Event);
     if (Event.QualityChanged)
         SetQuality(Event.Id, Event.Quality);
-    if (!Event.Value || std::isnan(*Event.Value))
-        return;
-    // The same filter SetValue applies, fed now; only the paint waits.
-    const long double X = *Event.Value;
-    const long double Filtered = Scope->GetFilterLength() >= 2 ? Scope->FilterAverage(X) : X;
-    if (std::isnan(Filtered))
-        return;  // opposite infinities in the window: keep what is shown
-    FWaiting.insert(Event.Id, Filtered);
+    if (!Event.Value)
+        return std::nullopt;
+    // The indicator's own filter, fed now; only the paint waits.
+    const std::optional<long double> Filtered = Scope->FilterValue(*Event.Value);
+    if (!Filtered)
+        return std::nullopt;
+    FWaiting.insert(Event.Id, *Filtered);
     FThrottle.Request(Event.Id);
+    return Filtered;
 }
 
 void TPanelDriver::Paint(const QString& Id)

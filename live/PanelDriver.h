@@ -27,11 +27,16 @@ public:
 
     // The panel's indicators that have a source, in painting order.
     std::vector<TLiveBinding> Bindings() const;
+    // Drives every indicator on the panel from now on, with a source or not: for a caller that
+    // plays a recording's rows to a design (the check program).
+    void DriveAll();
     // Every bound indicator offline: how they stand before a link or a recording first speaks.
     // Until then they are drawn as designed.
     void SetOffline();
 
-    void Apply(const TLiveEvent& Event);
+    // The indicator's filtered value when the event's value was taken (painted now or later);
+    // none for a quality alone, a value the filter kept out, or an indicator with no source.
+    std::optional<long double> Apply(const TLiveEvent& Event);
     // Shows every value still waiting for its paint: before a snapshot or the end.
     void PaintPending();
     // Rows from now on go to Writer (null: none); the writer must outlive its use here.

@@ -2,6 +2,8 @@
 
 #include "live/LiveClock.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +56,8 @@ void TReplay::Play()
         const TValueQuality Before = FQuality.value(Row.Id, TValueQuality::Offline);
         E.QualityChanged = Before != Row.Quality;
         E.TimeMs = LiveNowMs();
+        E.WallMs = QDateTime::currentMSecsSinceEpoch();
+        E.RunMs = Row.TimeMs;
         FQuality.insert(Row.Id, Row.Quality);
         if (OnEvent)
             OnEvent(E);

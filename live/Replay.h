@@ -11,8 +11,9 @@
 #include <vector>
 
 // Plays a recording's rows back as live events, in real time or faster: a row recorded at t ms is
-// played t / Speed ms after Start. Events carry the time they are played at, and each value row
-// tells whether it turned its indicator good, as a live value does.
+// played t / Speed ms after Start. Events carry the time they are played at (TimeMs, WallMs) and
+// the row's as their run time (RunMs), and each value row tells whether it turned its indicator
+// good, as a live value does.
 class TReplay {
 public:
     TReplay();

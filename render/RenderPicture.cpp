@@ -9,6 +9,7 @@
 #include "design/DesignFile.h"
 #include "graphics/TImage.h"
 #include "panel/Panel.h"
+#include "panel/PanelFromDesign.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -20,12 +21,7 @@ bool ReadBasePicture(const QString& FileName, TImage& Image, QString& Error)
 
 bool AddDesignIndicators(const TScopeDesign& Design, const QString& DesignFile, TPanel& Panel, QString& Error)
 {
-    for (const TIndicatorDesign& D : Design.Indicators)
-        if (!Panel.Add(D)) {
-            Error = QStringLiteral("Проект «%1»: индикатор «%2» не создан.").arg(DesignFile, D.Id);
-            return false;
-        }
-    return true;
+    return PanelFromDesign(Design.Indicators, Panel, Error, DesignFile);
 }
 
 bool WriteRenderedPicture(const QString& FileName, TRenderFormat Format, const QImage& Picture, QString& Error)

@@ -13,8 +13,8 @@ struct TScopeDesign;
 // Russian reason naming the file, Image untouched.
 bool ReadBasePicture(const QString& FileName, TImage& Image, QString& Error);
 
-// Puts the design's indicators on Panel in painting order: false with a Russian reason naming the
-// design file (DesignFile) and the indicator. The one way a design becomes a panel picture.
+// Puts the design's indicators on Panel in painting order (PanelFromDesign): false with a Russian
+// reason naming the design file (DesignFile) and the indicator.
 bool AddDesignIndicators(const TScopeDesign& Design, const QString& DesignFile, TPanel& Panel, QString& Error);
 
 // Writes Picture as the window saves it: JPEG at quality 100 through the codecs, BMP in 24 bits,

@@ -400,15 +400,23 @@ void TCustomScope::ShiftFilter()
     FFilterCount = N > 0 ? N - 1 : 0;
 }
 
-void TCustomScope::SetValue(long double X)
+std::optional<long double> TCustomScope::FilterValue(long double X)
 {
     if (std::isnan(X))
-        return;
+        return std::nullopt;
     const long double V = GetFilterLength() >= 2 ? FilterAverage(X) : X;
     // Opposite infinities in the window average to NaN; keep the value shown.
-    if (std::isnan(V) || V == FValue)
+    if (std::isnan(V))
+        return std::nullopt;
+    return V;
+}
+
+void TCustomScope::SetValue(long double X)
+{
+    const std::optional<long double> V = FilterValue(X);
+    if (!V || *V == FValue)
         return;
-    FValue = V;
+    FValue = *V;
     Redraw();
 }
 

@@ -101,6 +101,10 @@ public:
     void SetFilterLength(int Length);
     int GetFilterLength() const { return int(FFilterBuffer.size()); }
     void SetValue(long double X);
+    // X through the filter, counted as SetValue counts it: what SetValue would show. None for NaN,
+    // and when opposite infinities in the window average to NaN (the shown value stays then).
+    // Every value an indicator takes goes through here, whoever shows it.
+    std::optional<long double> FilterValue(long double X);
     // Shows X as it is, past the filter, whose samples stay as they were.
     void ShowValue(long double X);
     long double FilterAverage(long double X);

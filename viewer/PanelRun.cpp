@@ -1,8 +1,6 @@
 #include "viewer/PanelRun.h"
 
 #include "design/DesignFile.h"
-#include "live/PanelDriver.h"
-#include "live/RecordingReader.h"
 #include "panel/Panel.h"
 #include "render/RenderPicture.h"
 #include "viewer/PanelState.h"
@@ -25,12 +23,9 @@ TPanelRun::TPanelRun(const TPanelOptions& Options, QTextStream& Out, QTextStream
 
 TPanelRun::~TPanelRun()
 {
-    // The session's handlers reach the panel: the link goes before it does.
-    FSession.OnEvent = nullptr;
-    FSession.OnStatus = nullptr;
-    FSession.Disconnect();
-    FReplay.Stop();
+    // The sources' handlers reach the panel: they go before it does.
     FServer.reset();
+    FFeed.reset();
     if (FPanel)
         FPanel->OnPictureChange = nullptr;
 }
@@ -39,19 +34,24 @@ bool TPanelRun::Start(QString& Error)
 {
     if (!FPanel && !Open(Error))
         return false;
-    if (!FOptions.Record.isEmpty()) {
-        if (!FRecording.Open(FOptions.Record, Error))
-            return false;
-        FDriver->SetRecording(&FRecording);
-        FRecording.OnError = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
-    }
+    if (!FOptions.Record.isEmpty() && !FFeed->StartRecording(FOptions.Record, Error))
+        return false;
     if (!StartHttp(Error))
         return false;
-    if (!FOptions.Mqtt.isEmpty())
-        return StartLive(Error);
-    if (!FOptions.Replay.isEmpty())
-        return StartReplay(Error);
-    return true;
+    TFeedOptions Wanted;
+    if (!FeedOptions(Wanted, Error))
+        return false;
+    FFeed->OnEvent = [this](const TLiveEvent& E) {
+        if (OnEvent)
+            OnEvent(E);
+    };
+    FFeed->OnStatus = [this](const QString&, const TLinkStatus& S) { Status(S); };
+    FFeed->OnNotice = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
+    FFeed->OnFinished = [this] {
+        if (OnFinished)
+            OnFinished();
+    };
+    return FFeed->Start(Wanted, Error);
 }
 
 bool TPanelRun::Open(QString& Error)
@@ -67,7 +67,7 @@ bool TPanelRun::Open(QString& Error)
     FPanel = std::make_unique<TPanel>(FImage);
     if (!AddDesignIndicators(*Design, FOptions.Design, *FPanel, Error))
         return false;
-    FDriver = std::make_unique<TPanelDriver>(*FPanel);
+    FFeed = std::make_unique<TFeed>(*FPanel);
     FPanel->OnPictureChange = [this](const TRect& R) { PictureChanged(R); };
     return true;
 }
@@ -80,13 +80,6 @@ void TPanelRun::PictureChanged(const TRect& R)
         OnPictureChange(R);
 }
 
-void TPanelRun::Apply(const TLiveEvent& E)
-{
-    FDriver->Apply(E);
-    if (OnEvent)
-        OnEvent(E);
-}
-
 bool TPanelRun::StartHttp(QString& Error)
 {
     if (FOptions.Http.isEmpty())
@@ -94,7 +87,7 @@ bool TPanelRun::StartHttp(QString& Error)
     TWebViewOptions Web;
     if (!WebViewOptionsFrom(FOptions.Http, FOptions.Token, qgetenv("SCOPEBENCH_PANEL_TOKEN"), Web, Error))
         return false;
-    FSource = std::make_unique<TPanelFrameSource>(*FPanel, *FDriver);
+    FSource = std::make_unique<TPanelFrameSource>(*FPanel, FFeed->Driver());
     FServer = std::make_unique<TWebViewServer>(*FSource, Web);
     if (!FServer->Listen(Error)) {
         FServer.reset();
@@ -107,46 +100,29 @@ bool TPanelRun::StartHttp(QString& Error)
     return true;
 }
 
-bool TPanelRun::StartLive(QString& Error)
+// The run's broker or recording; neither: the design's other sources only.
+bool TPanelRun::FeedOptions(TFeedOptions& Feed, QString& Error)
 {
-    TMqttOptions Mqtt;
+    Feed.Replay = FOptions.Mqtt.isEmpty() ? FOptions.Replay : QString();
+    Feed.Speed = FOptions.Speed;
+    if (FOptions.Mqtt.isEmpty())
+        return true;
     const std::optional<TMqttEndpoint> Endpoint = ParseMqttUrl(FOptions.Mqtt, Error);
     if (!Endpoint)
         return false;
+    TMqttOptions Mqtt;
     Mqtt.Endpoint = *Endpoint;
     if (!Mqtt.Endpoint.User.isEmpty())
         Mqtt.Password = Password ? Password(Mqtt.Endpoint) : PasswordFromEnvironment();
     Mqtt.CaFile = FOptions.CaFile;
     Mqtt.Qos = FOptions.Qos;
     Mqtt.KeepAliveSeconds = FOptions.KeepAlive;
-    FBroker = Mqtt.Endpoint.Text();
-    if (!FSession.SetBindings(FDriver->Bindings(), Error))
-        return false;
-    FDriver->SetOffline();
-    FSession.OnEvent = [this](const TLiveEvent& E) { Apply(E); };
-    FSession.OnStatus = [this](const TLinkStatus& S) { Status(S); };
-    FSession.OnNotice = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
-    return FSession.Connect(Mqtt, Error);
-}
-
-bool TPanelRun::StartReplay(QString& Error)
-{
-    std::optional<std::vector<TRecordingRow>> Rows = ReadRecording(FOptions.Replay, Error);
-    if (!Rows)
-        return false;
-    FDriver->SetOffline();
-    FReplay.OnEvent = [this](const TLiveEvent& E) { Apply(E); };
-    FReplay.OnFinished = [this] {
-        if (OnFinished)
-            OnFinished();
-    };
-    return FReplay.Start(std::move(*Rows), FOptions.Speed, Error);
+    Feed.Mqtt = Mqtt;
+    return true;
 }
 
 void TPanelRun::Status(const TLinkStatus& S)
 {
-    FReached = FReached || S.State == TLinkState::Connected;
-    FRefused = FRefused || S.State == TLinkState::Refused;
     if (!S.Message.isEmpty())
         FErr << S.Message << "\n" << Qt::flush;
     if (OnLink)
@@ -155,32 +131,24 @@ void TPanelRun::Status(const TLinkStatus& S)
 
 int TPanelRun::Finish()
 {
+    if (!FFeed)
+        return 0;
     int Status = 0;
-    FReplay.Stop();
-    if (FDriver)
-        FDriver->PaintPending();
+    FFeed->PaintPending();
     QString Error;
-    if (FPanel && !FOptions.Snapshot.isEmpty()
+    if (!FOptions.Snapshot.isEmpty()
         && !WriteRenderedPicture(FOptions.Snapshot, TRenderFormat::Png, FImage.Picture().Image(), Error)) {
         FErr << Error << "\n";
         Status = Failed;
     }
-    if (FRecording.IsOpen() && !FRecording.Close(Error)) {
+    if (FFeed->Recording() && !FFeed->StopRecording(Error)) {
         FErr << Error << "\n";
         Status = Failed;
     }
-    if (FDriver)
-        FDriver->SetRecording(nullptr);
-    const bool Live = FSession.Link().Running();
-    FSession.OnStatus = nullptr;
-    FSession.Disconnect();
-    if (Live && FRefused) {
-        FErr << QStringLiteral("Брокер %1 отказал во входе.").arg(FBroker) << "\n";
-        return Unreachable;
-    }
-    if (Live && !FReached) {
-        FErr << QStringLiteral("Брокер %1 так и не стал доступен за время работы.").arg(FBroker) << "\n";
-        return Unreachable;
-    }
-    return Status;
+    const QStringList Failures = FFeed->Failures();
+    FFeed->OnStatus = nullptr;
+    FFeed->Stop();
+    for (const QString& F : Failures)
+        FErr << F << "\n";
+    return Failures.isEmpty() ? Status : Unreachable;
 }

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "graphics/TImage.h"
-#include "live/LiveSession.h"
-#include "live/RecordingWriter.h"
-#include "live/Replay.h"
+#include "live/Feed.h"
 #include "viewer/PanelOptions.h"
 
 #include <QTextStream>
@@ -12,7 +10,6 @@
 #include <memory>
 
 class TPanel;
-class TPanelDriver;
 class TPanelFrameSource;
 class TWebViewServer;
 
@@ -28,11 +25,11 @@ public:
     // Reads the design and its picture onto a panel of the run's own. False with a Russian reason,
     // nothing else started: a window keeps the panel it shows.
     bool Open(QString& Error);
-    // Opens the panel unless it is open, then the recording and the browser view, and connects or
-    // starts the replay. False with a Russian reason: the program exits 2.
+    // Opens the panel unless it is open, then the recording and the browser view, and starts the
+    // feed: the broker, the recording played. False with a Russian reason: the program exits 2.
     bool Start(QString& Error);
-    // Shows what waits, writes the snapshot and closes the recording, then disconnects (which the
-    // recording no longer sees). The program's exit status.
+    // Shows what waits, writes the snapshot and closes the recording, then stops the sources
+    // (which the recording no longer sees). The program's exit status: 3 when a source failed.
     int Finish();
 
     // The browser view, when --http asked for one.
@@ -52,14 +49,13 @@ public:
     // The composed picture and what drives it; null before Open.
     TImage& Image() { return FImage; }
     const TPanel* Panel() const { return FPanel.get(); }
-    const TPanelDriver* Driver() const { return FDriver.get(); }
+    const TPanelDriver* Driver() const { return FFeed ? &FFeed->Driver() : nullptr; }
+    TFeed* Feed() const { return FFeed.get(); }
 
 private:
     void PictureChanged(const TRect& R);
-    void Apply(const TLiveEvent& E);
     bool StartHttp(QString& Error);
-    bool StartLive(QString& Error);
-    bool StartReplay(QString& Error);
+    bool FeedOptions(TFeedOptions& Feed, QString& Error);
     void Status(const TLinkStatus& S);
 
     TPanelOptions FOptions;
@@ -67,13 +63,7 @@ private:
     QTextStream& FErr;
     TImage FImage;
     std::unique_ptr<TPanel> FPanel;
-    std::unique_ptr<TPanelDriver> FDriver;
-    TLiveSession FSession;
-    TReplay FReplay;
-    TRecordingWriter FRecording;
+    std::unique_ptr<TFeed> FFeed;
     std::unique_ptr<TPanelFrameSource> FSource;
     std::unique_ptr<TWebViewServer> FServer;
-    bool FReached = false;  // the broker accepted us at least once
-    bool FRefused = false;  // the broker refused the login
-    QString FBroker;
 };

@@ -191,7 +191,7 @@ TEST_F(DataWindowTest, ARefusedLoginIsToldOnceAndNotRetriedSoon)
     ASSERT_EQ(Prompt.Errors().size(), 1) << Failures().toStdString();
     EXPECT_TRUE(Prompt.Errors()[0].contains(QStringLiteral("отклонил вход"))) << Failures().toStdString();
     EXPECT_FALSE(Prompt.Errors()[0].contains(QStringLiteral("wrong")));
-    EXPECT_EQ(Form->Data().Link().Attempts(), 1);
+    EXPECT_EQ(Form->Data().Attempts(), 1);
     EXPECT_TRUE(LinkText().startsWith(QStringLiteral("Вход отклонён, повтор через 2"))) << LinkText().toStdString();
 
     // The right password, typed: connected, and the settings keep the rest but no password.
