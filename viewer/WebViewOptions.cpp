@@ -89,8 +89,9 @@ bool WebViewOptionsFrom(const QString& Http, const std::optional<QString>& Token
 
 QString PageAddress(const QHostAddress& Address, quint16 Port, const QString& HostName)
 {
-    const bool Everywhere =
-        Address == QHostAddress::Any || Address == QHostAddress::AnyIPv4 || Address == QHostAddress::AnyIPv6;
+    bool Everywhere = false;
+    for (const QHostAddress::SpecialAddress Any : {QHostAddress::Any, QHostAddress::AnyIPv4, QHostAddress::AnyIPv6})
+        Everywhere = Everywhere || Address == QHostAddress(Any);
     QString Host = Everywhere && !HostName.isEmpty() ? HostName : Address.toString();
     if (!Everywhere && Address.protocol() == QAbstractSocket::IPv6Protocol)
         Host = QLatin1Char('[') + Host + QLatin1Char(']');
