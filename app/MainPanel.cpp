@@ -8,7 +8,7 @@
 #include "design/ScopeFromDesign.h"
 #include "graphics/TCanvas.h"
 #include "imaging/ImgLoadSave01.h"
-#include "imaging/OnScreen.h"
+#include "prompts/OnScreen.h"
 #include "scopes/RingScope03.h"
 #include "scopes/ScopeKinds.h"
 

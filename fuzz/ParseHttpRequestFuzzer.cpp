@@ -3,8 +3,8 @@
 // 4xx/5xx status, or a complete GET/HEAD head within the bound whose path is plain visible ASCII;
 // a complete head reads the same alone and with anything after it; a route goes to one of the
 // three paths or is refused. Anything else aborts.
-#include "viewer/HttpRequest.h"
-#include "viewer/WebRoutes.h"
+#include "operator/web/HttpRequest.h"
+#include "operator/web/WebRoutes.h"
 
 #include <QByteArray>
 #include <QString>

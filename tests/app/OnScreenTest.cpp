@@ -2,8 +2,8 @@
 #include "WorkbenchFixture.h"
 
 #include "app/IndicatorList.h"
-#include "imaging/OnScreen.h"
-#include "imaging/WidgetPrompt.h"
+#include "prompts/OnScreen.h"
+#include "prompts/WidgetPrompt.h"
 
 #include <QApplication>
 #include <QScreen>
