@@ -323,6 +323,10 @@ private:
     // MainUndo.cpp
     TDesignSnapshot TakeSnapshot() const;
     void RestoreSnapshot(const TDesignSnapshot& Snapshot);
+    // Undo (or redo) of Step: only the indicators it touched go back, the others stay as they are.
+    void RestoreStep(const TEditStep& Step, bool Undo);
+    void AddKeepingValue(const TIndicatorDesign& Indicator, const std::map<QString, long double>& Values);
+    void ShowRestored(const TDesignSnapshot& Snapshot);
     // Pushes a step named Name when the design now differs from Before.
     void RecordStep(const QString& Name, const TDesignSnapshot& Before, const QString& MergeKey = QString());
     // The undo and redo items, and the title's mark of unsaved changes.

@@ -152,7 +152,14 @@ void TForm1::RecordClick()
     int Index = 1;
     if (!FPrompt.SaveFileDialog(RecordingFilter(), FileName, Index))
         return;
-    if (!FData->StartRecording(FileName, Error))
+    // As with a design: an existing file is replaced only when the user says so.
+    const bool Exists = QFileInfo(FileName).isFile();
+    if (Exists
+        && !FPrompt.YesNoBox(QStringLiteral("Файл с именем : \r\n") + FileName
+                             + QStringLiteral("\r\nУже существует. Заменить его?")))
+        return;
+    if (!FData->StartRecording(FileName, Error,
+                               Exists ? TRecordingWriter::TMode::Replace : TRecordingWriter::TMode::Create))
         FPrompt.ErrorBox(Error);
 }
 
@@ -162,10 +169,20 @@ bool TForm1::EditSource(const QString& Id, const TSourceTexts& Texts)
     QString Error;
     if (FPanel->IndexOf(Id) < 0)
         return false;
+    // The fields edit a topic: a device's registers are kept as the design file has them.
+    const std::optional<TSourceDesign> Old = FPanel->Source(Id);
+    if (Old && Old->Kind == TSourceProtocol::Modbus) {
+        FPrompt.ErrorBox(QStringLiteral("Индикатор «%1» читает устройство Modbus «%2»: такой источник правится в файле "
+                                        "проекта, а не здесь.")
+                             .arg(Id, Old->Modbus.Device));
+        return false;
+    }
     if (!SourceFromTexts(Id, Texts, Source, Error)) {
         FPrompt.ErrorBox(Error);
         return false;
     }
+    if (Source && Old)
+        Source->QualityField = Old->QualityField;
     return FPanel->SetSource(Id, Source);
 }
 

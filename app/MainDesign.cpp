@@ -133,6 +133,7 @@ bool TForm1::OpenDesign(const QString& FileName)
         FPanel->SetBase(Picture.Picture().Image());
         PictureLoaded(Design->Picture);
     }
+    FPanel->SetDevices(Design->Devices);
     const QString Corrected = PlaceDesignIndicators(Design->Indicators);
     Image1->SetZoom(1.0);
     FDesignFile = QFileInfo(Name).absoluteFilePath();

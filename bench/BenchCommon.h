@@ -109,6 +109,7 @@ void RegisterZoomBenchmarks();
 void RegisterLiveBenchmarks();
 void RegisterLiveFloodBenchmark();
 void RegisterPanelStartBenchmarks();
+void RegisterUndoBenchmarks();
 
 // Child mode of the live figures: the publisher, a process of its own (see LivePublisher.cpp).
 int LivePublisherChild(int argc, char** argv);

@@ -205,6 +205,7 @@ int main(int argc, char** argv)
         RegisterStartupBenchmarks();
         RegisterZoomBenchmarks();
         RegisterPanelStartBenchmarks();
+        RegisterUndoBenchmarks();
         RegisterBrowserBenchmarks();
         RegisterFigureRuns();
         RegisterLiveBenchmarks();

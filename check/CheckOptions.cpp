@@ -143,14 +143,52 @@ bool ReadExpect(const QString&, const QString& Value, TCheckOptions& O, QString&
     return true;
 }
 
+bool ReadAlarmLog(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error)
+{
+    return FileName(Name, Value, O.AlarmLog, Error);
+}
+
+bool ReadExpectAlarm(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error)
+{
+    const qsizetype Colon = Value.lastIndexOf(QLatin1Char(':'));
+    TAlarmExpectation E{Value, Value.left(std::max<qsizetype>(Colon, 0)), Value.mid(Colon + 1)};
+    const QStringList Zones{"warning", "alarm", "off", "error"};
+    if (Colon < 0 || !IsIndicatorId(E.Id) || !Zones.contains(E.Zone)) {
+        Error = QStringLiteral("Параметр %1: «%2» — нужно ID:ЗОНА, зона одна из warning, alarm, off, error.")
+                    .arg(Name, Value);
+        return false;
+    }
+    O.AlarmExpectations.push_back(E);
+    return true;
+}
+
+bool ReadExpectNoAlarm(const QString& Name, const QString& Value, TCheckOptions& O, QString& Error)
+{
+    if (!IsIndicatorId(Value)) {
+        Error = QStringLiteral("Параметр %1: «%2» не годится в id индикатора.").arg(Name, Value);
+        return false;
+    }
+    O.NoAlarmIds.push_back(Value);
+    return true;
+}
+
 struct TValueOption {
     const char* Name;
     TValueReader Read;
 };
 
-const TValueOption ValueOptions[] = {{"signal", ReadSignal}, {"noise", ReadNoise},   {"seed", ReadSeed},
-                                     {"ticks", ReadTicks},   {"hold", ReadHold},     {"timeline", ReadTimeline},
-                                     {"sheet", ReadSheet},   {"frames", ReadFrames}, {"expect", ReadExpect}};
+const TValueOption ValueOptions[] = {{"signal", ReadSignal},
+                                     {"noise", ReadNoise},
+                                     {"seed", ReadSeed},
+                                     {"ticks", ReadTicks},
+                                     {"hold", ReadHold},
+                                     {"timeline", ReadTimeline},
+                                     {"sheet", ReadSheet},
+                                     {"frames", ReadFrames},
+                                     {"expect", ReadExpect},
+                                     {"alarm-log", ReadAlarmLog},
+                                     {"expect-alarm", ReadExpectAlarm},
+                                     {"expect-no-alarm", ReadExpectNoAlarm}};
 
 const TValueOption* FindValueOption(QStringView Name)
 {
@@ -277,6 +315,12 @@ QString CheckHelpText()
         "  --expect VALUE=ZONE  проверить, что контроль значения проекта относит VALUE к зоне\n"
         "                       ZONE (можно повторять); в проекте с несколькими индикаторами\n"
         "                       только с id: --expect ID:VALUE=ZONE\n"
+        "  --alarm-log FILE.csv журнал аварий, какой записала бы панель на этой записи\n"
+        "                       (только с replay:FILE; время — time_ms записи, без квитирования):\n"
+        "                       time_ms,indicator,event,zone,value,user,note\n"
+        "  --expect-alarm ID:ZONE  проверить, что у индикатора ID была авария зоны ZONE\n"
+        "                       (warning, alarm, off, error); только с replay:FILE\n"
+        "  --expect-no-alarm ID проверить, что у индикатора ID аварии не было\n"
         "  --help               эта справка\n"
         "  --version            версия программы\n"
         "\n"

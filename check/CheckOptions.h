@@ -17,6 +17,13 @@ struct TExpectation {
     std::optional<TValueZone> Zone;  // none: off the scale
 };
 
+// --expect-alarm ID:ZONE
+struct TAlarmExpectation {
+    QString Text;
+    QString Id;
+    QString Zone;  // warning, alarm, off, error
+};
+
 // --signal ID=SPEC: one indicator's own signal.
 struct TIndicatorSignal {
     QString Id;
@@ -36,6 +43,9 @@ struct TCheckOptions {
     QString Sheet;
     std::uint64_t Frames = 24;
     std::vector<TExpectation> Expectations;
+    QString AlarmLog;                                  // --alarm-log FILE.csv
+    std::vector<TAlarmExpectation> AlarmExpectations;  // --expect-alarm
+    std::vector<QString> NoAlarmIds;                   // --expect-no-alarm
     bool Help = false;
     bool Version = false;
 };

@@ -49,6 +49,27 @@ bool CheckReplay(const TCheckOptions& O, QString& Error)
     return true;
 }
 
+bool CheckAlarmTargets(const TCheckOptions& O, const TScopeDesign& Design, QString& Error)
+{
+    const bool Any = !O.AlarmLog.isEmpty() || !O.AlarmExpectations.empty() || !O.NoAlarmIds.empty();
+    if (Any && !IsReplaySignal(O.Signal)) {
+        Error = QStringLiteral("Параметры аварий (--alarm-log, --expect-alarm, --expect-no-alarm) идут только "
+                               "с записью: --signal replay:FILE.");
+        return false;
+    }
+    for (const TAlarmExpectation& E : O.AlarmExpectations)
+        if (!HasIndicator(Design, E.Id)) {
+            Error = NoSuchId(QStringLiteral("--expect-alarm"), E.Text, E.Id, O.Design);
+            return false;
+        }
+    for (const QString& Id : O.NoAlarmIds)
+        if (!HasIndicator(Design, Id)) {
+            Error = NoSuchId(QStringLiteral("--expect-no-alarm"), Id, Id, O.Design);
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 bool IsReplaySignal(const QString& Signal)
@@ -65,7 +86,7 @@ bool ResolveCheckTargets(const TCheckOptions& O, const TScopeDesign& Design, std
             return false;
         }
     }
-    if (!CheckReplay(O, Error) || !CheckExpectationIds(O, Design, Error))
+    if (!CheckReplay(O, Error) || !CheckExpectationIds(O, Design, Error) || !CheckAlarmTargets(O, Design, Error))
         return false;
     Texts.clear();
     for (const TIndicatorDesign& D : Design.Indicators) {

@@ -1,5 +1,6 @@
 #include "check/PanelCheck.h"
 
+#include "check/AlarmCheck.h"
 #include "check/CheckNumbers.h"
 #include "check/CheckOutputs.h"
 #include "check/CheckProgram.h"
@@ -204,10 +205,12 @@ bool WritePanelSheet(const TCheckOptions& O, TPanelInputs& In, const std::vector
     return true;
 }
 
-int CheckPanelRun(const TCheckOptions& O, TPanelInputs& In, QTextStream& Out, QTextStream& Err, QString& Error)
+int CheckPanelRun(const TCheckOptions& O, const TScopeDesign& Design, TPanelInputs& In, QTextStream& Out,
+                  QTextStream& Err, QString& Error)
 {
     TTimelineWriter Timeline;
-    if (!OpenCheckOutputs(O, Timeline, true, Error))
+    TAlarmCheck Alarms;
+    if (!OpenCheckOutputs(O, Timeline, true, Error) || !Alarms.Open(O, Design, Error))
         return ceUsage;
     for (const auto& [Id, Corrections] : In.Corrections)
         TellCorrections(Id, Corrections, Err);
@@ -221,13 +224,15 @@ int CheckPanelRun(const TCheckOptions& O, TPanelInputs& In, QTextStream& Out, QT
     }
     const bool WriteTimeline = !O.Timeline.isEmpty();
     RunPanel(In, In.Count, [&](const TPanelTick& T) {
+        if (!In.ReplayFile.isEmpty())
+            Alarms.Row(In.Rows[std::size_t(T.Tick)], *In.Panel);
         for (std::size_t I = 0; I < T.Records.size(); ++I) {
             Summaries[I].Add(T.Records[I]);
             if (WriteTimeline)
                 Timeline.AddRow(T.Records[I], Ids[I], T.TimeMs);
         }
     });
-    if (WriteTimeline && !Timeline.Close(Error))
+    if ((WriteTimeline && !Timeline.Close(Error)) || !Alarms.Close(Error))
         return ceUsage;
 
     PrintPanelRun(O, In, Summaries, Out);
@@ -238,9 +243,10 @@ int CheckPanelRun(const TCheckOptions& O, TPanelInputs& In, QTextStream& Out, QT
             return Panel.At(E.Id.isEmpty() ? 0 : Panel.IndexOf(E.Id));
         },
         Out, Err);
+    const std::size_t AlarmsFailed = Alarms.CheckExpectations(O, Out, Err);
     if (!O.Sheet.isEmpty() && !WritePanelSheet(O, In, Summaries, Out, Error))
         return ceUsage;
-    return Failed ? ceExpectationFailed : ceOk;
+    return Failed || AlarmsFailed ? ceExpectationFailed : ceOk;
 }
 
 }  // namespace
@@ -256,5 +262,5 @@ int CheckPanel(const TCheckOptions& O, const TScopeDesign& Design, const std::ve
     In.Texts = Texts;
     if (!LoadPanelInputs(O, Design, In, Error))
         return ceUsage;
-    return CheckPanelRun(O, In, Out, Err, Error);
+    return CheckPanelRun(O, Design, In, Out, Err, Error);
 }

@@ -54,6 +54,36 @@ QString StaleAfterProblem(long double Seconds)
     return {};
 }
 
+QString AlarmDelayProblem(long double Seconds)
+{
+    if (std::isnan(Seconds) || Seconds < 0 || Seconds > DesignMaxAlarmDelay)
+        return QStringLiteral("ожидается число секунд от 0 до %1").arg(DesignMaxAlarmDelay);
+    return {};
+}
+
+QString DeadbandProblem(long double Band)
+{
+    if (std::isnan(Band) || Band < 0 || std::isinf(Band))
+        return QStringLiteral("ожидается конечное число не меньше 0 в единицах индикатора");
+    return {};
+}
+
+bool NeedsVersion3(const TIndicatorDesign& D)
+{
+    return D.Alarm.has_value()
+        || (D.Source && (D.Source->Kind != TSourceProtocol::Mqtt || !D.Source->QualityField.isEmpty()));
+}
+
+int DesignWriteVersion(const TScopeDesign& Design)
+{
+    if (!Design.Devices.empty())
+        return 3;
+    for (const TIndicatorDesign& D : Design.Indicators)
+        if (NeedsVersion3(D))
+            return 3;
+    return DesignBaseVersion;
+}
+
 QString ShownFileName(const QString& FileName)
 {
     return QDir::toNativeSeparators(FileName);

@@ -8,5 +8,8 @@ QString IdProblem(const QString& Id);
 QString TopicProblem(const QString& Topic);
 QString FieldProblem(const QString& Field);
 QString StaleAfterProblem(long double Seconds);
+// An alarm's delayOn and delayOff (0 to DesignMaxAlarmDelay seconds) and its deadband (not negative).
+QString AlarmDelayProblem(long double Seconds);
+QString DeadbandProblem(long double Band);
 // A file's name as messages show it.
 QString ShownFileName(const QString& FileName);

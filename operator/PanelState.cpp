@@ -1,9 +1,11 @@
 #include "operator/PanelState.h"
 
+#include "alarms/AlarmBoard.h"
 #include "graphics/TImage.h"
 #include "live/PanelDriver.h"
 #include "panel/Panel.h"
 #include "scopes/ZoneDecision.h"
+#include "operator/web/AlarmAction.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,6 +31,24 @@ QJsonValue ZoneToken(const TCustomScope& Scope)
     return QJsonValue::Null;
 }
 
+// The page's alarm list: id, zone ("alarm" for a link), state, since (epoch ms), value.
+QJsonArray AlarmsJson(const TAlarmBoard* Board)
+{
+    QJsonArray List;
+    if (!Board)
+        return List;
+    for (const TAlarm& A : Board->Alarms()) {
+        const double Value = A.Value ? double(*A.Value) : NAN;
+        List.append(QJsonObject{
+            {QStringLiteral("id"), A.Id},
+            {QStringLiteral("zone"), QLatin1String(::ZoneToken(A.Zone))},
+            {QStringLiteral("state"), QLatin1String(AlarmStateToken(A))},
+            {QStringLiteral("since"), double(A.SinceWallMs)},
+            {QStringLiteral("value"), std::isfinite(Value) ? QJsonValue(Value) : QJsonValue(QJsonValue::Null)}});
+    }
+    return List;
+}
+
 }  // namespace
 
 QImage TPanelFrameSource::Frame() const
@@ -51,5 +71,28 @@ QByteArray TPanelFrameSource::StateJson() const
         Item.insert(QStringLiteral("zone"), ZoneToken(Scope));
         Indicators.append(Item);
     }
-    return QJsonDocument(QJsonObject{{QStringLiteral("indicators"), Indicators}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("indicators"), Indicators}, {QStringLiteral("alarms"), AlarmsJson(FAlarms)}})
+        .toJson(QJsonDocument::Compact);
+}
+
+TActReply TPanelFrameSource::Act(const TAlarmAction& Action, const QString& Peer) const
+{
+    const QString User = Action.User.isEmpty() ? Peer : QStringLiteral("%1 (%2)").arg(Action.User, Peer);
+    if (!FAlarms)
+        return TFrameSource::Act(Action, Peer);
+    if (Action.All) {
+        FAlarms->AcknowledgeAll(User);
+        return {};
+    }
+    if (!FAlarms->Has(Action.Id))
+        return {404, QStringLiteral("Нет аварии «%1».").arg(Action.Id.left(100))};
+    if (!Action.Shelve) {
+        FAlarms->Acknowledge(Action.Id, User);  // one already acknowledged stays so
+        return {};
+    }
+    QString Error;
+    if (!FAlarms->Shelve(Action.Id, Action.Minutes, Action.Reason, User, Error))
+        return {400, Error};
+    return {};
 }

@@ -194,8 +194,10 @@ TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope
 TCustomScope* TPanel::Add(const TIndicatorDesign& Design, TRangeEntry Entry, std::vector<TRangeCorrection>* Corrections)
 {
     TCustomScope* Scope = Add(Design.Id, CreateScope(Design, &FImage, Entry, Corrections));
-    if (Scope)
+    if (Scope) {
         FEntries.back().Source = Design.Source;
+        FEntries.back().Alarm = Design.Alarm;
+    }
     return Scope;
 }
 
@@ -208,6 +210,7 @@ std::vector<TIndicatorDesign> TPanel::Designs() const
             continue;  // a class of some other program's own has no design
         D->Id = Entry.Id;
         D->Source = Entry.Source;
+        D->Alarm = Entry.Alarm;
         List.push_back(std::move(*D));
     }
     return List;
@@ -290,6 +293,14 @@ bool TPanel::SetSource(const QString& Id, const std::optional<TSourceDesign>& So
         Edited();
     }
     return true;
+}
+
+void TPanel::SetDevices(const std::vector<TDeviceDesign>& Devices)
+{
+    if (FDevices == Devices)
+        return;
+    FDevices = Devices;
+    Edited();
 }
 
 // ---- Changes ------------------------------------------------------------------------------

@@ -73,6 +73,10 @@ public:
     // the design (OnEdit); the picture stays as it is.
     std::optional<TSourceDesign> Source(const QString& Id) const;
     bool SetSource(const QString& Id, const std::optional<TSourceDesign>& Source);
+    // The devices the design's Modbus sources read, kept with its indicators; setting them is a
+    // change of the design (OnEdit).
+    const std::vector<TDeviceDesign>& Devices() const { return FDevices; }
+    void SetDevices(const std::vector<TDeviceDesign>& Devices);
 
     // Changes the indicator (look, place, range, mode, visibility, ...) and recomposes around it.
     bool Edit(const QString& Id, const std::function<void(TCustomScope&)>& Change);
@@ -125,6 +129,7 @@ private:
         TSwitchScope* Switch = nullptr;  // the same indicator when it is a switch, whose timer it quiets
         TRect Painted;                   // what it covered on the picture after the last composition
         std::optional<TSourceDesign> Source;
+        std::optional<TAlarmDesign> Alarm;  // kept as the design had it, so a save keeps it
         TValueQuality Quality = TValueQuality::Good;
         bool Blinked = false;  // a switch blinking when its value was last settled
     };
@@ -148,6 +153,7 @@ private:
     void Edited();
 
     TImage& FImage;
+    std::vector<TDeviceDesign> FDevices;
     TBitmap FBase;
     std::vector<TEntry> FEntries;
     QHash<QString, int> FIndexById;  // each entry's place in FEntries

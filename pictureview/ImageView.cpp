@@ -79,6 +79,8 @@ void TImageView::paintEvent(QPaintEvent* Event)
     for (const QRect& R : Rest)
         Painter.fillRect(R, palette().color(QPalette::Window));
     PaintFrames(Painter);
+    if (OnPaintOverlay)
+        OnPaintOverlay(Painter);
 }
 
 void TImageView::PaintPicture(QPainter& Painter, const QRect& Shown)

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 #include <functional>
+
+class QPainter;
 #include <vector>
 
 class QAbstractScrollArea;
@@ -47,6 +49,9 @@ public:
     // The whole picture in the scroll area.
     void ZoomToFit();
     std::function<void()> OnZoomChange;
+    // Drawn over the picture at the end of each paint, in view pixels: marks an owner shows on
+    // the picture without changing it.
+    std::function<void(QPainter&)> OnPaintOverlay;
 
     // The picture pixel under a point of the view.
     QPoint PictureAt(const QPointF& Point) const;

@@ -10,7 +10,8 @@
 #   - a marker indicator changed twice a second: on the steady page p95 ≤ 150 ms after its publication
 #     (with garbage printed only in runs under 10 minutes);
 #   - resident memory: ≤ 5 % growth after the first minute (runs under 10 minutes: ≤ 10 % after 20 s);
-#   - file descriptors and threads no more after the faults than before.
+#   - file descriptors and threads no more after the faults than before;
+#   - then the large payload, the full disk and the large recording of scripts/soak-live-files.sh.
 # Prints the figures; exits non-zero with the broken rules. Every wait is bounded: a panel that
 # hangs is killed and the run fails. Logs stay in $BUILD/soak-live.
 set -euo pipefail
@@ -183,4 +184,8 @@ cat "$work/values.log" "$work/garbage.log" "$work/pages.log"
   --samples "$work/samples.txt" --markers "$work/markers.txt" --shown "$work/shown.txt" \
   --garbage "$work/garbage.txt" --pages "$work/pages.txt" --keepalive "$KEEPALIVE" --warmup "$WARMUP" \
   --rss-growth "$GROWTH" "${FLOODED[@]}" || fail "правила нарушены (журналы в $work)"
+# The large payload, the full disk and the large recording (scripts/soak-live-files.sh), short
+# unless the run is long.
+scripts/soak-live-files.sh "$panel_program" "$work" "$([ "$RUN_SECONDS" -ge 600 ] && echo long || true)" \
+  || fail "правила файлов нарушены (журналы в $work/files)"
 echo "soak-live: все правила соблюдены"

@@ -9,11 +9,15 @@ THttpConnection::THttpConnection(QTcpSocket& Socket, std::chrono::milliseconds T
       FTimeout(Timeout),
       FHooks(std::move(Hooks))
 {
-    // Qt stops reading from the network once this much waits unread: the head's bound.
-    FSocket->setReadBufferSize(MaxRequestHead);
+    // Qt stops reading from the network once this much waits unread: the head's and a body's bound.
+    FSocket->setReadBufferSize(MaxRequestHead + MaxRequestBody);
     connect(FSocket, &QTcpSocket::readyRead, this, &THttpConnection::Read);
     connect(FSocket, &QTcpSocket::disconnected, this, &THttpConnection::Finish);
     connect(&FTimer, &QTimer::timeout, this, [this] {
+        if (FWaiting && !FAnswered) {
+            Reply(ReplyBytes(RefusalReply(503, QStringLiteral("Ответ не подготовлен за отведённое время.")), false));
+            return;
+        }
         if (!FAnswered) {
             Reply(
                 ReplyBytes(RefusalReply(408, QStringLiteral("Запрос не получен целиком за отведённое время.")), false));
@@ -36,7 +40,7 @@ THttpConnection::~THttpConnection()
 
 void THttpConnection::Read()
 {
-    if (FAnswered || FFinished || !FSocket)
+    if (FAnswered || FWaiting || FFinished || !FSocket)
         return;
     const THttpParseResult Parsed = ParseHttpRequest(FSocket->peek(FSocket->bytesAvailable()));
     if (Parsed.Outcome == THttpParse::Incomplete)
@@ -58,6 +62,12 @@ void THttpConnection::Reply(const QByteArray& Bytes)
     FSocket->disconnectFromHost();  // after the bytes are written
 }
 
+void THttpConnection::Wait()
+{
+    FWaiting = true;
+    FTimer.start(FTimeout);
+}
+
 QTcpSocket& THttpConnection::HandOver()
 {
     QTcpSocket& Socket = *FSocket;
@@ -74,6 +84,11 @@ QTcpSocket& THttpConnection::HandOver()
 qint64 THttpConnection::BytesToWrite() const
 {
     return FSocket ? FSocket->bytesToWrite() : 0;
+}
+
+QString THttpConnection::PeerAddress() const
+{
+    return FSocket ? FSocket->peerAddress().toString() : QString();
 }
 
 void THttpConnection::Finish()

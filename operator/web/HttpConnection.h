@@ -25,9 +25,14 @@ public:
 
     // Writes the reply and closes once it is taken; a reader that takes nothing is cut off.
     void Reply(const QByteArray& Bytes);
+    // The answer is being prepared elsewhere: nothing more is read, and a reply not ready within the
+    // timeout is a 503.
+    void Wait();
     // The socket, no longer watched here; the connection is finished.
     QTcpSocket& HandOver();
     qint64 BytesToWrite() const;
+    // The peer's address as text ("127.0.0.1"); empty once the socket is gone.
+    QString PeerAddress() const;
 
 private:
     void Read();
@@ -38,5 +43,6 @@ private:
     THooks FHooks;
     QTimer FTimer;
     bool FAnswered = false;
+    bool FWaiting = false;
     bool FFinished = false;
 };

@@ -1,19 +1,25 @@
 #include "operator/web/WebViewServer.h"
 
 #include "operator/web/FrameSource.h"
+#include "operator/web/HistoryReplies.h"
 #include "operator/web/HttpConnection.h"
 #include "operator/web/HttpReply.h"
 #include "operator/web/PageUpdates.h"
 #include "operator/web/RectMessage.h"
+#include "operator/web/AlarmAction.h"
 #include "operator/web/WebRoutes.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 namespace {
+
+// History answers prepared at once; more wait for a 503.
+constexpr int MaxHistoryAnswers = 2;
 
 // The page runs only its own inline script and style, talks only to this server, and no other
 // site may frame it.
@@ -49,6 +55,7 @@ TWebViewServer::TWebViewServer(const TFrameSource& Source, TWebViewOptions Optio
       FPage(PageBytes())
 {
     connect(FListener.get(), &QTcpServer::newConnection, this, &TWebViewServer::Accept);
+    FHistoryPool.setMaxThreadCount(MaxHistoryAnswers);
     FPages->OnDrawn = [this](int Page, quint32 Generation) {
         if (OnPageDrawn)
             OnPageDrawn(Page, Generation);
@@ -67,6 +74,7 @@ TWebViewServer::TWebViewServer(const TFrameSource& Source, TWebViewOptions Optio
 
 TWebViewServer::~TWebViewServer()
 {
+    FHistoryPool.waitForDone();
     FListener->close();
     // Pages and connections go before the listener and the WebSocket server that parent their sockets.
     FPages.reset();
@@ -155,6 +163,10 @@ void TWebViewServer::Answer(THttpConnection& Connection, const THttpRequest& Req
     case TWebRoute::State:
         Connection.Reply(ReplyBytes(Ok("application/json; charset=utf-8", FSource.StateJson()), Head));
         return;
+    case TWebRoute::Ack:
+    case TWebRoute::Shelve: Connection.Reply(ActReply(Connection, Request, Route.Route == TWebRoute::Shelve)); return;
+    case TWebRoute::HistoryRows:
+    case TWebRoute::Trend: AnswerHistory(Connection, Route, Head); return;
     case TWebRoute::WebSocket:
         if (FPages->Count() >= FOptions.MaxPages) {
             Connection.Reply(ReplyBytes(
@@ -164,6 +176,50 @@ void TWebViewServer::Answer(THttpConnection& Connection, const THttpRequest& Req
         FWebSockets->handleConnection(&Connection.HandOver());
         return;
     }
+}
+
+QByteArray TWebViewServer::ActReply(const THttpConnection& Connection, const THttpRequest& Request, bool Shelve)
+{
+    if (const auto Refused = CheckAckKey(Request, FOptions.AckKey))
+        return ReplyBytes(RefusalReply(Refused->Status, Refused->Reason), false);
+    QString Reason;
+    const std::optional<TAlarmAction> Action = ParseAlarmAction(Shelve, Request.Body, Reason);
+    if (!Action)
+        return ReplyBytes(RefusalReply(400, Reason), false);
+    const TActReply Done = FSource.Act(*Action, QStringLiteral("браузер %1").arg(Connection.PeerAddress()));
+    if (Done.Status != 200)
+        return ReplyBytes(RefusalReply(Done.Status, Done.Reason), false);
+    return ReplyBytes(Ok("application/json; charset=utf-8", "{\"ok\":true}"), false);
+}
+
+void TWebViewServer::AnswerHistory(THttpConnection& Connection, const TRouteResult& Route, bool Head)
+{
+    if (FHistory.Target.isEmpty()) {
+        Connection.Reply(ReplyBytes(RefusalReply(404, QStringLiteral("История на этой панели не ведётся.")), Head));
+        return;
+    }
+    if (FHistoryBusy >= MaxHistoryAnswers) {
+        Connection.Reply(ReplyBytes(
+            RefusalReply(503, QStringLiteral("Ответы из истории уже готовятся для других запросов; повторите позже.")),
+            Head));
+        return;
+    }
+    ++FHistoryBusy;
+    Connection.Wait();
+    FHistoryPool.start([this, Target = QPointer<THttpConnection>(&Connection), Route, Head, Store = FHistory] {
+        const THttpReply Reply =
+            Route.Route == TWebRoute::Trend ? TrendReply(Store, Route.History) : HistoryRowsReply(Store, Route.History);
+        QByteArray Bytes = ReplyBytes(Reply, Head);
+        // Back on the UI thread; dropped with the server if it goes first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, Target, Bytes = std::move(Bytes)] {
+                --FHistoryBusy;
+                if (Target)
+                    Target->Reply(Bytes);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QByteArray TWebViewServer::Snapshot()

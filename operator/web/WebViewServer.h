@@ -1,10 +1,12 @@
 #pragma once
 
+#include "history/HistoryStore.h"
 #include "operator/web/WebViewOptions.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QRect>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@ class TFrameSource;
 class THttpConnection;
 class TPageUpdates;
 struct THttpRequest;
+struct TRouteResult;
 
 struct TWebViewStats {
     int Connections = 0;     // HTTP requests being read or answered
@@ -24,7 +27,8 @@ struct TWebViewStats {
 };
 
 // The browser view: "/" the page, which shows the panel live over a WebSocket at "/",
-// "/snapshot.png" the panel, "/state.json" the indicators. Nothing else is served. Lives on the
+// "/snapshot.png" the panel, "/state.json" the indicators, "/history.csv" and "/trend.json" the
+// history (prepared on worker threads of the server's own). Nothing else is served. Lives on the
 // UI thread with its source.
 class TWebViewServer : public QObject {
 public:
@@ -41,6 +45,9 @@ public:
     quint32 Generation() const;
     TWebViewStats Stats() const;
 
+    // Where the history routes read; Target empty (the default): they answer 404.
+    void SetHistory(const THistoryOpen& Store) { FHistory = Store; }
+
     // A page opened with ?probe=1 has painted the update of this generation (for measurements);
     // pages are numbered from 1 in the order they came.
     std::function<void(int Page, quint32 Generation)> OnPageDrawn;
@@ -49,6 +56,8 @@ private:
     void Accept();
     void Answer(THttpConnection& Connection, const THttpRequest& Request);
     QByteArray Snapshot();
+    QByteArray ActReply(const THttpConnection& Connection, const THttpRequest& Request, bool Shelve);
+    void AnswerHistory(THttpConnection& Connection, const TRouteResult& Route, bool Head);
 
     const TFrameSource& FSource;
     TWebViewOptions FOptions;
@@ -59,4 +68,8 @@ private:
     QByteArray FPage;
     qint64 FSnapshotKey = 0;
     QByteArray FSnapshot;
+    THistoryOpen FHistory;
+    int FHistoryBusy = 0;  // history answers being prepared
+    // Last member: waited for first, so that no worker outlives the server it answers through.
+    QThreadPool FHistoryPool;
 };

@@ -12,9 +12,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
+class TAlarmList;
 class TImageView;
 class TPanelRun;
 class TPrompt;
@@ -51,10 +53,12 @@ public:
     int Finish();
 
     TImageView& View() const { return *FView; }
+    TAlarmList& AlarmList() const { return *FAlarmList; }
     const TPanelRun* Run() const { return FRun.get(); }
     bool FitMode() const { return FFit; }
     // The status line's parts, separated by " | ", and whether it is shown.
     QString StatusText() const;
+    static constexpr int NoticeMs = 30000;  // how long a source's notice stays in the status line
     bool StatusShown() const;
 
 protected:
@@ -68,6 +72,9 @@ private:
     void ShowPicture();
     void MirrorChange(const TRect& R);
     void RefreshStatus();
+    // The alarms' frames over the picture: blinking while unacknowledged, steady once acknowledged.
+    void PaintAlarmFrames(QPainter& Painter);
+    void UpdateAlarmFrames(bool BlinkingOnly);
     // SCOPEBENCH_MQTT_PASSWORD first, then the desktop's secret store.
     QString PasswordFor(const TMqttEndpoint& Endpoint);
     void ShowError(const QString& Text);
@@ -75,6 +82,8 @@ private:
     void CreateActions();
     void Fit();
     bool PanEvent(QEvent* Event);
+    // Selects the alarm list's row of the indicator at the picture's point, if it has one.
+    void SelectAlarmAt(const QPoint& At);
     static std::optional<QString> DroppedDesign(const QDropEvent& Event);
 
     TPanelOptions FOptions;
@@ -86,6 +95,9 @@ private:
     QLabel* FLinkLabel = nullptr;
     QLabel* FNotGoodLabel = nullptr;
     QLabel* FLastLabel = nullptr;
+    QLabel* FAlarmLabel = nullptr;
+    TAlarmList* FAlarmList = nullptr;
+    QLabel* FHistoryLabel = nullptr;  // shown only while history is not kept
     std::unique_ptr<TPanelRun> FRun;
     QString FDesign;
     QString FBroker;  // host:port of --mqtt; empty: none
@@ -93,9 +105,14 @@ private:
     bool FReplayDone = false;
     std::optional<QTime> FLastValue;
     QTimer FStatusTimer;
+    QTimer FBlinkTimer;
+    bool FBlinkOn = true;
+    quint64 FAlarmRevision = 0;
+    std::vector<QRect> FFramed;  // the view rectangles the alarm frames were last drawn in
     bool FFit = true;
     bool FFitting = false;  // the zoom changes because of Fit, which keeps the fit mode
     QRect FNormalGeometry;  // the window's place before full screen
     bool FPanning = false;
-    QPoint FPanFrom;  // global position of the last pan step
+    QPoint FPanFrom;    // global position of the last pan step
+    QPoint FPressedAt;  // global position of the last press: a release near it is a click
 };

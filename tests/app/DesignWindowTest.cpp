@@ -318,7 +318,7 @@ TEST_F(DesignWindowTest, BadDesignsAreRefusedNamingFileAndKeyAndNothingChanges)
     } Cases[] = {
         {"notjson.scope", "panel.jpg", ""},
         {"format.scope", R"({"format": "other", "version": 1, "picture": ""})", "format"},
-        {"version.scope", R"({"format": "scopebench-design", "version": 3, "picture": ""})", "version"},
+        {"version.scope", R"({"format": "scopebench-design", "version": 4, "picture": ""})", "version"},
         {"kind.scope", HandWritten("", "dial"), "indicator.kind"},
         {"mode.scope", HandWritten("", "ring", "always"), "indicator.mode"},
         {"type.scope", HandWritten("").replace("\"style\": 1", "\"style\": \"1\""), "indicator.style"},

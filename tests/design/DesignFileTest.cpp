@@ -509,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"FormatMissing", "\"format\": \"scopebench-design\",", "", "format", "не проект ScopeBench"},
         BadRow{"FormatForeign", "scopebench-design", "other-design", "format", "неизвестный формат"},
         BadRow{"FormatNotAString", "\"scopebench-design\"", "1", "format", "неизвестный формат"},
-        BadRow{"VersionNewer", "\"version\": 1", "\"version\": 3", "version", "новее"},
+        BadRow{"VersionNewer", "\"version\": 1", "\"version\": 4", "version", "новее"},
         BadRow{"ListInVersionOne", "\"indicator\": {", "\"indicators\": [], \"indicator\": {", "indicators",
                "неизвестный ключ"},
         BadRow{"IdInVersionOne", "\"filter\": 5", "\"filter\": 5, \"id\": \"a\"", "indicator.id", "неизвестный ключ"},

@@ -318,10 +318,12 @@ TEST_F(PanelTest, DesignsComeBackWithTheirIdsAndSourcesInPaintingOrder)
     Line.Name = QStringLiteral("Давление");
     Line.Range = {-100, 100, -50, -80, 50, 80};
     Line.Source = TSourceDesign{QStringLiteral("plant/boiler/pressure"), QStringLiteral("/value"), 10};
+    Line.Alarm = TAlarmDesign{true, 2, 1, 0.5};  // kept, so that a save writes it again
     TIndicatorDesign Ring = Line;
     Ring.Id = QStringLiteral("dial");
     Ring.Kind = skRing;
     Ring.Source.reset();
+    Ring.Alarm.reset();
     ASSERT_TRUE(Panel->Add(Line));
     ASSERT_TRUE(Panel->Add(Ring));
     EXPECT_FALSE(Panel->Add(Ring));  // the id is taken

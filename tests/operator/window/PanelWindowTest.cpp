@@ -11,6 +11,7 @@
 #include "pictureview/ImageView.h"
 #include "pictureview/ZoomMath.h"
 #include "operator/OperatorRun.h"
+#include "operator/window/AlarmList.h"
 #include "operator/window/PanelWindow.h"
 
 #include <QAbstractScrollArea>
@@ -20,8 +21,11 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTcpServer>
+#include <QStatusBar>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -85,6 +89,7 @@ protected:
               Indicator("s1", 470, std::nullopt)});
         Save("other.scope", "other.jpg", {Indicator("o1", 10, std::nullopt)});
         Options.Design = Path("panel.scope");
+        Options.History = Path("history.sqlite");  // not the user's own folder
     }
     void Save(const char* Name, const char* Picture, std::vector<TIndicatorDesign> Indicators)
     {
@@ -221,6 +226,20 @@ TEST_F(PanelWindowTest, BrokerValueReachesThePictureAndALostLinkComesBack)
     ASSERT_TRUE(WaitFor([&] { return W->StatusText().contains(Connected); })) << W->StatusText().toStdString();
 }
 
+TEST_F(PanelWindowTest, ARefusedSubscriptionIsSaidOnceInTheStatusLine)
+{
+    TMosquittoBroker Broker;
+    Broker.SetSubscribeOnly({QStringLiteral("plant/p2")});
+    QString Error;
+    ASSERT_TRUE(Broker.Start({}, Error)) << Error.toStdString();
+    Options.Mqtt = Broker.Url();
+    const auto W = Open();
+    ASSERT_TRUE(WaitFor([&] { return W->statusBar()->currentMessage().contains(QStringLiteral("«plant/p1»")); }))
+        << W->statusBar()->currentMessage().toStdString() << ErrText.toStdString();
+    EXPECT_TRUE(W->StatusText().contains(QStringLiteral("Не в норме: 2"))) << W->StatusText().toStdString();
+    EXPECT_EQ(ErrText.count(QStringLiteral("отказал в подписке")), 1) << ErrText.toStdString();
+}
+
 TEST_F(PanelWindowTest, PasswordFromTheEnvironmentAndARefusedLoginShownWithItsSlowRetry)
 {
     TMosquittoBroker Broker;
@@ -352,6 +371,72 @@ TEST_F(PanelWindowTest, MouseDragsOnlyThePictureNeverAnIndicator)
     EXPECT_EQ(V->value(), 20);
     EXPECT_EQ(QPoint(P1.Left(), P1.Top()), Place);
     EXPECT_EQ(Shown(*W), Before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelWindowTest, AnAlarmShowsTheListAndTheCountsAndAClickPicksItsRow)
+{
+    ASSERT_TRUE(WriteBytes(Path("rec.csv"), "time_ms,indicator,value,quality\n0,p1,90,good\n"));
+    Options.Replay = Path("rec.csv");
+    Options.Speed = 1000;
+    const auto W = Open(QSize(800, 500));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return W->StatusText().contains(QStringLiteral("Аварий: 1, не квитировано: 1")); }, 10000))
+        << W->StatusText().toStdString();
+    EXPECT_TRUE(W->AlarmList().isVisible());
+    ASSERT_EQ(W->AlarmList().Active().topLevelItemCount(), 1);
+    W->AlarmList().Active().clearSelection();
+
+    // A click (no drag) on p1 selects its row.
+    const TRect B = W->Run()->Panel()->Find(QStringLiteral("p1"))->BoundsRect();
+    const QPoint Centre((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+    std::optional<QPoint> On;
+    for (int Y = 0; Y < W->View().height() && !On; Y += 2)
+        for (int X = 0; X < W->View().width() && !On; X += 2)
+            if ((W->View().PictureAt(QPointF(X, Y)) - Centre).manhattanLength() <= 4)
+                On = QPoint(X, Y);
+    ASSERT_TRUE(On.has_value());
+    QTest::mouseClick(&W->View(), Qt::LeftButton, {}, *On);
+    const QList<QTreeWidgetItem*> Selected = W->AlarmList().Active().selectedItems();
+    ASSERT_EQ(Selected.size(), 1);
+    EXPECT_EQ(Selected.front()->data(0, Qt::UserRole).toString(), QStringLiteral("p1"));
+
+    // Acknowledged, its frame is steady: drawn over the view, never into the composed picture.
+    const QImage Composed = W->Run()->Panel()->Image().Picture().Image().copy();
+    W->AlarmList().AcknowledgeSelected();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->StatusText().contains(QStringLiteral("не квитировано: 0")); }, 5000));
+    QTest::qWait(300);
+    const QRect Frame = ScreenRectOf(B, W->View().Zoom());
+    const QImage Grabbed = W->View().grab().toImage();
+    EXPECT_EQ(QColor(Grabbed.pixel(Frame.left() - 2, Frame.center().y())), QColor(230, 0, 0));
+    EXPECT_EQ(W->Run()->Panel()->Image().Picture().Image(), Composed);
+    EXPECT_NE(QColor(Composed.pixel(B.Left - 1, (B.Top + B.Bottom) / 2)), QColor(230, 0, 0));
+
+    Press(*W, QKeySequence(Qt::Key_F9));
+    EXPECT_FALSE(W->AlarmList().isVisible());
+}
+
+// A store the window cannot use: the values show, and the status line (even in full screen) says
+// that history is not kept and why, naming the file.
+TEST_F(PanelWindowTest, StatusLineSaysWhyHistoryIsNotKept)
+{
+    QFile Bad(Path("bad.sqlite"));
+    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
+    Bad.write(QByteArray(4096, 'b'));
+    Bad.close();
+    Options.History = Path("bad.sqlite");
+    Options.Fullscreen = true;
+    const auto W = Open();
+    W->ToggleFullScreen();
+    ASSERT_TRUE(WaitFor([&] { return W->StatusText().contains(QStringLiteral("не ведётся")); }))
+        << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusText().contains(Path("bad.sqlite"))) << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusShown());
+    ASSERT_TRUE(Bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Bad.readAll(), QByteArray(4096, 'b'));
 }
 
 }  // namespace
