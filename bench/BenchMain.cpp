@@ -210,6 +210,7 @@ int main(int argc, char** argv)
         RegisterFigureRuns();
         RegisterLiveBenchmarks();
         RegisterLiveFloodBenchmark();
+        RegisterDeepOverlapBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "benchmark failed: %s\n", Error.what());

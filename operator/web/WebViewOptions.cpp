@@ -82,6 +82,15 @@ bool WebViewOptionsFrom(const QString& Http, const std::optional<QString>& Token
                     .arg(Out.Address.toString());
         return false;
     }
+    // Off this machine a short key could be guessed by trying.
+    if (!Out.Address.isLoopback() && Token.size() < MinOpenTokenLength) {
+        Error = QStringLiteral("%1: адрес %2 виден не только с этой машины — ключ должен быть не короче %3 знаков "
+                               "(задан из %4).")
+                    .arg(Where, Out.Address.toString())
+                    .arg(MinOpenTokenLength)
+                    .arg(Token.size());
+        return false;
+    }
     Out.Token = Token.toLatin1();
     Options = Out;
     return true;

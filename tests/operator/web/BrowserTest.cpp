@@ -201,6 +201,33 @@ QJsonObject Touch(const char* Type, std::initializer_list<QPoint> Points)
 
 // The panel fits the window; the wheel zooms about the pointer, a drag moves the panel, two
 // fingers pinch about their centre, a double click fits again.
+// The snapshot and state links name no key; followed, the page fetches with the key in the header
+// and opens what the server gave.
+TEST_F(BrowserTest, TheLinksCarryNoKeyAndOpenWithIt)
+{
+    THeadlessBrowser Browser;
+    QString Error;
+    ASSERT_TRUE(Browser.Open(PageUrl(), Window, Error)) << Error.toStdString();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !Browser.Evaluate(QStringLiteral("document.documentElement.dataset.frame || ''")).isEmpty(); },
+        30'000))
+        << Browser.Log().toStdString();
+    EXPECT_EQ(Browser.Evaluate(QStringLiteral("document.getElementById('snapshot').getAttribute('href')")),
+              QStringLiteral("/snapshot.png"));
+    EXPECT_EQ(Browser.Evaluate(QStringLiteral("document.getElementById('state').getAttribute('href')")),
+              QStringLiteral("/state.json"));
+    // What the page would open, caught on its way.
+    Browser.Evaluate(QStringLiteral("const made = URL.createObjectURL; URL.createObjectURL = (b) => "
+                                    "{ b.text().then((t) => { window.opened = t; }); return made(b); }; "
+                                    "window.open = () => null; document.getElementById('state').click(); 'clicked'"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Browser.Evaluate(QStringLiteral("window.opened || ''")) == QString::fromUtf8(Source.StateJson());
+        },
+        20'000))
+        << Browser.Log().toStdString();
+}
+
 TEST_F(BrowserTest, WheelDragAndPinchMoveThePanel)
 {
     THeadlessBrowser Browser;
