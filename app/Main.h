@@ -298,7 +298,14 @@ private:
     // MainDesign.cpp
     void PictureLoaded(const QString& FileName);
     bool WriteDesign(const QString& Name);
-    void PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators);
+    // A value typed in the «Индикаторы» window refused: Why in a message and, with the value Kept, in
+    // the status bar.
+    void SayRefused(const QString& Why, const QString& Kept);
+    // Where the design dialogs start; the folder of the design opened or saved, kept for the next run.
+    QString DesignFolder() const;
+    void RememberDesignFolder();
+    // Returns what the indicators corrected or refused of the values the design asked for.
+    QString PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators);
     void ShowDesignOnPanel(const TIndicatorDesign& Design);
 
     // MainPanel.cpp

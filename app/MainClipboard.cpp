@@ -2,6 +2,7 @@
 // between workbenches: the clipboard holds design text (IndicatorClipboard.h).
 #include "app/IndicatorClipboard.h"
 #include "app/Main.h"
+#include "app/Numbers.h"
 #include "app/StatusBar.h"
 #include "app/Utf8Text.h"
 
@@ -83,10 +84,12 @@ void TForm1::PasteClick()
     while (Step < 1000 && CornerTaken(*FPanel, *Pasted, Step))
         Step += 10;
     QStringList Added;
+    QStringList Corrected;
     for (TIndicatorDesign& D : *Pasted) {
         D.Left = Shifted(D.Left, Step);
         D.Top = Shifted(D.Top, Step);
-        if (!FPanel->Add(D)) {
+        std::vector<TRangeCorrection> Corrections;
+        if (!FPanel->Add(D, TRangeEntry::Typed, &Corrections)) {
             // All or nothing: what came before it goes again.
             for (const QString& Id : std::as_const(Added))
                 FPanel->Remove(Id);
@@ -94,10 +97,13 @@ void TForm1::PasteClick()
             return;
         }
         Added.append(D.Id);
+        for (const TRangeCorrection& C : Corrections)
+            Corrected << D.Id + Text(": ") + CorrectionText(C, [](long double V) { return FloatToStr(V); });
     }
     KeepWithinPicture(Added);
     SelectGroup(Added);
-    StatusBar1->ShowResult(Text("Вставлено индикаторов: %1").arg(Added.size()));
+    StatusBar1->ShowResult(Text("Вставлено индикаторов: %1").arg(Added.size())
+                           + (Corrected.isEmpty() ? QString() : Text(". ") + Corrected.join(QLatin1Char(' '))));
 }
 
 void TForm1::KeepWithinPicture(const QStringList& Ids)

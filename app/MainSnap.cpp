@@ -38,7 +38,7 @@ void TForm1::CreateSnapMenu(QMenu* View)
     actSnap->setCheckable(true);
     actSnap->setChecked(false);
     actSnap->setStatusTip(Text("Перетаскиваемый индикатор прилипает к сетке и к краям и центрам других; "
-                               "Alt при перетаскивании — наоборот"));
+                               "Shift или Alt, нажатые во время перетаскивания, — наоборот"));
     actGridStep = View->addAction(Text("Шаг сетки…"));
     actGridStep->setObjectName(QStringLiteral("actGridStep"));
     FGridStep = StoredGridStep();

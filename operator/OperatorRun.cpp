@@ -8,6 +8,8 @@
 #include "operator/PanelState.h"
 #include "operator/web/WebViewServer.h"
 
+#include <QHostInfo>
+
 namespace {
 
 constexpr int Failed = 1;
@@ -162,7 +164,10 @@ bool TPanelRun::StartHttp(QString& Error)
         FServer.reset();
         return false;
     }
-    FOut << QStringLiteral("Панель в браузере: порт %1.").arg(FServer->Port()) << "\n" << Qt::flush;
+    FOut << QStringLiteral("Панель в браузере: ")
+                + PageAddress(Web.Address, FServer->Port(), QHostInfo::localHostName())
+         << "\n"
+         << Qt::flush;
     return true;
 }
 

@@ -193,9 +193,9 @@ TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope
     return FEntries.back().Scope.get();
 }
 
-TCustomScope* TPanel::Add(const TIndicatorDesign& Design, TRangeEntry Entry)
+TCustomScope* TPanel::Add(const TIndicatorDesign& Design, TRangeEntry Entry, std::vector<TRangeCorrection>* Corrections)
 {
-    TCustomScope* Scope = Add(Design.Id, CreateScope(Design, &FImage, Entry));
+    TCustomScope* Scope = Add(Design.Id, CreateScope(Design, &FImage, Entry, Corrections));
     if (Scope) {
         FEntries.back().Source = Design.Source;
         FEntries.back().Alarm = Design.Alarm;

@@ -60,7 +60,8 @@ public:
     TCustomScope* Add(const QString& Id, std::unique_ptr<TCustomScope> Scope);
     // The indicator Design describes, made on Image() and put on top under its id, with its source;
     // its range and bounds go in as Entry says (design/ScopeFromDesign.h).
-    TCustomScope* Add(const TIndicatorDesign& Design, TRangeEntry Entry = TRangeEntry::Typed);
+    TCustomScope* Add(const TIndicatorDesign& Design, TRangeEntry Entry = TRangeEntry::Typed,
+                      std::vector<TRangeCorrection>* Corrections = nullptr);
     // Every indicator as a design keeps it, in painting order, with its id and source.
     std::vector<TIndicatorDesign> Designs() const;
     bool Remove(const QString& Id);

@@ -65,11 +65,14 @@ std::optional<TRouteResult> CheckAccess(const THttpRequest& Request, QByteArrayV
     const bool HaveHeader = !Request.Authorization.isEmpty();
     if (!Query.Present && !HaveHeader)
         return Refuse(401, NoKey);
-    // Every key the request carries must be right, not just one of them.
+    // Every key the request carries must be right, not just one of them. A key that came but is
+    // not this run's is told apart from none: the user has an old or mistyped one.
+    const QString WrongKey = QStringLiteral("Нет доступа: ключ неверен — он не совпадает с ключом, заданным "
+                                            "панели (--token или SCOPEBENCH_PANEL_TOKEN).");
     if (Query.Present && !SameSecret(Query.Value, Token))
-        return Refuse(401, NoKey);
+        return Refuse(401, Query.Value.isEmpty() ? NoKey : WrongKey);
     if (HaveHeader && !SameSecret(BearerKey(Request.Authorization), Token))
-        return Refuse(401, NoKey);
+        return Refuse(401, BearerKey(Request.Authorization).isEmpty() ? NoKey : WrongKey);
     return std::nullopt;
 }
 

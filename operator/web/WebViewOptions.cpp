@@ -95,3 +95,14 @@ bool WebViewOptionsFrom(const QString& Http, const std::optional<QString>& Token
     Options = Out;
     return true;
 }
+
+QString PageAddress(const QHostAddress& Address, quint16 Port, const QString& HostName)
+{
+    bool Everywhere = false;
+    for (const QHostAddress::SpecialAddress Any : {QHostAddress::Any, QHostAddress::AnyIPv4, QHostAddress::AnyIPv6})
+        Everywhere = Everywhere || Address == QHostAddress(Any);
+    QString Host = Everywhere && !HostName.isEmpty() ? HostName : Address.toString();
+    if (!Everywhere && Address.protocol() == QAbstractSocket::IPv6Protocol)
+        Host = QLatin1Char('[') + Host + QLatin1Char(']');
+    return QStringLiteral("http://%1:%2/").arg(Host).arg(Port);
+}

@@ -40,3 +40,8 @@ bool ParseHttpListen(const QString& Text, QHostAddress& Address, quint16& Port, 
 // MinOpenTokenLength characters. False: the program exits 2.
 bool WebViewOptionsFrom(const QString& Http, const std::optional<QString>& TokenOption, const QByteArray& TokenVariable,
                         TWebViewOptions& Options, QString& Error);
+
+// The page's address as a browser opens it: the listening address with the port, or on all
+// addresses this host's name (HostName), which a browser elsewhere can reach. The key is never
+// part of it.
+QString PageAddress(const QHostAddress& Address, quint16 Port, const QString& HostName);

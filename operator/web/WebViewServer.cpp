@@ -27,7 +27,7 @@ constexpr int MaxHistoryAnswers = 2;
 // site may frame it.
 constexpr char PagePolicy[] =
     "Content-Security-Policy: default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-    "connect-src 'self'; img-src 'self' blob:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n";
+    "connect-src 'self'; img-src 'self' blob: data:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n";
 
 QByteArray PageBytes()
 {
@@ -190,7 +190,11 @@ void TWebViewServer::Answer(THttpConnection& Connection, const THttpRequest& Req
     switch (Route.Route) {
     case TWebRoute::Refused: Send(Connection, RefusalReply(Route.Status, Route.Reason), Head); return;
     case TWebRoute::Page: {
-        THttpReply Reply = Ok("text/html; charset=utf-8", FPage);
+        // The panel as it stands goes inline in the page, so its first paint shows it, whatever
+        // the link; the live updates take over from it.
+        QByteArray Body = FPage;
+        Body.replace("@SNAPSHOT@", Snapshot().toBase64());
+        THttpReply Reply = Ok("text/html; charset=utf-8", Body);
         Reply.ExtraHeaders = PagePolicy;
         Send(Connection, Reply, Head);
         return;

@@ -47,6 +47,7 @@ QProcessEnvironment Environment(const QString& Password = QString(), const QStri
 struct TOutcome {
     int Status = -1;
     QString Err;
+    QString Out;
 };
 
 TOutcome Finish(QProcess& P)
@@ -55,6 +56,7 @@ TOutcome Finish(QProcess& P)
     TOutcome O;
     O.Status = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
     O.Err = QString::fromUtf8(P.readAllStandardError());
+    O.Out = QString::fromUtf8(P.readAllStandardOutput());
     return O;
 }
 
@@ -408,6 +410,8 @@ TEST_F(PanelProgram, BrowserViewServesStateAndSnapshotWhileOffline)
     P.terminate();
     const TOutcome O = Finish(P);
     EXPECT_EQ(O.Status, 3) << O.Err.toStdString();  // the broker was never there
+    EXPECT_TRUE(O.Out.contains(QStringLiteral("Панель в браузере: http://127.0.0.1:%1/\n").arg(Port)))
+        << O.Out.toStdString();
 
     const QJsonArray Items = QJsonDocument::fromJson(State.Body).object().value(QStringLiteral("indicators")).toArray();
     ASSERT_EQ(Items.size(), 3) << State.Body.toStdString();

@@ -5,6 +5,8 @@
 #include "WebProbe.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
@@ -119,6 +121,46 @@ TEST_F(BrowserTest, ThePageShowsTheServersPixels)
     const QImage Now = Served();
     EXPECT_EQ(Differences(Late.Screenshot(QRect(QPoint(), Panel)), Now, "late"), 0);
     EXPECT_EQ(Differences(First.Screenshot(QRect(QPoint(), Panel)), Now, "first-again"), 0);
+}
+
+// Chromium's plain --screenshot takes the page as soon as it has loaded, without waiting for its
+// script's live updates: the panel is in it all the same, here with no page let open its socket.
+TEST(BrowserFirstPaint, APlainScreenshotShowsThePanel)
+{
+    if (THeadlessBrowser::Program().isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/deps.sh installs it)";
+    TTestFrameSource Source{Panel};
+    TWebViewOptions Options;
+    Options.Token = "k3y";
+    Options.MaxPages = 0;
+    TWebViewServer Server(Source, Options);
+    QString Error;
+    ASSERT_TRUE(Server.Listen(Error)) << Error.toStdString();
+    QTemporaryDir Dir;
+    const QString Shot = Dir.filePath(QStringLiteral("shot.png"));
+    QProcess Browser;
+    Browser.setProcessChannelMode(QProcess::MergedChannels);
+    Browser.start(THeadlessBrowser::Program(),
+                  {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                   QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                   QStringLiteral("--disable-component-update"), QStringLiteral("--disable-dev-shm-usage"),
+                   QStringLiteral("--hide-scrollbars"), QStringLiteral("--force-color-profile=srgb"),
+                   QStringLiteral("--force-device-scale-factor=1"),
+                   QStringLiteral("--window-size=%1,%2").arg(Panel.width()).arg(Panel.height() + 200),
+                   QStringLiteral("--user-data-dir=") + Dir.filePath(QStringLiteral("profile")),
+                   QStringLiteral("--screenshot=") + Shot,
+                   QStringLiteral("http://127.0.0.1:%1/?token=k3y").arg(Server.Port())});
+    // The server answers from this thread's loop while the browser runs.
+    const bool Ended = WaitUntil([&] { return Browser.state() == QProcess::NotRunning; }, 60'000);
+    if (!Ended) {
+        Browser.kill();
+        Browser.waitForFinished(5000);
+    }
+    ASSERT_TRUE(Ended);
+    const QImage Taken = QImage(Shot).convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(Taken.isNull()) << Browser.readAll().toStdString();
+    // Fitted to the window at 1:1, in the middle of its height, clear of the status bar at the bottom.
+    EXPECT_EQ(Differences(Taken.copy(QRect(QPoint(0, 100), Panel)), Source.Frame(), "plain-screenshot"), 0);
 }
 
 struct TPlace {

@@ -48,6 +48,24 @@ TEST(WebViewOptions, ListenAddressForms)
     }
 }
 
+TEST(WebViewOptions, ThePageIsNamedInFullAndReachably)
+{
+    const struct {
+        QHostAddress Address;
+        const char* Page;
+    } Cases[] = {
+        {QHostAddress(QHostAddress::LocalHost), "http://127.0.0.1:8080/"},
+        {QHostAddress(QHostAddress::LocalHostIPv6), "http://[::1]:8080/"},
+        {QHostAddress(QStringLiteral("192.168.1.20")), "http://192.168.1.20:8080/"},
+        // On every address the host's name, which a browser on another machine can use.
+        {QHostAddress(QHostAddress::Any), "http://bench-pc:8080/"},
+        {QHostAddress(QHostAddress::AnyIPv4), "http://bench-pc:8080/"},
+        {QHostAddress(QHostAddress::AnyIPv6), "http://bench-pc:8080/"},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(PageAddress(C.Address, 8080, QStringLiteral("bench-pc")), QString::fromLatin1(C.Page)) << C.Page;
+}
+
 TEST(WebViewOptions, AnOpenAddressNeedsAKey)
 {
     TWebViewOptions O;

@@ -52,9 +52,12 @@ TEST_F(WebViewServerTest, ServesThePageSnapshotAndState)
     EXPECT_EQ(Page.Header("Content-Type"), "text/html; charset=utf-8");
     EXPECT_TRUE(Page.Header("Content-Security-Policy").contains("default-src 'none'"));
     EXPECT_TRUE(QString::fromUtf8(Page.Body).contains(QStringLiteral("<title>Панель ScopeBench</title>")));
-    // Self-contained: no script, style or font from anywhere, this server included.
-    for (const char* Outside : {"src=", "<link", "@import", "url(", "@font-face", "http://", "https://"})
+    // Self-contained: no script, style or font from anywhere, this server included; the one
+    // picture it holds is inline.
+    for (const char* Outside : {"<link", "@import", "url(", "@font-face", "http://", "https://"})
         EXPECT_FALSE(Page.Body.contains(Outside)) << Outside;
+    EXPECT_EQ(Page.Body.count("src="), 1);
+    EXPECT_EQ(Page.Body.count("src=\"data:image/png;base64,"), 1);
 
     const THttpAnswer Snapshot = Get("/snapshot.png");
     ASSERT_EQ(Snapshot.Status, 200);
@@ -68,6 +71,29 @@ TEST_F(WebViewServerTest, ServesThePageSnapshotAndState)
     ASSERT_EQ(State.Status, 200);
     EXPECT_EQ(State.Header("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(State.Body, Source.StateJson());
+}
+
+// The panel as it stands, inline in the first HTML: a page shows it before its script runs.
+QImage FirstPicture(const QByteArray& Page)
+{
+    const QByteArray Mark = "<img id=\"first\" alt=\"\" src=\"data:image/png;base64,";
+    const qsizetype Start = Page.indexOf(Mark);
+    const qsizetype End = Start < 0 ? -1 : Page.indexOf('"', Start + Mark.size());
+    if (End < 0)
+        return {};
+    const QByteArray Png = QByteArray::fromBase64(Page.mid(Start + Mark.size(), End - Start - Mark.size()));
+    return QImage::fromData(Png, "PNG").convertToFormat(QImage::Format_RGB888);
+}
+
+TEST_F(WebViewServerTest, ThePageCarriesThePanelForItsFirstPaint)
+{
+    const THttpAnswer Page = Get("/");
+    ASSERT_EQ(Page.Status, 200);
+    EXPECT_EQ(FirstPicture(Page.Body), Source.Frame());
+    EXPECT_TRUE(Page.Header("Content-Security-Policy").contains("img-src 'self' data:;"));
+    Change(QRect(0, 0, 40, 30), 5);
+    const QImage Later = FirstPicture(Get("/").Body);
+    EXPECT_EQ(Later, Source.Frame()) << "each page gets the panel as it is when asked";
 }
 
 TEST_F(WebViewServerTest, HeadAnswersWithoutTheBody)
