@@ -478,7 +478,6 @@ const TDeviceDesign* FindDevice(const TScopeDesign& Design, const QString& Id)
     return nullptr;
 }
 
-
 std::optional<TIndicatorDesign> LastIndicator(const TScopeDesign& Design)
 {
     if (Design.Indicators.empty())

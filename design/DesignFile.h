@@ -105,7 +105,6 @@ inline constexpr int DesignMaxFilter = 20;
 // The device with that id; null when the design has none.
 const TDeviceDesign* FindDevice(const TScopeDesign& Design, const QString& Id);
 
-
 // An indicator's id: 1 to 64 characters of A-Z a-z 0-9 _ - . (a panel's and a design file's key).
 inline constexpr int IndicatorIdMaxLength = 64;
 bool IsIndicatorId(const QString& Id);

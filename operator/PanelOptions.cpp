@@ -177,14 +177,30 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     const auto Valued = [](const char* Name) {
         return QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V"));
     };
-    Parser.addOptions({Valued("mqtt"), Valued("replay"), Valued("speed"),
-                       QCommandLineOption(QStringLiteral("headless")), QCommandLineOption(QStringLiteral("fullscreen")),
-                       Valued("duration"), Valued("record"), QCommandLineOption(QStringLiteral("append")),
-                       Valued("snapshot"), Valued("cafile"), Valued("qos"), Valued("keepalive"), Valued("http"),
-                       Valued("token"), Valued("alarm-log"), Valued("ack-key"),
+    Parser.addOptions({Valued("mqtt"),
+                       Valued("replay"),
+                       Valued("speed"),
+                       QCommandLineOption(QStringLiteral("headless")),
+                       QCommandLineOption(QStringLiteral("fullscreen")),
+                       Valued("duration"),
+                       Valued("record"),
+                       QCommandLineOption(QStringLiteral("append")),
+                       Valued("snapshot"),
+                       Valued("cafile"),
+                       Valued("qos"),
+                       Valued("keepalive"),
+                       Valued("http"),
+                       Valued("token"),
+                       Valued("alarm-log"),
+                       Valued("ack-key"),
                        QCommandLineOption(QStringLiteral("no-sound")),
-                       Valued("history"), Valued("keep-days"), Valued("panel-name"), Valued("history-mode"),
-                       Valued("device"), Valued("publish"), Valued("publish-prefix"),
+                       Valued("history"),
+                       Valued("keep-days"),
+                       Valued("panel-name"),
+                       Valued("history-mode"),
+                       Valued("device"),
+                       Valued("publish"),
+                       Valued("publish-prefix"),
                        QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);

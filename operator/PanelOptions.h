@@ -20,12 +20,12 @@ struct TPanelOptions {
     QString Snapshot;
     QString CaFile;
     int Qos = 0;
-    int KeepAlive = 30;             // --keepalive: seconds between the link's checks
-    QString Http;                   // --http ADDR:PORT; empty: no browser view
-    std::optional<QString> Token;   // --token
-    QString AlarmLog;               // --alarm-log: the alarms' journal; empty: none
-    std::optional<QString> AckKey;  // --ack-key: the browser's acknowledge key
-    bool NoSound = false;           // --no-sound
+    int KeepAlive = 30;               // --keepalive: seconds between the link's checks
+    QString Http;                     // --http ADDR:PORT; empty: no browser view
+    std::optional<QString> Token;     // --token
+    QString AlarmLog;                 // --alarm-log: the alarms' journal; empty: none
+    std::optional<QString> AckKey;    // --ack-key: the browser's acknowledge key
+    bool NoSound = false;             // --no-sound
     QHash<QString, QString> Devices;  // --device id=URL: a device's address for this run
     QString Publish;                  // --publish: the broker the Modbus values go to; empty: none
     QString PublishPrefix;            // --publish-prefix; empty: scopebench/<design's name>

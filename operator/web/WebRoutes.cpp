@@ -143,7 +143,8 @@ TRouteResult RouteRequest(const THttpRequest& Request, QByteArrayView Token)
             return Refuse(400, R.Reason);
         return R;
     }
-    return Refuse(404, QStringLiteral("Нет такого адреса: «%1». Есть «/», «/snapshot.png», «/state.json», «/ack», «/shelve», "
-                                      "«/history.csv» и «/trend.json».")
-                           .arg(QString::fromLatin1(Request.Path.left(100))));
+    return Refuse(
+        404, QStringLiteral("Нет такого адреса: «%1». Есть «/», «/snapshot.png», «/state.json», «/ack», «/shelve», "
+                            "«/history.csv» и «/trend.json».")
+                 .arg(QString::fromLatin1(Request.Path.left(100))));
 }
