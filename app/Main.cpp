@@ -5,6 +5,7 @@
 #include "app/DataSources.h"
 #include "app/StatusBar.h"
 #include "app/Numbers.h"
+#include "app/Utf8Text.h"
 #include "codecs/SystemReason.h"
 #include "graphics/TCanvas.h"
 #include "imaging/ImgLoadSave01.h"
@@ -24,11 +25,6 @@ TScopeHandle Scope;
 namespace {
 
 QString ExeDirOverride;
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 bool ShowsHints(const QWidget* Widget)
 {

@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/Numbers.h"
 #include "app/StatusBar.h"
+#include "app/Utf8Text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,11 +13,6 @@
 #include <climits>
 
 namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 int Shifted(int Value, long long By)
 {

@@ -4,6 +4,7 @@
 #include "app/DataSources.h"
 #include "app/IndicatorList.h"
 #include "app/Main.h"
+#include "app/MenuAction.h"
 #include "app/Numbers.h"
 #include "app/SourceFields.h"
 #include "app/StatusBar.h"
@@ -20,13 +21,6 @@ namespace {
 QString RecordingFilter()
 {
     return QStringLiteral("Запись значений (*.csv)|*.csv|Все файлы (*)|*");
-}
-
-QAction* AddAction(QMenu* Menu, const char* Name, const char* Text)
-{
-    QAction* Action = Menu->addAction(QString::fromUtf8(Text));
-    Action->setObjectName(QString::fromUtf8(Name));
-    return Action;
 }
 
 // The address as typed, with the user of the user field; nullopt with the reason naming the field.

@@ -4,6 +4,7 @@
 #include "app/DataSources.h"
 #include "app/IndicatorList.h"
 #include "app/Main.h"
+#include "app/Utf8Text.h"
 
 #include "design/ScopeFromDesign.h"
 #include "graphics/TCanvas.h"
@@ -16,11 +17,6 @@
 #include <climits>
 
 namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 int Shifted(int Value, int By)
 {

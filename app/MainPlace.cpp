@@ -1,15 +1,11 @@
 // The current indicator's units and place typed in the indicator list: each a step of its own,
 // a text that is no value for it refused with a message and nothing changed.
 #include "app/Main.h"
+#include "app/Utf8Text.h"
 
 #include "app/StatusBar.h"
 
 namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 // As many characters as an indicator keeps of its units (TCustomScope::SetUnits).
 constexpr int MostUnitChars = 8;

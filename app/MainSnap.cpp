@@ -4,17 +4,13 @@
 
 #include "app/BusyCursor.h"
 #include "app/Snap.h"
+#include "app/Utf8Text.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QSettings>
 
 namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 const QString GridStepKey = QStringLiteral("view/gridStep");
 

@@ -6,20 +6,12 @@
 
 #include "app/BusyCursor.h"
 #include "app/StatusBar.h"
+#include "app/Utf8Text.h"
 #include "graphics/TCanvas.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <map>
-
-namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
-
-}  // namespace
 
 TScopeDesign TForm1::CurrentDesign() const
 {
