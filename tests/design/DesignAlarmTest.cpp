@@ -32,6 +32,7 @@ const char AlarmExample[] = R"json({
       "mode": "threshold",
       "filter": 5,
       "source": {
+        "kind": "mqtt",
         "topic": "plant/boiler/pressure",
         "field": "",
         "staleAfter": 10

@@ -90,7 +90,7 @@ TEST_F(WebViewServerTest, ThePageCarriesThePanelForItsFirstPaint)
     const THttpAnswer Page = Get("/");
     ASSERT_EQ(Page.Status, 200);
     EXPECT_EQ(FirstPicture(Page.Body), Source.Frame());
-    EXPECT_TRUE(Page.Header("Content-Security-Policy").contains("img-src 'self' data:;"));
+    EXPECT_TRUE(Page.Header("Content-Security-Policy").contains("img-src 'self' blob: data:;"));
     Change(QRect(0, 0, 40, 30), 5);
     const QImage Later = FirstPicture(Get("/").Body);
     EXPECT_EQ(Later, Source.Frame()) << "each page gets the panel as it is when asked";
