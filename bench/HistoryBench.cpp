@@ -59,7 +59,7 @@ void HistorySize(benchmark::State& State)
             }
         }
         Checkpoint(*Store);
-        const double Seconds = Timer.nsecsElapsed() / 1e9;
+        const double Seconds = double(Timer.nsecsElapsed()) / 1e9;
         State.counters["bytes_per_value"] = double(QFileInfo(File).size()) / double(Values);
         State.counters["values_per_s"] = double(Values) / Seconds;
     }
@@ -73,7 +73,7 @@ void WriteThirtyDays(THistoryStore& Store)
     THistoryFault Fault;
     double V = 0;
     for (qint64 S = 0; S < 30 * 86400; ++S) {
-        V += (S % 17) * 0.01 - 0.08;
+        V += double(S % 17) * 0.01 - 0.08;
         Batch.Rows.push_back({T0 + S * 1000, "p", V, TValueQuality::Good, {}});
         if (Batch.Rows.size() == 50000 || S + 1 == 30 * 86400) {
             if (!Store.Write(Batch, Fault))
