@@ -265,7 +265,10 @@ void TModbusSource::OnReply(QModbusReply* Reply)
     FInFlight.clear();
     const QModbusDevice::Error Error = Reply->error();
     if (Error == QModbusDevice::ProtocolError) {
-        Refused(FNext, int(Reply->rawResult().exceptionCode()));
+        // The exception code is the answer's first data byte; Qt's own accessor reads the function
+        // code back as an enum that has no exception values, which is undefined behaviour.
+        const QByteArray Data = Reply->rawResult().data();
+        Refused(FNext, Data.isEmpty() ? 0 : int(quint8(Data.at(0))));
         return;
     }
     if (Error == QModbusDevice::TimeoutError) {
