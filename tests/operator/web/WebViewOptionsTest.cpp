@@ -56,7 +56,7 @@ TEST(WebViewOptions, ThePageIsNamedInFullAndReachably)
     } Cases[] = {
         {QHostAddress(QHostAddress::LocalHost), "http://127.0.0.1:8080/"},
         {QHostAddress(QHostAddress::LocalHostIPv6), "http://[::1]:8080/"},
-        {QHostAddress(QStringLiteral("192.168.1.20")), "http://192.168.1.20:8080/"},
+        {QHostAddress(QStringLiteral("127.0.0.2")), "http://127.0.0.2:8080/"},
         // On every address the host's name, which a browser on another machine can use.
         {QHostAddress(QHostAddress::Any), "http://bench-pc:8080/"},
         {QHostAddress(QHostAddress::AnyIPv4), "http://bench-pc:8080/"},
