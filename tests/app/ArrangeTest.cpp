@@ -1,6 +1,6 @@
 // Lining up and spacing out rectangles: each way on one set with its exact corners, the odd
 // pixels of equal spacing, overlapping ones, ties and sets too small to change.
-#include "app/Arrange.h"
+#include "app/commands/Arrange.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // sources edited in the «Индикаторы» window.
 #include "WorkbenchFixture.h"
 
-#include "app/ConnectionSettings.h"
-#include "app/DataSources.h"
-#include "app/IndicatorList.h"
-#include "app/SourceFields.h"
-#include "app/StatusBar.h"
+#include "app/window/ConnectionSettings.h"
+#include "app/window/DataSources.h"
+#include "app/window/IndicatorList.h"
+#include "app/window/SourceFields.h"
+#include "app/window/StatusBar.h"
 #include "live/LiveWait.h"
 #include "live/recording/RecordingReader.h"
 #include "secrets/PasswordStore.h"

@@ -1,6 +1,6 @@
 // The undo stacks alone: merging within a burst, a burst typed back to where it began, redo
 // dropped by a new step.
-#include "app/EditHistory.h"
+#include "app/commands/EditHistory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The clipboard's text of indicators: what it holds reads back as a design, other texts are
 // refused with a reason, and pasted ids are made free.
-#include "app/IndicatorClipboard.h"
+#include "app/commands/IndicatorClipboard.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

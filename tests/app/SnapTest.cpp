@@ -1,6 +1,6 @@
 // The snapping arithmetic: the grid, the others' edges and centres, the reach at a zoom, places
 // off the picture, the guide lines, and Alt or Shift turning the menu's choice round.
-#include "app/Snap.h"
+#include "app/tools/Snap.h"
 
 #include <gtest/gtest.h>
 

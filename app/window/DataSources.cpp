@@ -1,0 +1,196 @@
+#include "app/window/DataSources.h"
+
+#include "panel/Panel.h"
+
+#include <QMetaObject>
+
+TDataSources::TDataSources(TPanel& Panel) : FPanel(Panel), FFeed(Panel)
+{
+    FFeed.OnEvent = [this](const TLiveEvent& E) {
+        if (E.Value)
+            ++FStatus.Received;
+    };
+    FFeed.OnStatus = [this](const QString&, const TLinkStatus& S) { LinkStatus(S); };
+    FFeed.OnNotice = [this](const QString& Text) { Tell(Text); };
+    FFeed.OnFinished = [this] {
+        FStatus.ReplayDone = true;
+        Changed();
+    };
+    FRebind.setSingleShot(true);
+    QObject::connect(&FRebind, &QTimer::timeout, [this] { Rebind(); });
+    // Values come faster than anyone reads them: the status and the tool window follow at a pace,
+    // and the seconds to the next attempt count down.
+    FRefresh.setInterval(RefreshMs);
+    QObject::connect(&FRefresh, &QTimer::timeout, [this] { Changed(); });
+}
+
+TDataSources::~TDataSources()
+{
+    // The handlers reach this object: none may run while the feed goes.
+    FFeed.OnEvent = nullptr;
+    FFeed.OnStatus = nullptr;
+    FFeed.OnNotice = nullptr;
+    FFeed.OnFinished = nullptr;
+}
+
+bool TDataSources::Connect(const TMqttOptions& Options, QString& Error)
+{
+    if (!CheckMqttOptions(Options, Error))
+        return false;
+    Stop();
+    Rebind();
+    TFeedOptions Feed;
+    Feed.Mqtt = Options;
+    if (!FFeed.Start(Feed, Error))
+        return false;
+    Reset();
+    FStatus.Mode = TDataStatus::TMode::Live;
+    FStatus.Endpoint = Options.Endpoint;
+    FRefusalTold = false;
+    FRefusedDelayMs = Options.Retry.RefusedDelayMs;
+    FRefresh.start();
+    Changed();
+    return true;
+}
+
+bool TDataSources::Replay(const QString& FileName, QString& Error)
+{
+    TFeedOptions Feed;
+    Feed.Replay = FileName;
+    // Whatever ran runs on when the file cannot be played.
+    if (!FFeed.Start(Feed, Error))
+        return false;
+    Reset();
+    FStatus.Mode = TDataStatus::TMode::Replay;
+    FStatus.ReplayFile = FileName;
+    Rebind();
+    FRefresh.start();
+    Changed();
+    return true;
+}
+
+void TDataSources::Stop()
+{
+    const bool Driving = FStatus.Mode != TDataStatus::TMode::None;
+    FFeed.Stop();
+    Reset();
+    if (!Recording())
+        FRefresh.stop();
+    if (Driving) {
+        Rebind();
+        Changed();
+    }
+}
+
+void TDataSources::Reset()
+{
+    FStatus.Mode = TDataStatus::TMode::None;
+    FStatus.Link = TLinkStatus{};
+    FStatus.ReplayDone = false;
+    FStatus.Received = 0;
+}
+
+bool TDataSources::StartRecording(const QString& FileName, QString& Error, TRecordingWriter::TMode Mode)
+{
+    if (Recording() && !StopRecording(Error))
+        return false;
+    if (!FFeed.StartRecording(FileName, Error, Mode))
+        return false;
+    FStatus.RecordFile = FileName;
+    FRefresh.start();
+    Changed();
+    return true;
+}
+
+bool TDataSources::StopRecording(QString& Error)
+{
+    FStatus.RecordFile.clear();
+    if (FStatus.Mode == TDataStatus::TMode::None)
+        FRefresh.stop();
+    const bool Closed = FFeed.StopRecording(Error);
+    Changed();
+    return Closed;
+}
+
+TDataStatus TDataSources::Status() const
+{
+    TDataStatus S = FStatus;
+    // Retries that fail the same way are told once: the link knows when the next one is due.
+    for (const std::unique_ptr<TValueSource>& Source : FFeed.Sources())
+        if (const qint64 Next = Source->NextAttemptMs(); Next > 0) {
+            S.Link.NextAttemptMs = Next;
+            break;
+        }
+    return S;
+}
+
+int TDataSources::Attempts() const
+{
+    int N = 0;
+    for (const std::unique_ptr<TValueSource>& Source : FFeed.Sources())
+        N += Source->Attempts();
+    return N;
+}
+
+bool TDataSources::Follows(const QString& Id) const
+{
+    return FStatus.Mode != TDataStatus::TMode::None && FPanel.Source(Id).has_value();
+}
+
+std::optional<TDataSources::TIndicatorState> TDataSources::State(const QString& Id) const
+{
+    if (!Follows(Id))
+        return std::nullopt;
+    const std::optional<TSourceState> S = FFeed.State(Id);
+    if (!S)
+        return TIndicatorState{};
+    return TIndicatorState{S->Quality, S->Last, S->Reason};
+}
+
+void TDataSources::DesignChanged()
+{
+    FRebind.start(0);
+}
+
+// The feed follows the panel as it stands: the indicators with a source now, each in the look of
+// the quality it had, or offline when it is new to the link or the replay.
+void TDataSources::Rebind()
+{
+    FRebind.stop();
+    FFeed.Rebind();
+    Changed();
+}
+
+void TDataSources::LinkStatus(const TLinkStatus& S)
+{
+    if (FStatus.Mode != TDataStatus::TMode::Live)
+        return;
+    FStatus.Link = S;
+    // Once for each connection the user asks for: the link itself tries again only every 30 s.
+    if (S.State == TLinkState::Refused && !FRefusalTold) {
+        FRefusalTold = true;
+        Tell(S.Message
+             + QStringLiteral(" Проверьте имя пользователя и пароль; следующая попытка — не раньше "
+                              "чем через %1 с.")
+                   .arg(FRefusedDelayMs / 1000));
+    }
+    Changed();
+}
+
+void TDataSources::Tell(const QString& Text)
+{
+    // Not from inside the link's or the replay's handler: a message box runs an event loop.
+    QMetaObject::invokeMethod(
+        &FRefresh,
+        [this, Text] {
+            if (OnError)
+                OnError(Text);
+        },
+        Qt::QueuedConnection);
+}
+
+void TDataSources::Changed()
+{
+    if (OnChange)
+        OnChange();
+}
