@@ -95,7 +95,7 @@ void TForm1::NudgeSelection(int Dx, int Dy)
 
 void TForm1::ArrangeSelection(TArrange How)
 {
-    EndDragInPlace();
+    FDragTool.EndInPlace();
     const QStringList Ids = SelectedIds();
     std::vector<QRect> Rects;
     for (const QString& Id : Ids) {

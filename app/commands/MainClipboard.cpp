@@ -63,7 +63,7 @@ void TForm1::CopyClick()
 
 void TForm1::PasteClick()
 {
-    EndDragInPlace();
+    FDragTool.EndInPlace();
     const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
     const QString Ours = QString::fromLatin1(IndicatorsMimeType);
     const QByteArray Bytes = !Data ? QByteArray() : Data->hasFormat(Ours) ? Data->data(Ours) : Data->text().toUtf8();

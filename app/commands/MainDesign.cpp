@@ -56,9 +56,9 @@ bool TForm1::OpenFile(const QString& FileName)
 {
     bool Opened = false;
     Guarded([&] {
-        EraseDragFrame();
+        FDragTool.EraseFrame();
         Opened = IsDesignName(FileName) ? OpenDesign(FileName) : OpenPicture(FileName);
-        KeepHiddenWhileDragging();
+        FDragTool.KeepHidden();
     });
     return Opened;
 }

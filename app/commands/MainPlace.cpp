@@ -28,7 +28,7 @@ bool TForm1::TypeUnits(const QString& Units)
                    Text("«%1»").arg(Scope->Units()));
         return false;
     }
-    EndDragInPlace();
+    FDragTool.EndInPlace();
     EditCurrent([&](TCustomScope& Current) { Current.SetUnits(Units); });
     return true;
 }
@@ -62,7 +62,7 @@ bool TForm1::TypePlace(const QString& Typed, bool Horizontal)
         SayRefused(Text("%1: %2 — вне картинки, нужно от 0 до %3 пикселей.").arg(Field).arg(Value).arg(Limit), Kept);
         return false;
     }
-    EndDragInPlace();
+    FDragTool.EndInPlace();
     const int Left = Horizontal ? Value : Scope->Left();
     const int Top = Horizontal ? Scope->Top() : Value;
     EditCurrent([&](TCustomScope& Current) { Current.SetPosition(Left, Top); });

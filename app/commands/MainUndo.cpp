@@ -52,7 +52,7 @@ void TForm1::RecordStep(const QString& Name, const TDesignSnapshot& Before, cons
 
 void TForm1::RestoreSnapshot(const TDesignSnapshot& Snapshot)
 {
-    EndDragInPlace();
+    FDragTool.EndInPlace();
     FDragRecording = false;
     // Values are no part of the design: each indicator that stays goes on showing its own, one
     // that comes back the one it showed.
@@ -85,7 +85,7 @@ void TForm1::RestoreStep(const TEditStep& Step, bool Undo)
         RestoreSnapshot(Target);
         return;
     }
-    EndDragInPlace();
+    FDragTool.EndInPlace();
     FDragRecording = false;
     std::map<QString, long double> Values = Target.Values;
     for (const TIndicatorChange& Change : Step.Changes)

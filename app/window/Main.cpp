@@ -115,10 +115,10 @@ std::function<void()> TForm1::Command(void (TForm1::*Handler)(), const char* Ste
 void TForm1::RunCommand(const std::function<void()>& Body, const QString& StepName, const QString& MergeKey)
 {
     Guarded([&] {
-        EraseDragFrame();
+        FDragTool.EraseFrame();
         const TDesignSnapshot Before = StepName.isEmpty() ? TDesignSnapshot() : TakeSnapshot();
         Body();
-        KeepHiddenWhileDragging();
+        FDragTool.KeepHidden();
         if (!StepName.isEmpty())
             RecordStep(StepName, Before, MergeKey);
     });
@@ -218,7 +218,7 @@ void TForm1::FormCreate()
 
 void TForm1::FormDestroy()
 {
-    EraseDragFrame();
+    FDragTool.EraseFrame();
     bttFreeClick();
     LoadSaveImage.reset();
     // The next window of this program starts from the same state as the first.
@@ -416,5 +416,5 @@ void TForm1::Timer1Timer()
 {
     trbarValueChange();
     // A switch fed under a drag would start the panel's blink over the drag frame again.
-    KeepHiddenWhileDragging();
+    FDragTool.KeepHidden();
 }

@@ -6,6 +6,7 @@
 #include "app/window/OpenPictureDialog.h"
 #include "app/ScopeHandle.h"
 #include "app/window/SourceEdit.h"
+#include "app/tools/DragTool.h"
 #include "design/DesignFile.h"
 #include "prompts/Prompt.h"
 #include "panel/Panel.h"
@@ -40,25 +41,7 @@ class TForm1;
 extern TForm1* Form1;
 extern std::unique_ptr<TLoadSaveImage> LoadSaveImage;
 extern TScopeHandle Scope;  // the current indicator of the window's panel, or none
-// MainDrag.cpp: the drag's part of it.
-extern bool Dragging;
-extern bool FrameShown;  // the drag frame is on the picture at FrameRect
-extern std::int32_t XBeg;
-extern std::int32_t YBeg;
-extern TRect FrameRect;  // where the shown frame was drawn
-
-// The drag's state taken together.
-struct TDragState {
-    bool Dragging;
-    bool FrameShown;
-    std::int32_t XBeg;
-    std::int32_t YBeg;
-    TRect FrameRect;
-};
-// The drag's state a program starts with; every window's end puts it back, so the next
-// window starts like the first.
-TDragState StartDragState();
-void SetDragState(const TDragState& State);
+// The drag's state is the drag tool's (app/tools/DragTool.h).
 
 // The folder of the running executable, without a trailing separator.
 QString ExeDir();
@@ -67,7 +50,7 @@ void SetExeDir(const QString& Dir);
 
 // The workbench window. Every message box and dialog goes through Prompt, which must outlive
 // the window. Constructing the window runs FormCreate, destroying it FormDestroy.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public TDragHost {
     Q_OBJECT
 public:
     explicit TForm1(TPrompt& Prompt, QWidget* Parent = nullptr);
@@ -213,12 +196,12 @@ public:
     TScopeDesign CurrentDesign() const;
 
     // MainPanel.cpp: the panel of indicators the window holds; the current one is Scope.
-    TPanel& Panel() const { return *FPanel; }
+    TPanel& Panel() const override { return *FPanel; }
     void AddIndicatorClick();
     void DuplicateClick();
     void IndicatorsClick();
     // Makes the indicator current and shows its values in every control; false when there is none.
-    bool SelectIndicator(const QString& Id);
+    bool SelectIndicator(const QString& Id) override;
     // Gives the indicator another id as the file would take it; refusals are shown, named.
     bool RenameIndicator(const QString& Id, const QString& NewId);
     // Moves the indicator by Steps in the painting order (up: towards the top).
@@ -228,7 +211,7 @@ public:
     QString NewIndicatorId() const;
 
     // MainSnap.cpp: the grid's step in picture pixels, kept in the user's settings.
-    int GridStep() const { return FGridStep; }
+    int GridStep() const override { return FGridStep; }
     void GridStepClick();
     // MainPlace.cpp: the current indicator's units, left and top as typed in the tool window;
     // false when refused (shown, named) or there is no indicator.
@@ -247,9 +230,9 @@ public:
     // current indicator whenever there is one, and making one current that is not selected
     // selects it alone. Shift or Ctrl with a click adds an indicator or takes it out; with a drag
     // from the picture's empty area, a band selects those it touches (Ctrl: those alone).
-    QStringList SelectedIds() const;  // in painting order
+    QStringList SelectedIds() const override;  // in painting order
     // Selects these (ids not on the panel left out), the last one current; false: none left.
-    bool SelectGroup(const QStringList& Ids);
+    bool SelectGroup(const QStringList& Ids) override;
     // MainArrange.cpp: the selection moved, lined up or spaced out (Arrange.h).
     void NudgeSelection(int Dx, int Dy);
     void ArrangeSelection(TArrange How);
@@ -262,7 +245,7 @@ public:
     void CopyClick();
     void PasteClick();
 
-    // MainDrag.cpp: placing the indicator with the mouse.
+    // MainDrag.cpp: the mouse on the picture, handed to the drag tool (app/tools/DragTool.h).
     void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     void Image1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -313,11 +296,10 @@ private:
     QString CreateIndicator();  // the Create command's indicator, current; its id, empty: none
     void MakeCurrent(const QString& Id);
     void ShowCurrentOnPanel();
-    void EditCurrent(const std::function<void(TCustomScope&)>& Change);
+    void EditCurrent(const std::function<void(TCustomScope&)>& Change) override;
     void PanelEdited();
-    void UpdateSelectionFrame();
-    int IndicatorAt(int X, int Y) const;  // the topmost shown there, -1: none
-    void ResumePanelBlink();
+    void UpdateSelectionFrame() override;
+    void ResumePanelBlink() override;
     bool LoadBasePicture(const QString& FileName);
 
     // MainUndo.cpp
@@ -337,9 +319,7 @@ private:
 
     // MainSnap.cpp
     void CreateSnapMenu(QMenu* View);
-    // Where the pointer at X, Y puts the dragged indicator's corner, snapped when the menu's
-    // switch (turned round by Alt) says so; shows the guide lines of the snap.
-    QPoint DragCorner(Qt::KeyboardModifiers Shift, int X, int Y);
+    bool SnapChecked() const override;
     // MainPlace.cpp
     bool TypePlace(const QString& Text, bool Horizontal);
     // MainData.cpp
@@ -349,28 +329,19 @@ private:
     QString ConnectionPassword(const QString& Key, const TConnectionRequest& Request, bool WasRemembered);
     // MainSelection.cpp
     void KeepSelection();  // drops ids gone from the panel, adds the current one
-    bool SelectionPress(Qt::KeyboardModifiers Shift, int X, int Y);  // true: the press was the selection's
-    void MoveBand(int X, int Y);
-    void EndBand();
-    QRect BandRect() const;
     bool Image1Key(const QKeyEvent& Event);
-    // The others selected follow the dragged one: their frames, by the drag's offset from it.
-    void DrawGroupFrames();
-    void EraseGroupFrames();
-    void MoveOthersBy(long long Dx, long long Dy);
     // MainArrange.cpp
     void CreateSelectionCommands(QMenu* Edit);
     void ShowSelectionState();  // the commands enabled as the selection allows
     // MainClipboard.cpp: pasted indicators moved into the picture together.
     void KeepWithinPicture(const QStringList& Ids);
 
-    // MainDrag.cpp: the drag frame.
-    void EraseDragFrame();
-    void DrawDragFrame(const TRect& R);
-    // While a drag is under way only the frame draws on the picture.
-    void KeepHiddenWhileDragging();
-    // The drag ends with the indicator shown where it was, as a drop there would leave it.
-    void EndDragInPlace();
+    // MainDrag.cpp: what the drag tool asks of the window.
+    TImageView& View() const override { return *Image1; }
+    QStringList& Selection() override { return FSelected; }
+    void DragBegins() override;
+    void DragPlaced() override;
+    void ShowDragPoint(int X, int Y) override;
 
     // Main.cpp: wiring the handlers and reporting their errors.
     void BindHandlers();
@@ -386,13 +357,8 @@ private:
     std::unique_ptr<TPanel> FPanel;
     // Drives FPanel, so it goes first.
     std::unique_ptr<TDataSources> FData;
-    bool FPressSelected = false;  // the button went down on an indicator to select it, not to drag
-    QStringList FSelected;        // ids, the current one among them
-    bool FBanding = false;        // a band is being drawn from FBandFrom
-    bool FBandAdds = false;       // the band adds to the selection (Shift) rather than replacing it
-    QPoint FBandFrom;
-    QPoint FBandTo;
-    std::vector<TRect> FGroupFrames;  // the others' drag frames as drawn on the picture
+    QStringList FSelected;  // ids, the current one among them
+    TDragTool FDragTool{*this};
     // What loads and saves ask through: the arrow cursor comes back while a box is shown.
     std::unique_ptr<TIdleCursorPrompt> FIdlePrompt;
     QString FPictureFile;

@@ -101,7 +101,7 @@ void TForm1::AddIndicatorClick()
 
 void TForm1::DuplicateClick()
 {
-    EndDragInPlace();
+    FDragTool.EndInPlace();
     if (!Scope)
         return;
     // Every selected one with its source, 10 pixels down and right; the copies become the
@@ -148,7 +148,7 @@ void TForm1::IndicatorsClick()
 void TForm1::MakeCurrent(const QString& Id)
 {
     if (Id != FPanel->CurrentId())
-        EndDragInPlace();
+        FDragTool.EndInPlace();
     if (!FSelected.contains(Id))
         FSelected = Id.isEmpty() ? QStringList() : QStringList{Id};
     FPanel->SetCurrent(Id);
@@ -207,17 +207,6 @@ void TForm1::UpdateSelectionFrame()
         }
     }
     Image1->SetSelectionRects(Frames);
-}
-
-int TForm1::IndicatorAt(int X, int Y) const
-{
-    for (int I = FPanel->Count() - 1; I >= 0; --I) {
-        const TCustomScope& Candidate = FPanel->At(I);
-        const TRect B = Candidate.BoundsRect();
-        if (Candidate.Visible() && X >= B.Left && X < B.Right && Y >= B.Top && Y < B.Bottom)
-            return I;
-    }
-    return -1;
 }
 
 void TForm1::ResumePanelBlink()

@@ -63,30 +63,7 @@ void TForm1::GridStepClick()
     UserSettings()->setValue(GridStepKey, Step);
 }
 
-QPoint TForm1::DragCorner(Qt::KeyboardModifiers Shift, int X, int Y)
+bool TForm1::SnapChecked() const
 {
-    if (!Scope || !SnapWanted(actSnap->isChecked(), Shift)) {
-        Image1->SetGuides({}, {});
-        return QPoint(X, Y);
-    }
-    TSnapRequest Request;
-    Request.Corner = QPoint(X, Y);
-    Request.Size = QSize(Scope->Width(), Scope->Height());
-    // The selected ones move with the dragged one: nothing to line up with.
-    const QStringList Moving = SelectedIds();
-    for (int I = 0; I < FPanel->Count(); ++I) {
-        const TCustomScope& Other = FPanel->At(I);
-        if (&Other == Scope.get() || !Other.Visible() || Moving.contains(FPanel->IdAt(I)))
-            continue;
-        const TRect B = Other.BoundsRect();
-        Request.Others.emplace_back(B.Left, B.Top, B.Width(), B.Height());
-    }
-    Request.GridStep = FGridStep;
-    // The same distance on the screen at every zoom.
-    Request.Reach = SnapReach(SnapScreenReach, Image1->Zoom());
-    // The places the indicator takes (TCustomScope::SetPosition).
-    Request.Limit = QSize(Image1->Image()->Width(), Image1->Image()->Height());
-    const TSnapResult Snapped = SnapCorner(Request);
-    Image1->SetGuides(Snapped.Columns, Snapped.Rows);
-    return Snapped.Corner;
+    return actSnap->isChecked();
 }
