@@ -127,7 +127,7 @@ void TDragTool::MoveOthersBy(long long Dx, long long Dy)
     for (const QString& Id : FHost.SelectedIds()) {
         if (Id == Panel.CurrentId())
             continue;
-        Panel.Edit(Id,
-                   [&](TCustomScope& Other) { Other.SetPosition(Shifted(Other.Left(), Dx), Shifted(Other.Top(), Dy)); });
+        Panel.Edit(
+            Id, [&](TCustomScope& Other) { Other.SetPosition(Shifted(Other.Left(), Dx), Shifted(Other.Top(), Dy)); });
     }
 }
