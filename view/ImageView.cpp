@@ -78,6 +78,7 @@ void TImageView::paintEvent(QPaintEvent* Event)
     const QRegion Rest = QRegion(Area).subtracted(QRegion(Shown));
     for (const QRect& R : Rest)
         Painter.fillRect(R, palette().color(QPalette::Window));
+    PaintMarks(Painter, Area);
     PaintFrames(Painter);
 }
 

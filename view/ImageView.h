@@ -80,6 +80,22 @@ public:
     const std::vector<int>& GuideColumns() const { return FGuideColumns; }
     const std::vector<int>& GuideRows() const { return FGuideRows; }
 
+    // Frames around parts of the picture (an operator's alarms) on the screen only, never into the
+    // picture, a few pixels outside each rectangle at any zoom. A blinking one shows only while the
+    // phase is on; a change repaints only the frames' own places.
+    struct TMark {
+        QRect Rect;  // picture pixels
+        QColor Color;
+        bool Blinks = false;
+        bool operator==(const TMark&) const = default;
+    };
+    void SetMarks(QList<TMark> Marks);
+    const QList<TMark>& Marks() const { return FMarks; }
+    void SetMarkPhase(bool On);
+    bool MarkPhase() const { return FMarkPhase; }
+    // The view pixels a mark covers.
+    QRect MarkFrameRect(const QRect& R) const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -122,6 +138,8 @@ private:
     void UpdateGuides();
     void PaintGuides(QPainter& Painter) const;
     void PaintBand(QPainter& Painter) const;
+    // ImageViewMarks.cpp.
+    void PaintMarks(QPainter& Painter, const QRect& Area) const;
 
     TImage FImage;
     double FZoom = 1.0;
@@ -133,6 +151,8 @@ private:
     std::vector<int> FGuideColumns;
     std::vector<int> FGuideRows;
     QRect FBand;
+    QList<TMark> FMarks;
+    bool FMarkPhase = true;
     bool FSpaceHeld = false;
     bool FPanning = false;
     QPointF FPanFrom;                            // global position of the last pan step

@@ -1,5 +1,6 @@
 #include "viewer/window/PanelWindow.h"
 
+#include "alarmlist/AlarmPane.h"
 #include "imaging/Prompt.h"
 #include "live/LiveClock.h"
 #include "live/MqttOptions.h"
@@ -26,15 +27,17 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
     FScroll->setBackgroundRole(QPalette::Dark);
     FView = new TImageView;
     FScroll->setWidget(FView);
-    setCentralWidget(FScroll);
     FView->OnZoomChange = [this] { FFit = FFit && FFitting; };
     FView->installEventFilter(this);
     FScroll->installEventFilter(this);
+    CreateAlarms();
 
     FLinkLabel = new QLabel;
     FNotGoodLabel = new QLabel;
     FLastLabel = new QLabel;
+    FAlarmLabel = new QLabel;
     statusBar()->addWidget(FLinkLabel, 1);
+    statusBar()->addPermanentWidget(FAlarmLabel);
     statusBar()->addPermanentWidget(FNotGoodLabel);
     statusBar()->addPermanentWidget(FLastLabel);
     CreateActions();
@@ -43,7 +46,12 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
     if (const std::optional<TMqttEndpoint> E = ParseMqttUrl(FOptions.Mqtt, Ignored))
         FBroker = QStringLiteral("%1:%2").arg(E->Host.contains(u':') ? u'[' + E->Host + u']' : E->Host).arg(E->Port);
     FStatusTimer.setInterval(250);
-    connect(&FStatusTimer, &QTimer::timeout, this, [this] { RefreshStatus(); });
+    connect(&FStatusTimer, &QTimer::timeout, this, [this] {
+        // A value or a quality moved without a change of state: the list shows it now.
+        if (FRun && FRun->Alarms() && FRun->Alarms()->Revision() != FAlarmRevision)
+            RefreshAlarms();
+        RefreshStatus();
+    });
     FStatusTimer.start();
     setWindowTitle(QStringLiteral("Панель ScopeBench"));
     resize(1024, 640);
@@ -52,6 +60,7 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
 TPanelWindow::~TPanelWindow()
 {
     // The run's handlers reach the window's members: it goes first.
+    FAlarmPane->SetBoard(nullptr);
     FRun.reset();
 }
 
@@ -83,6 +92,7 @@ bool TPanelWindow::OpenDesign(const QString& FileName, QString& Error)
             FLastValue = QTime::currentTime();
     };
     FRun->OnFinished = [this] { FReplayDone = true; };
+    ConnectAlarms();
     ShowPicture();
     setWindowTitle(QStringLiteral("%1 — Панель ScopeBench").arg(QFileInfo(FileName).fileName()));
     FFit = true;
@@ -133,18 +143,23 @@ void TPanelWindow::RefreshStatus()
     else
         Link = QStringLiteral("Без источника значений");
     const int NotGood = FRun->Driver()->NotGood();
+    if (!FSoundNotice.isEmpty())
+        Link += QStringLiteral(" — ") + FSoundNotice;
     FLinkLabel->setText(Link);
     FNotGoodLabel->setText(QStringLiteral("Не в норме: %1").arg(NotGood));
     FLastLabel->setText(
         FLastValue ? QStringLiteral("Последнее значение: %1").arg(FLastValue->toString(QStringLiteral("HH:mm:ss")))
                    : QStringLiteral("Значений ещё не было"));
+    const TAlarmCounts Alarms = FRun->Alarms() ? FRun->Alarms()->Counts() : TAlarmCounts();
+    FAlarmLabel->setText(AlarmCountsText(Alarms));
     // Full screen is the operator's board: the line comes back only when something needs a look.
-    statusBar()->setVisible(!isFullScreen() || NotGood > 0);
+    statusBar()->setVisible(!isFullScreen() || NotGood > 0 || Alarms.Unacked > 0);
 }
 
 QString TPanelWindow::StatusText() const
 {
-    return QStringList{FLinkLabel->text(), FNotGoodLabel->text(), FLastLabel->text()}.join(QStringLiteral(" | "));
+    return QStringList{FLinkLabel->text(), FAlarmLabel->text(), FNotGoodLabel->text(), FLastLabel->text()}.join(
+        QStringLiteral(" | "));
 }
 
 bool TPanelWindow::StatusShown() const
@@ -163,5 +178,6 @@ void TPanelWindow::ShowError(const QString& Text)
 int TPanelWindow::Finish()
 {
     FStatusTimer.stop();
+    FBlinkTimer.stop();
     return FRun ? FRun->Finish() : 0;
 }

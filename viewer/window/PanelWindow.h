@@ -15,6 +15,9 @@
 
 class QLabel;
 class QScrollArea;
+class QSplitter;
+class TAlarmPane;
+class TAlarmSound;
 class TImageView;
 class TPanelRun;
 class TPrompt;
@@ -53,6 +56,18 @@ public:
     TImageView& View() const { return *FView; }
     const TPanelRun* Run() const { return FRun.get(); }
     bool FitMode() const { return FFit; }
+    // The alarm list under the panel, shown and hidden with F9; it shows itself when a new alarm
+    // comes.
+    TAlarmPane& AlarmPane() const { return *FAlarmPane; }
+    bool AlarmListShown() const;
+    void ToggleAlarmList();
+    TAlarmSound& AlarmSound() const { return *FSound; }
+    // A click on the picture at a picture point: selects the alarm of the indicator there.
+    void PictureClicked(const QPoint& At);
+    // The alarms as the list, the frames, the sound and the status line show them: read anew now
+    // rather than at the next turn of the event loop.
+    void RefreshAlarms();
+
     // The status line's parts, separated by " | ", and whether it is shown.
     QString StatusText() const;
     bool StatusShown() const;
@@ -71,6 +86,12 @@ private:
     // SCOPEBENCH_MQTT_PASSWORD first, then the desktop's secret store.
     QString PasswordFor(const TMqttEndpoint& Endpoint);
     void ShowError(const QString& Text);
+    // PanelWindowAlarms.cpp: the list, the frames and the sound.
+    void CreateAlarms();
+    void ConnectAlarms();
+    void AlarmsChanged();
+    void UpdateMarks();
+    void Blink();
     // PanelWindowInput.cpp: keys, zoom, pan and drops.
     void CreateActions();
     void Fit();
@@ -86,6 +107,15 @@ private:
     QLabel* FLinkLabel = nullptr;
     QLabel* FNotGoodLabel = nullptr;
     QLabel* FLastLabel = nullptr;
+    QLabel* FAlarmLabel = nullptr;
+    QSplitter* FSplit = nullptr;
+    TAlarmPane* FAlarmPane = nullptr;
+    TAlarmSound* FSound = nullptr;
+    QString FSoundNotice;        // said once: no audio output
+    bool FAlarmsDue = false;     // a refresh is on its way
+    quint64 FAlarmRevision = 0;  // the board's revision the list shows
+    QTimer FBlinkTimer;          // the blinking frames' half second
+    QPoint FPressAt;             // where the mouse went down: a click moves it no further
     std::unique_ptr<TPanelRun> FRun;
     QString FDesign;
     QString FBroker;  // host:port of --mqtt; empty: none

@@ -48,6 +48,7 @@ void TPanelWindow::CreateActions()
             ToggleFullScreen();
     });
     Add({QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { close(); });
+    Add({QKeySequence(Qt::Key_F9)}, [this] { ToggleAlarmList(); });
     // Plus without Shift on most keyboards.
     Add({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { FView->ZoomIn(); });
     Add({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { FView->ZoomOut(); });
@@ -120,6 +121,7 @@ bool TPanelWindow::PanEvent(QEvent* Event)
     case QEvent::MouseButtonDblClick:
         FPanning = true;
         FPanFrom = static_cast<QMouseEvent*>(Event)->globalPosition().toPoint();
+        FPressAt = FPanFrom;
         FView->setCursor(Qt::ClosedHandCursor);
         return true;
     case QEvent::MouseMove: {
@@ -137,6 +139,10 @@ bool TPanelWindow::PanEvent(QEvent* Event)
         if (static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton) {
             FPanning = false;
             FView->unsetCursor();
+            // A press and release in one place is a click on what lies there.
+            const auto* Mouse = static_cast<QMouseEvent*>(Event);
+            if ((Mouse->globalPosition().toPoint() - FPressAt).manhattanLength() < 4)
+                PictureClicked(FView->PictureAt(Mouse->position()));
         }
         return true;
     default: return false;
