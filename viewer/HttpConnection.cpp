@@ -9,8 +9,8 @@ THttpConnection::THttpConnection(QTcpSocket& Socket, std::chrono::milliseconds T
       FTimeout(Timeout),
       FHooks(std::move(Hooks))
 {
-    // Qt stops reading from the network once this much waits unread: the head's bound.
-    FSocket->setReadBufferSize(MaxRequestHead);
+    // Qt stops reading from the network once this much waits unread: the head's and a body's bound.
+    FSocket->setReadBufferSize(MaxRequestHead + MaxRequestBody);
     connect(FSocket, &QTcpSocket::readyRead, this, &THttpConnection::Read);
     connect(FSocket, &QTcpSocket::disconnected, this, &THttpConnection::Finish);
     connect(&FTimer, &QTimer::timeout, this, [this] {
@@ -74,6 +74,11 @@ QTcpSocket& THttpConnection::HandOver()
 qint64 THttpConnection::BytesToWrite() const
 {
     return FSocket ? FSocket->bytesToWrite() : 0;
+}
+
+QString THttpConnection::PeerAddress() const
+{
+    return FSocket ? FSocket->peerAddress().toString() : QString();
 }
 
 void THttpConnection::Finish()

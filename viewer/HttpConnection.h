@@ -28,6 +28,8 @@ public:
     // The socket, no longer watched here; the connection is finished.
     QTcpSocket& HandOver();
     qint64 BytesToWrite() const;
+    // The peer's address as text ("127.0.0.1"); empty once the socket is gone.
+    QString PeerAddress() const;
 
 private:
     void Read();

@@ -93,8 +93,10 @@ std::optional<THttpParseResult> ReadRequestLine(QByteArrayView Line, THttpReques
         Request.Method = THttpMethod::Get;
     else if (Parts[0] == "HEAD")
         Request.Method = THttpMethod::Head;
+    else if (Parts[0] == "POST")
+        Request.Method = THttpMethod::Post;
     else
-        return Refuse(405, QStringLiteral("Запрос: метод %1 не поддерживается, только GET и HEAD.")
+        return Refuse(405, QStringLiteral("Запрос: метод %1 не поддерживается, только GET, HEAD и POST.")
                                .arg(QString::fromLatin1(Parts[0])));
     if (!IsTarget(Parts[1]))
         return Refuse(400, QStringLiteral("Запрос: адрес должен начинаться с «/» и не содержать пробелов."));
@@ -109,7 +111,9 @@ struct THeaderState {
     bool HaveHost = false;
     bool HaveAuthorization = false;
     bool HaveOrigin = false;
+    bool HaveAckKey = false;
     bool HaveLength = false;
+    qsizetype Length = 0;
     bool UpgradeWebSocket = false;
     bool ConnectionUpgrade = false;
 };
@@ -123,7 +127,8 @@ std::optional<THttpParseResult> SetOnce(bool& Seen, QByteArray& Field, QByteArra
     return std::nullopt;
 }
 
-std::optional<THttpParseResult> ReadBodyHeader(QByteArrayView Name, QByteArrayView Value, THeaderState& State)
+std::optional<THttpParseResult> ReadBodyHeader(QByteArrayView Name, QByteArrayView Value, THeaderState& State,
+                                               bool Post)
 {
     if (Name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
         return Refuse(413, QStringLiteral("Запрос: тело запроса не принимается (Transfer-Encoding)."));
@@ -135,6 +140,15 @@ std::optional<THttpParseResult> ReadBodyHeader(QByteArrayView Name, QByteArrayVi
     for (char C : Value)
         if (C < '0' || C > '9')
             return Refuse(400, QStringLiteral("Запрос: Content-Length — не число."));
+    if (Post) {
+        // Leading zeros are no reason to read more digits than the bound has.
+        while (Value.size() > 1 && Value.front() == '0')
+            Value = Value.sliced(1);
+        if (Value.size() > 5 || Value.toInt() > MaxRequestBody)
+            return Refuse(413, QStringLiteral("Запрос: тело больше %1 КБ.").arg(MaxRequestBody / 1024));
+        State.Length = Value.toInt();
+        return std::nullopt;
+    }
     for (char C : Value)
         if (C != '0')
             return Refuse(413, QStringLiteral("Запрос: тело запроса не принимается (Content-Length)."));
@@ -159,9 +173,11 @@ std::optional<THttpParseResult> ReadHeader(QByteArrayView Line, THttpRequest& Re
         return SetOnce(State.HaveAuthorization, Request.Authorization, Value, "Authorization");
     if (Name.compare("Origin", Qt::CaseInsensitive) == 0)
         return SetOnce(State.HaveOrigin, Request.Origin, Value, "Origin");
+    if (Name.compare("X-Ack-Key", Qt::CaseInsensitive) == 0)
+        return SetOnce(State.HaveAckKey, Request.AckKey, Value, "X-Ack-Key");
     if (Name.compare("Content-Length", Qt::CaseInsensitive) == 0
         || Name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
-        return ReadBodyHeader(Name, Value, State);
+        return ReadBodyHeader(Name, Value, State, Request.Method == THttpMethod::Post);
     if (Name.compare("Upgrade", Qt::CaseInsensitive) == 0)
         State.UpgradeWebSocket = State.UpgradeWebSocket || ListHas(Value, "websocket");
     else if (Name.compare("Connection", Qt::CaseInsensitive) == 0)
@@ -169,7 +185,7 @@ std::optional<THttpParseResult> ReadHeader(QByteArrayView Line, THttpRequest& Re
     return std::nullopt;
 }
 
-std::optional<THttpParseResult> ReadHead(QByteArrayView Head, THttpRequest& Request)
+std::optional<THttpParseResult> ReadHead(QByteArrayView Head, THttpRequest& Request, qsizetype& BodyLength)
 {
     // Every line ends in CRLF; a lone CR or LF anywhere is refused rather than guessed at.
     QList<QByteArrayView> Lines;
@@ -193,6 +209,7 @@ std::optional<THttpParseResult> ReadHead(QByteArrayView Head, THttpRequest& Requ
     if (State.Http11 && !State.HaveHost)
         return Refuse(400, QStringLiteral("Запрос: нет заголовка Host."));
     Request.WebSocketUpgrade = Request.Method == THttpMethod::Get && State.UpgradeWebSocket && State.ConnectionUpgrade;
+    BodyLength = State.Length;
     return std::nullopt;
 }
 
@@ -237,10 +254,14 @@ THttpParseResult ParseHttpRequest(QByteArrayView Bytes)
     if (End == 0)
         return Refuse(400, QStringLiteral("Запрос: пустая строка запроса."));
     THttpParseResult R;
-    if (auto Refused = ReadHead(Window.first(End + 2), R.Request))
+    qsizetype BodyLength = 0;
+    if (auto Refused = ReadHead(Window.first(End + 2), R.Request, BodyLength))
         return *Refused;
+    if (Bytes.size() < End + 4 + BodyLength)
+        return {};  // the body is still coming
     R.Outcome = THttpParse::Complete;
     R.Request.HeadSize = End + 4;
+    R.Request.Body = Bytes.sliced(End + 4, BodyLength).toByteArray();
     return R;
 }
 

@@ -4,13 +4,15 @@
 #include <QByteArrayView>
 #include <QString>
 
-// The request head the browser view server reads: GET or HEAD, no body, the head at most
-// MaxRequestHead bytes. A pure function of the bytes received so far, so that it can be fuzzed.
+// The request head the browser view server reads: GET or HEAD with no body, or POST with a body of
+// at most MaxRequestBody bytes (the alarms' acts); the head at most MaxRequestHead bytes. A pure
+// function of the bytes received so far, so that it can be fuzzed.
 
 constexpr qsizetype MaxRequestHead = 8 * 1024;
+constexpr qsizetype MaxRequestBody = 4 * 1024;
 constexpr int MaxRequestHeaders = 64;
 
-enum class THttpMethod { Get, Head };
+enum class THttpMethod { Get, Head, Post };
 
 struct THttpRequest {
     THttpMethod Method = THttpMethod::Get;
@@ -19,6 +21,8 @@ struct THttpRequest {
     QByteArray Host;           // empty when absent
     QByteArray Authorization;  // the header's value, empty when absent
     QByteArray Origin;         // empty when absent
+    QByteArray AckKey;         // X-Ack-Key, empty when absent
+    QByteArray Body;           // a POST's, Content-Length bytes after the head
     bool WebSocketUpgrade = false;
     qsizetype HeadSize = 0;  // request line, headers and the blank line
 };
@@ -32,7 +36,8 @@ struct THttpParseResult {
     QString Reason;        // when Refused: in Russian, naming the part of the request
 };
 
-// Bytes beyond the head's blank line are left alone: a WebSocket's first frame may follow.
+// Bytes beyond the head's blank line (and a POST's body) are left alone: a WebSocket's first frame
+// may follow.
 THttpParseResult ParseHttpRequest(QByteArrayView Bytes);
 
 // The value of Name in a query string, percent-decoded; nullopt when absent. Several values: Many.

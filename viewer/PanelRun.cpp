@@ -110,6 +110,7 @@ bool TPanelRun::StartHttp(QString& Error)
     TWebViewOptions Web;
     if (!WebViewOptionsFrom(FOptions.Http, FOptions.Token, qgetenv("SCOPEBENCH_PANEL_TOKEN"), Web, Error))
         return false;
+    Web.AckKey = FOptions.AckKey ? FOptions.AckKey->toUtf8() : qgetenv("SCOPEBENCH_ACK_KEY");
     FSource = std::make_unique<TPanelFrameSource>(*FPanel, FFeed->Driver(), FAlarms.get());
     FServer = std::make_unique<TWebViewServer>(*FSource, Web);
     if (!FServer->Listen(Error)) {

@@ -5,6 +5,7 @@
 #include "live/PanelDriver.h"
 #include "panel/Panel.h"
 #include "scopes/ZoneDecision.h"
+#include "viewer/AlarmAction.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,4 +74,25 @@ QByteArray TPanelFrameSource::StateJson() const
     return QJsonDocument(
                QJsonObject{{QStringLiteral("indicators"), Indicators}, {QStringLiteral("alarms"), AlarmsJson(FAlarms)}})
         .toJson(QJsonDocument::Compact);
+}
+
+TActReply TPanelFrameSource::Act(const TAlarmAction& Action, const QString& Peer) const
+{
+    const QString User = Action.User.isEmpty() ? Peer : QStringLiteral("%1 (%2)").arg(Action.User, Peer);
+    if (!FAlarms)
+        return TFrameSource::Act(Action, Peer);
+    if (Action.All) {
+        FAlarms->AcknowledgeAll(User);
+        return {};
+    }
+    if (!FAlarms->Has(Action.Id))
+        return {404, QStringLiteral("Нет аварии «%1».").arg(Action.Id.left(100))};
+    if (!Action.Shelve) {
+        FAlarms->Acknowledge(Action.Id, User);  // one already acknowledged stays so
+        return {};
+    }
+    QString Error;
+    if (!FAlarms->Shelve(Action.Id, Action.Minutes, Action.Reason, User, Error))
+        return {400, Error};
+    return {};
 }

@@ -11,16 +11,18 @@ class TPanelDriver;
 // and the alarms listed and shelved (always a list, empty with no board).
 class TPanelFrameSource : public TFrameSource {
 public:
-    TPanelFrameSource(const TPanel& Panel, const TPanelDriver& Driver, const TAlarmBoard* Alarms = nullptr)
+    TPanelFrameSource(const TPanel& Panel, const TPanelDriver& Driver, TAlarmBoard* Alarms = nullptr)
         : FPanel(Panel),
           FDriver(Driver),
           FAlarms(Alarms)
     {}
     QImage Frame() const override;
     QByteArray StateJson() const override;
+    // The journal names the user the request claims beside Peer: a name is only a claim.
+    TActReply Act(const TAlarmAction& Action, const QString& Peer) const override;
 
 private:
     const TPanel& FPanel;
     const TPanelDriver& FDriver;
-    const TAlarmBoard* FAlarms;
+    TAlarmBoard* FAlarms;
 };

@@ -95,10 +95,32 @@ bool SameSecret(QByteArrayView A, QByteArrayView B)
     return Diff == 0;
 }
 
+std::optional<TRouteResult> CheckAckKey(const THttpRequest& Request, QByteArrayView AckKey)
+{
+    if (AckKey.isEmpty())
+        return Refuse(403, QStringLiteral("Нет доступа: квитирование не настроено (у панели нет ключа квитирования), "
+                                          "страница только показывает аварии."));
+    if (!SameOrigin(Request))
+        return Refuse(403, QStringLiteral("Нет доступа: запрос со страницы другого сайта (%1).")
+                               .arg(QString::fromLatin1(Request.Origin.left(100))));
+    if (Request.AckKey.isEmpty())
+        return Refuse(401, QStringLiteral("Нет доступа: нужен ключ квитирования — заголовок «X-Ack-Key: КЛЮЧ»."));
+    if (!SameSecret(Request.AckKey, AckKey))
+        return Refuse(401, QStringLiteral("Нет доступа: ключ квитирования не подходит."));
+    return std::nullopt;
+}
+
 TRouteResult RouteRequest(const THttpRequest& Request, QByteArrayView Token)
 {
     if (auto Refused = CheckAccess(Request, Token))
         return *Refused;
+    const bool Act = Request.Path == "/ack" || Request.Path == "/shelve";
+    if (Act != (Request.Method == THttpMethod::Post))
+        return Refuse(405,
+                      Act ? QStringLiteral("Метод: «%1» принимает только POST.").arg(QString::fromLatin1(Request.Path))
+                          : QStringLiteral("Метод: POST принимают только «/ack» и «/shelve»."));
+    if (Act)
+        return {Request.Path == "/ack" ? TWebRoute::Ack : TWebRoute::Shelve, 200, {}};
     if (Request.Path == "/") {
         if (!Request.WebSocketUpgrade)
             return {TWebRoute::Page, 200, {}};
@@ -111,6 +133,7 @@ TRouteResult RouteRequest(const THttpRequest& Request, QByteArrayView Token)
         return {TWebRoute::Snapshot, 200, {}};
     if (Request.Path == "/state.json")
         return {TWebRoute::State, 200, {}};
-    return Refuse(404, QStringLiteral("Нет такого адреса: «%1». Есть «/», «/snapshot.png» и «/state.json».")
-                           .arg(QString::fromLatin1(Request.Path.left(100))));
+    return Refuse(
+        404, QStringLiteral("Нет такого адреса: «%1». Есть «/», «/snapshot.png», «/state.json», «/ack» и «/shelve».")
+                 .arg(QString::fromLatin1(Request.Path.left(100))));
 }

@@ -11,6 +11,7 @@ struct TWebViewOptions {
     QHostAddress Address = QHostAddress(QHostAddress::LocalHost);
     quint16 Port = 0;                                  // 0: any free port (the tests)
     QByteArray Token;                                  // empty: none asked, loopback only
+    QByteArray AckKey;                                 // empty: no acknowledging from a page
     int MaxConnections = 64;                           // HTTP requests being read or answered at once
     int MaxPages = 64;                                 // live pages (WebSockets) at once
     std::chrono::milliseconds RequestTimeout{10'000};  // to send a request head, or to take a reply

@@ -5,6 +5,7 @@
 #include "viewer/HttpReply.h"
 #include "viewer/PageUpdates.h"
 #include "viewer/RectMessage.h"
+#include "viewer/AlarmAction.h"
 #include "viewer/WebRoutes.h"
 
 #include <QFile>
@@ -151,6 +152,8 @@ void TWebViewServer::Answer(THttpConnection& Connection, const THttpRequest& Req
     case TWebRoute::State:
         Connection.Reply(ReplyBytes(Ok("application/json; charset=utf-8", FSource.StateJson()), Head));
         return;
+    case TWebRoute::Ack:
+    case TWebRoute::Shelve: Connection.Reply(ActReply(Connection, Request, Route.Route == TWebRoute::Shelve)); return;
     case TWebRoute::WebSocket:
         if (FPages->Count() >= FOptions.MaxPages) {
             Connection.Reply(ReplyBytes(
@@ -160,6 +163,20 @@ void TWebViewServer::Answer(THttpConnection& Connection, const THttpRequest& Req
         FWebSockets->handleConnection(&Connection.HandOver());
         return;
     }
+}
+
+QByteArray TWebViewServer::ActReply(const THttpConnection& Connection, const THttpRequest& Request, bool Shelve)
+{
+    if (const auto Refused = CheckAckKey(Request, FOptions.AckKey))
+        return ReplyBytes(RefusalReply(Refused->Status, Refused->Reason), false);
+    QString Reason;
+    const std::optional<TAlarmAction> Action = ParseAlarmAction(Shelve, Request.Body, Reason);
+    if (!Action)
+        return ReplyBytes(RefusalReply(400, Reason), false);
+    const TActReply Done = FSource.Act(*Action, QStringLiteral("браузер %1").arg(Connection.PeerAddress()));
+    if (Done.Status != 200)
+        return ReplyBytes(RefusalReply(Done.Status, Done.Reason), false);
+    return ReplyBytes(Ok("application/json; charset=utf-8", "{\"ok\":true}"), false);
 }
 
 QByteArray TWebViewServer::Snapshot()

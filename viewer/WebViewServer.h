@@ -49,6 +49,7 @@ private:
     void Accept();
     void Answer(THttpConnection& Connection, const THttpRequest& Request);
     QByteArray Snapshot();
+    QByteArray ActReply(const THttpConnection& Connection, const THttpRequest& Request, bool Shelve);
 
     const TFrameSource& FSource;
     TWebViewOptions FOptions;

@@ -1,6 +1,7 @@
 // The panel's operations one at a time: ids, order, values, the blink, change reports, the base.
 #include "PanelTestSupport.h"
 #include "ScopeTestSupport.h"
+#include "panel/PanelFromDesign.h"
 #include "support/Pixels.h"
 
 #include <QCoreApplication>
@@ -364,3 +365,30 @@ TEST_F(PanelTest, ARedrawWipesWhatWasDrawnBehindThePanelsBack)
     Panel->Redraw();
     EXPECT_TRUE(Picture() == Composed);
 }
+
+namespace {
+
+TEST_F(PanelTest, ADesignGoesOnInPaintingOrderAndARefusedIndicatorIsNamedWhileTheRestGoOn)
+{
+    std::vector<TIndicatorDesign> Designs(4);
+    const char* Ids[] = {"a", "b", "a", "c"};  // the second a is taken
+    for (std::size_t I = 0; I < Designs.size(); ++I) {
+        Designs[I].Id = QString::fromLatin1(Ids[I]);
+        Designs[I].Kind = skLine;
+        Designs[I].Left = 10 + int(I) * 20;
+        Designs[I].Top = 10 + int(I) * 30;
+    }
+    Designs[1].Source = TSourceDesign{QStringLiteral("t/b"), QString(), 0};
+    QString Error;
+    EXPECT_FALSE(PanelFromDesign(Designs, *Panel, Error, QStringLiteral("d.scope")));
+    EXPECT_EQ(Error, QStringLiteral("Проект «d.scope»: индикатор «a» не создан."));
+    ASSERT_EQ(Panel->Count(), 3);
+    EXPECT_EQ(Panel->IdAt(0), QStringLiteral("a"));
+    EXPECT_EQ(Panel->IdAt(2), QStringLiteral("c"));
+    EXPECT_EQ(Panel->At(0).Left(), 10);
+    EXPECT_EQ(Panel->Source(QStringLiteral("b")), Designs[1].Source);
+    EXPECT_EQ(Panel->At(2).Top(), 100);
+    EXPECT_EQ(Panel->At(2).Kind(), skLine);
+}
+
+}  // namespace

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"Http10WithoutHost", "GET / HTTP/1.0\r\n\r\n", THttpParse::Complete, 0},
         TParseCase{"NotYetEnded", "GET / HTTP/1.1\r\n" + Host, THttpParse::Incomplete, 0},
         TParseCase{"Nothing", "", THttpParse::Incomplete, 0},
-        TParseCase{"Post", "POST / HTTP/1.1\r\n" + Host + "\r\n", THttpParse::Refused, 405},
+        TParseCase{"Put", "PUT / HTTP/1.1\r\n" + Host + "\r\n", THttpParse::Refused, 405},
         TParseCase{"LowerCaseMethod", "get / HTTP/1.1\r\n" + Host + "\r\n", THttpParse::Refused, 405},
         TParseCase{"Http2", "GET / HTTP/2.0\r\n" + Host + "\r\n", THttpParse::Refused, 505},
         TParseCase{"NoVersion", "GET /\r\n" + Host + "\r\n", THttpParse::Refused, 400},

@@ -5,11 +5,13 @@
 #include "panel/Panel.h"
 #include "support/TestPictures.h"
 #include "viewer/PanelState.h"
+#include "WebProbe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,11 +107,12 @@ TEST_F(PanelAlarms, ThePanelsJournalOfAReplayIsTheChecks)
 {
     WriteRecording();
     const TOutcome Panel =
-        RunProgram(QStringLiteral(PANEL_PROGRAM), {Path("panel.scope"), "--headless", "--replay", Path("rec.csv"), "--speed",
-                                            "1000", "--alarm-log", Path("panel-alarms.csv")});
+        RunProgram(QStringLiteral(PANEL_PROGRAM), {Path("panel.scope"), "--headless", "--replay", Path("rec.csv"),
+                                                   "--speed", "1000", "--alarm-log", Path("panel-alarms.csv")});
     ASSERT_EQ(Panel.Status, 0) << Panel.Err.toStdString();
-    const TOutcome Check = RunProgram(QStringLiteral(CHECK_PROGRAM), {Path("panel.scope"), "--signal", "replay:" + Path("rec.csv"),
-                                                               "--alarm-log", Path("check-alarms.csv")});
+    const TOutcome Check =
+        RunProgram(QStringLiteral(CHECK_PROGRAM), {Path("panel.scope"), "--signal", "replay:" + Path("rec.csv"),
+                                                   "--alarm-log", Path("check-alarms.csv")});
     ASSERT_EQ(Check.Status, 0) << Check.Err.toStdString();
 
     const std::vector<TAlarmRow> Live = Journal(Path("panel-alarms.csv"));
@@ -127,7 +130,7 @@ TEST_F(PanelAlarms, ThePanelsJournalOfAReplayIsTheChecks)
 
     // A second run appends to the panel's journal; the check writes its own afresh.
     ASSERT_EQ(RunProgram(QStringLiteral(PANEL_PROGRAM), {Path("panel.scope"), "--headless", "--replay", Path("rec.csv"),
-                                                  "--speed", "1000", "--alarm-log", Path("panel-alarms.csv")})
+                                                         "--speed", "1000", "--alarm-log", Path("panel-alarms.csv")})
                   .Status,
               0);
     EXPECT_EQ(Journal(Path("panel-alarms.csv")).size(), 2 * Live.size());
@@ -149,7 +152,7 @@ TEST(PanelAlarmState, StateJsonAlwaysHasTheAlarms)
     Design.Indicators = {D};
     TAlarmBoard Board(AlarmPoints(Design));
 
-    const auto Alarms = [&](const TAlarmBoard* B) {
+    const auto Alarms = [&](TAlarmBoard* B) {
         const QJsonObject State = QJsonDocument::fromJson(TPanelFrameSource(Panel, Driver, B).StateJson()).object();
         EXPECT_TRUE(State.contains(QStringLiteral("indicators")));
         EXPECT_TRUE(State.value(QStringLiteral("alarms")).isArray());
@@ -184,6 +187,80 @@ TEST(PanelAlarmState, StateJsonAlwaysHasTheAlarms)
     EXPECT_EQ(List[0].toObject().value(QStringLiteral("zone")).toString(), QStringLiteral("alarm"));
     EXPECT_TRUE(List[0].toObject().value(QStringLiteral("value")).isNull());
     EXPECT_EQ(List[1].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("shelved"));
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray PostHead(const QByteArray& Path, const QByteArray& Body, const QByteArray& Extra)
+{
+    return "POST " + Path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Extra
+         + "Content-Length: " + QByteArray::number(Body.size()) + "\r\n\r\n" + Body;
+}
+
+TEST_F(PanelAlarms, BrowserAcknowledgesWithTheKeyAndTheJournalNamesWho)
+{
+    // "a" in alarm for its half second, "s" in error; the run stays up after the recording's end.
+    ASSERT_TRUE(
+        WriteBytes(Path("rec.csv"), "time_ms,indicator,value,quality\n0,a,90,good\n10,s,5,good\n600,a,90,good\n"));
+    quint16 Port = 0;
+    {
+        QTcpServer Free;  // a port free a moment ago
+        ASSERT_TRUE(Free.listen(QHostAddress::LocalHost, 0));
+        Port = Free.serverPort();
+    }
+    QProcess P;
+    P.start(QStringLiteral(PANEL_PROGRAM),
+            {Path("panel.scope"), "--headless", "--replay", Path("rec.csv"), "--duration", "60", "--http",
+             QString::number(Port), "--ack-key", "s3cret", "--alarm-log", Path("j.csv")});
+    QByteArray Out;
+    ASSERT_TRUE(WaitUntil([&] {
+        Out += P.readAllStandardOutput();
+        return Out.contains(QByteArray::number(Port));
+    })) << Out.toStdString()
+        << P.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(Path("j.csv")).contains(",a,raise,"); }));
+
+    const QByteArray Key = "X-Ack-Key: s3cret\r\n";
+    const struct {
+        const char* Name;
+        QByteArray Raw;
+        int Status;
+    } Cases[] = {
+        {"no key", PostHead("/ack", R"({"id":"a"})", {}), 401},
+        {"wrong key", PostHead("/ack", R"({"id":"a"})", "X-Ack-Key: s3crex\r\n"), 401},
+        {"another site", PostHead("/ack", R"({"id":"a"})", Key + "Origin: http://evil.example\r\n"), 403},
+        {"unknown id", PostHead("/ack", R"({"id":"zz"})", Key), 404},
+        {"malformed", PostHead("/ack", R"({"id":)", Key), 400},
+        {"too large", PostHead("/ack", QByteArray(5000, ' '), Key), 413},
+        {"bad shelving", PostHead("/shelve", R"({"id":"s","minutes":15,"reason":""})", Key), 400},
+        {"acknowledged", PostHead("/ack", R"({"id":"a","user":"=ив"})", Key), 200},
+        {"shelved", PostHead("/shelve", R"({"id":"s","minutes":15,"reason":"ремонт"})", Key), 200},
+    };
+    for (const auto& C : Cases) {
+        const THttpAnswer A = Exchange(Port, C.Raw);
+        EXPECT_EQ(A.Status, C.Status) << C.Name << ": " << A.Body.toStdString();
+    }
+    const THttpAnswer State = Exchange(Port, "GET /state.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_TRUE(State.Body.contains(R"("id":"a")")) << State.Body.toStdString();
+    EXPECT_TRUE(State.Body.contains(R"("state":"acked")")) << State.Body.toStdString();
+    EXPECT_TRUE(State.Body.contains(R"("state":"shelved")")) << State.Body.toStdString();
+    P.terminate();
+    ASSERT_TRUE(P.waitForFinished(20000));
+
+    QString Error;
+    const auto Read = ReadAlarmJournal(Path("j.csv"), Error);
+    ASSERT_TRUE(Read) << Error.toStdString();
+    QStringList Events;
+    for (const TAlarmRow& R : Read->Rows)
+        Events
+            << QStringLiteral("%1:%2:%3:%4").arg(R.Indicator, QLatin1String(AlarmEventToken(R.Event)), R.User, R.Note);
+    EXPECT_EQ(
+        Events,
+        (QStringList{"s:raise::", "a:raise::", "a:ack:=ив (браузер 127.0.0.1):", "s:shelve:браузер 127.0.0.1:ремонт"}));
+    // In the file the claimed name that looks like a formula is guarded.
+    EXPECT_TRUE(ReadBytes(Path("j.csv")).contains(",'=ив (браузер 127.0.0.1),"));
 }
 
 }  // namespace
