@@ -24,9 +24,9 @@ bool KnownKeys(const QJsonObject& Object, bool Shelve)
 {
     for (auto It = Object.begin(); It != Object.end(); ++It) {
         const QString& K = It.key();
-        const bool Known = K == QLatin1String("id") || K == QLatin1String("user")
-                        || (Shelve ? K == QLatin1String("minutes") || K == QLatin1String("reason")
-                                   : K == QLatin1String("all"));
+        const bool Known =
+            K == QLatin1String("id") || K == QLatin1String("user")
+            || (Shelve ? K == QLatin1String("minutes") || K == QLatin1String("reason") : K == QLatin1String("all"));
         if (!Known)
             return false;
     }
@@ -61,7 +61,8 @@ std::optional<TAlarmAction> ParseAlarmAction(bool Shelve, QByteArrayView Body, Q
         return A;
     }
     if (!Id.isString() || Id.toString().isEmpty() || !All.isUndefined())
-        return Bad(Reason, Shelve ? QStringLiteral("нужна строка id") : QStringLiteral("нужно {\"id\": ID} или {\"all\": true}"));
+        return Bad(Reason, Shelve ? QStringLiteral("нужна строка id")
+                                  : QStringLiteral("нужно {\"id\": ID} или {\"all\": true}"));
     A.Id = Id.toString();
     if (!Shelve)
         return A;
