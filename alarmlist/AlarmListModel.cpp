@@ -8,10 +8,7 @@
 
 #include <algorithm>
 
-TAlarmListModel::TAlarmListModel(bool Shelved, QObject* Parent)
-    : QAbstractTableModel(Parent),
-      FShelved(Shelved)
-{}
+TAlarmListModel::TAlarmListModel(bool Shelved, QObject* Parent) : QAbstractTableModel(Parent), FShelved(Shelved) {}
 
 void TAlarmListModel::SetAlarms(std::vector<TAlarm> Alarms)
 {

@@ -15,9 +15,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-TAlarmPane::TAlarmPane(QWidget* Parent)
-    : QWidget(Parent),
-      FUser(RunningUser())
+TAlarmPane::TAlarmPane(QWidget* Parent) : QWidget(Parent), FUser(RunningUser())
 {
     FListed = new TAlarmListModel(false, this);
     FShelved = new TAlarmListModel(true, this);

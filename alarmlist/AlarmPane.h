@@ -22,6 +22,7 @@ public:
 
     // The board the list shows; null: none (an empty list). It must outlive its use here.
     void SetBoard(TAlarmBoard* Board);
+    TAlarmBoard* Board() const { return FBoard; }
     void SetPrompt(TPrompt* Prompt) { FPrompt = Prompt; }
     // Reads the board's alarms anew.
     void Refresh();

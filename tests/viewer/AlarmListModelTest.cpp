@@ -90,13 +90,13 @@ TEST(AlarmListModel, CellsReadInRussianWithUnitsAndTheLocalTime)
 TEST(AlarmListModel, ASelectedRowFollowsItsAlarmWhenTheOrderChanges)
 {
     TAlarmListModel Model(false);
-    Model.SetAlarms({Make("a", TAlarmState::Active, TFedZone::Alarm, 2000),
-                     Make("b", TAlarmState::Active, TFedZone::Alarm, 1000)});
+    Model.SetAlarms(
+        {Make("a", TAlarmState::Active, TFedZone::Alarm, 2000), Make("b", TAlarmState::Active, TFedZone::Alarm, 1000)});
     const QPersistentModelIndex Selected(Model.index(1, 0));
     ASSERT_EQ(Model.Rows()[1].Id, QStringLiteral("b"));
     // a acknowledged: it goes below b, and the selection stays on b.
-    Model.SetAlarms({Make("a", TAlarmState::Acked, TFedZone::Alarm, 2000),
-                     Make("b", TAlarmState::Active, TFedZone::Alarm, 1000)});
+    Model.SetAlarms(
+        {Make("a", TAlarmState::Acked, TFedZone::Alarm, 2000), Make("b", TAlarmState::Active, TFedZone::Alarm, 1000)});
     EXPECT_EQ(Ids(Model), (QStringList{"b", "a"}));
     EXPECT_EQ(Selected.row(), 0);
     // b gone: so is the selection.

@@ -117,14 +117,16 @@ protected:
 TEST_F(AlarmWindowTest, ANewAlarmShowsTheListBlinksAndSpaceAcknowledgesItInTheUsersName)
 {
     EXPECT_FALSE(W->AlarmListShown());
-    EXPECT_TRUE(W->StatusText().contains(QStringLiteral("Аварий: 0, не квитировано: 0"))) << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusText().contains(QStringLiteral("Аварий: 0, не квитировано: 0")))
+        << W->StatusText().toStdString();
 
     Feed("p1", 90, TFedZone::Alarm);
     Feed("p2", 60, TFedZone::Warning);
     EXPECT_TRUE(W->AlarmListShown());
     EXPECT_EQ(ListedIds(), (QStringList{"p1", "p2"}));  // high before low
     EXPECT_EQ(Marks(), (QStringList{"p1:blinks", "p2:blinks"}));
-    EXPECT_TRUE(W->StatusText().contains(QStringLiteral("Аварий: 2, не квитировано: 2"))) << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusText().contains(QStringLiteral("Аварий: 2, не квитировано: 2")))
+        << W->StatusText().toStdString();
     // The frames are the window's own: the panel's picture has none of them.
     EXPECT_EQ(W->Run()->Panel()->Image().Picture().Image(), W->View().Image()->Picture().Image());
 
@@ -149,7 +151,8 @@ TEST_F(AlarmWindowTest, ANewAlarmShowsTheListBlinksAndSpaceAcknowledgesItInTheUs
     EXPECT_EQ(Rows.back().User, TAlarmPane::RunningUser());
     EXPECT_FALSE(Rows.back().User.isEmpty());
     EXPECT_EQ(Marks(), (QStringList{"p1:blinks", "p2:steady"}));
-    EXPECT_TRUE(W->StatusText().contains(QStringLiteral("Аварий: 2, не квитировано: 1"))) << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusText().contains(QStringLiteral("Аварий: 2, не квитировано: 1")))
+        << W->StatusText().toStdString();
 
     Press(QKeySequence(Qt::Key_F9));
     EXPECT_FALSE(W->AlarmListShown());
@@ -175,7 +178,8 @@ TEST_F(AlarmWindowTest, AClickOnAnIndicatorSelectsItsRowAndAcknowledgeAllClearsT
     QCoreApplication::processEvents();
     EXPECT_EQ(ListedIds(), QStringList{"p2"});  // the returned one left the list
     EXPECT_EQ(Marks(), QStringList{"p2:steady"});
-    EXPECT_TRUE(W->StatusText().contains(QStringLiteral("Аварий: 1, не квитировано: 0"))) << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusText().contains(QStringLiteral("Аварий: 1, не квитировано: 0")))
+        << W->StatusText().toStdString();
 }
 
 TEST_F(AlarmWindowTest, ShelvingAsksForTimeAndReasonListsApartAndReturnsByHand)

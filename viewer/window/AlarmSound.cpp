@@ -68,10 +68,7 @@ TAlarmTone AlarmToneFor(const TAlarmCounts& Counts, bool Muted)
     return *Counts.Sounding == TAlarmPriority::High ? TAlarmTone::High : TAlarmTone::Low;
 }
 
-TAlarmSound::TAlarmSound(bool Enabled, QObject* Parent)
-    : QObject(Parent),
-      FEnabled(Enabled)
-{}
+TAlarmSound::TAlarmSound(bool Enabled, QObject* Parent) : QObject(Parent), FEnabled(Enabled) {}
 
 TAlarmSound::~TAlarmSound()
 {
