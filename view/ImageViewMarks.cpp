@@ -7,10 +7,18 @@
 
 namespace {
 
-// Screen pixels outside the rectangle: a dark line, the colour three wide, a dark line, then the
-// rectangle; one more for the outer line's antialiasing-free rounding.
+// Screen pixels outside the rectangle: a dark line, the colour three wide, a dark line.
 constexpr int Width = 3;
-constexpr int Out = Width + 3;
+constexpr int Out = Width + 2;
+
+// A band Thick pixels wide just inside R.
+void Ring(QPainter& Painter, const QRect& R, int Thick, const QColor& Color)
+{
+    Painter.fillRect(QRect(R.left(), R.top(), R.width(), Thick), Color);
+    Painter.fillRect(QRect(R.left(), R.bottom() - Thick + 1, R.width(), Thick), Color);
+    Painter.fillRect(QRect(R.left(), R.top() + Thick, Thick, R.height() - 2 * Thick), Color);
+    Painter.fillRect(QRect(R.right() - Thick + 1, R.top() + Thick, Thick, R.height() - 2 * Thick), Color);
+}
 
 }  // namespace
 
@@ -46,8 +54,6 @@ void TImageView::PaintMarks(QPainter& Painter, const QRect& Area) const
 {
     if (FMarks.isEmpty())
         return;
-    Painter.save();
-    Painter.setBrush(Qt::NoBrush);
     for (const TMark& M : FMarks) {
         if (M.Blinks && !FMarkPhase)
             continue;
@@ -55,13 +61,8 @@ void TImageView::PaintMarks(QPainter& Painter, const QRect& Area) const
         if (!Outer.intersects(Area))
             continue;
         // The colour between two dark lines: seen on any picture.
-        const QRect Frame = Outer.adjusted(1, 1, -2, -2);  // a 1 pixel pen covers one more
-        Painter.setPen(QPen(Qt::black, 1));
-        Painter.drawRect(Frame);
-        Painter.drawRect(Frame.adjusted(Width + 1, Width + 1, -Width - 1, -Width - 1));
-        Painter.setPen(QPen(M.Color, Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        const int Mid = 1 + Width / 2;
-        Painter.drawRect(Frame.adjusted(Mid, Mid, -Mid, -Mid));
+        Ring(Painter, Outer, 1, Qt::black);
+        Ring(Painter, Outer.adjusted(1, 1, -1, -1), Width, M.Color);
+        Ring(Painter, Outer.adjusted(Width + 1, Width + 1, -Width - 1, -Width - 1), 1, Qt::black);
     }
-    Painter.restore();
 }

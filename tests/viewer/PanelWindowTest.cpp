@@ -11,6 +11,8 @@
 #include "view/ImageView.h"
 #include "view/ZoomMath.h"
 #include "viewer/PanelRun.h"
+#include "alarmlist/AlarmListModel.h"
+#include "alarmlist/AlarmPane.h"
 #include "viewer/window/PanelWindow.h"
 
 #include <QAbstractScrollArea>
@@ -22,6 +24,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -352,6 +355,51 @@ TEST_F(PanelWindowTest, MouseDragsOnlyThePictureNeverAnIndicator)
     EXPECT_EQ(V->value(), 20);
     EXPECT_EQ(QPoint(P1.Left(), P1.Top()), Place);
     EXPECT_EQ(Shown(*W), Before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelWindowTest, AnAlarmShowsTheListAndTheCountsAndAClickPicksItsRow)
+{
+    ASSERT_TRUE(WriteBytes(Path("rec.csv"), "time_ms,indicator,value,quality\n0,p1,90,good\n"));
+    Options.Replay = Path("rec.csv");
+    Options.Speed = 1000;
+    const auto W = Open(QSize(800, 500));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return W->StatusText().contains(QStringLiteral("Аварий: 1, не квитировано: 1")); }, 10000))
+        << W->StatusText().toStdString();
+    EXPECT_TRUE(W->AlarmListShown());
+    ASSERT_EQ(W->AlarmPane().Listed().rowCount(), 1);
+    W->AlarmPane().ListedView().clearSelection();
+
+    // A click (no drag) on p1 selects its row.
+    const TRect B = W->Run()->Panel()->Find(QStringLiteral("p1"))->BoundsRect();
+    const QPoint Centre((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+    std::optional<QPoint> On;
+    for (int Y = 0; Y < W->View().height() && !On; Y += 2)
+        for (int X = 0; X < W->View().width() && !On; X += 2)
+            if ((W->View().PictureAt(QPointF(X, Y)) - Centre).manhattanLength() <= 4)
+                On = QPoint(X, Y);
+    ASSERT_TRUE(On.has_value());
+    QTest::mouseClick(&W->View(), Qt::LeftButton, {}, *On);
+    EXPECT_EQ(W->AlarmPane().SelectedId(), QStringLiteral("p1"));
+
+    // Acknowledged, its frame is steady: drawn over the view, never into the composed picture.
+    const QImage Composed = W->Run()->Panel()->Image().Picture().Image().copy();
+    W->AlarmPane().AcknowledgeSelected();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->StatusText().contains(QStringLiteral("не квитировано: 0")); }, 5000));
+    QTest::qWait(300);
+    const QRect Frame = ScreenRectOf(B, W->View().Zoom());
+    const QImage Grabbed = W->View().grab().toImage();
+    // Above the indicator: its left side lies under the view's focus frame at this zoom.
+    EXPECT_EQ(QColor(Grabbed.pixel(Frame.center().x(), Frame.top() - 2)), QColor(230, 0, 0));
+    EXPECT_EQ(W->Run()->Panel()->Image().Picture().Image(), Composed);
+    EXPECT_NE(QColor(Composed.pixel(B.Left - 1, (B.Top + B.Bottom) / 2)), QColor(230, 0, 0));
+
+    Press(*W, QKeySequence(Qt::Key_F9));
+    EXPECT_FALSE(W->AlarmListShown());
 }
 
 }  // namespace
