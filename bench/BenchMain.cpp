@@ -209,6 +209,7 @@ int main(int argc, char** argv)
         RegisterFigureRuns();
         RegisterLiveBenchmarks();
         RegisterLiveFloodBenchmark();
+        RegisterAlarmFloodBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "benchmark failed: %s\n", Error.what());
