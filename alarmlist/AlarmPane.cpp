@@ -1,7 +1,7 @@
 #include "alarmlist/AlarmPane.h"
 
 #include "alarms/AlarmBoard.h"
-#include "imaging/Prompt.h"
+#include "prompts/Prompt.h"
 #include "alarmlist/AlarmListModel.h"
 
 #include <QHBoxLayout>

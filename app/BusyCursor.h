@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Prompt.h"
+#include "prompts/Prompt.h"
 
 // The wait cursor while a load or save runs, put back on every way out of the scope.
 class TBusyCursor {

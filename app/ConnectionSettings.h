@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Prompt.h"
+#include "prompts/Prompt.h"
 
 // The connection the user last made, kept in the user's settings: the address, the user, the CA
 // file and whether the password is remembered (in the secret store). Never the password.

@@ -1,3 +1,3 @@
 #pragma once
-// The picture view moved to view/, where other programs link it without the workbench.
-#include "view/ImageView.h"
+// The picture view moved to pictureview/, where other programs link it without the workbench.
+#include "pictureview/ImageView.h"

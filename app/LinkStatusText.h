@@ -1,7 +1,7 @@
 #pragma once
 
 #include "live/LinkStatus.h"
-#include "live/MqttUrl.h"
+#include "live/mqtt/MqttUrl.h"
 
 #include <QString>
 

@@ -7,10 +7,10 @@
 #include "app/ScopeHandle.h"
 #include "app/SourceEdit.h"
 #include "design/DesignFile.h"
-#include "imaging/Prompt.h"
+#include "prompts/Prompt.h"
 #include "panel/Panel.h"
 #include "scopes/CustomScope01.h"
-#include "view/ImageView.h"
+#include "pictureview/ImageView.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The workbench program: one window until the user closes it.
 #include "app/AppIcon.h"
 #include "app/Main.h"
-#include "view/QuitAfterFirstPaint.h"
+#include "pictureview/QuitAfterFirstPaint.h"
 #include "app/Translations.h"
 #include "codecs/SystemReason.h"
 #include "graphics/Fonts.h"
-#include "imaging/WidgetPrompt.h"
+#include "prompts/WidgetPrompt.h"
 #include "design/ScopeFromDesign.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "app/Numbers.h"
 #include "graphics/TrimBlanks.h"
 #include "live/LiveBinding.h"
-#include "live/PayloadValue.h"
+#include "live/payload/PayloadValue.h"
 
 namespace {
 

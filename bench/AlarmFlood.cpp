@@ -11,9 +11,9 @@
 #include "bench/LiveRig.h"
 #include "design/DesignFile.h"
 #include "live/LiveClock.h"
-#include "view/ImageView.h"
-#include "viewer/PanelRun.h"
-#include "viewer/window/PanelWindow.h"
+#include "pictureview/ImageView.h"
+#include "operator/OperatorRun.h"
+#include "operator/window/PanelWindow.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -139,7 +139,8 @@ void BM_AlarmFlood(benchmark::State& State)
     const int Count = Options().Quick ? 200 : 1000;
     QTemporaryDir Dir;
     const QString File = Dir.filePath(QStringLiteral("flood.scope"));
-    const std::vector<TAlarmPoint> Points = WriteFloodDesign(File, Count) ? FloodPoints(File) : std::vector<TAlarmPoint>();
+    const std::vector<TAlarmPoint> Points =
+        WriteFloodDesign(File, Count) ? FloodPoints(File) : std::vector<TAlarmPoint>();
     if (int(Points.size()) != Count) {
         State.SkipWithError("the flood's design was not written");
         return;

@@ -1,6 +1,6 @@
 // The start-up figure's reference: a bare Qt program that shows an empty window of the given size
 // and quits once it has first been painted. Usage: bench_bare_window WIDTH HEIGHT
-#include "view/QuitAfterFirstPaint.h"
+#include "pictureview/QuitAfterFirstPaint.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -7,8 +7,8 @@
 
 #include "support/MosquittoBroker.h"
 #include "support/TestPublisher.h"
-#include "viewer/PanelRun.h"
-#include "viewer/WebViewServer.h"
+#include "operator/OperatorRun.h"
+#include "operator/web/WebViewServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

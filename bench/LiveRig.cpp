@@ -5,7 +5,7 @@
 #include "bench/LiveStream.h"
 #include "graphics/TImage.h"
 #include "live/LiveValues.h"
-#include "live/MqttLink.h"
+#include "live/mqtt/MqttLink.h"
 #include "live/PanelDriver.h"
 #include "panel/Panel.h"
 #include "support/MosquittoBroker.h"

@@ -5,7 +5,7 @@
 #include "bench/BenchCommon.h"
 
 #include "scopes/RingScope03.h"
-#include "view/ImageView.h"
+#include "pictureview/ImageView.h"
 
 #include <QApplication>
 #include <QPaintEvent>

@@ -3,7 +3,7 @@
 #include "alarms/AlarmBoard.h"
 #include "alarms/AlarmJournal.h"
 #include "check/CheckOptions.h"
-#include "live/RecordingFormat.h"
+#include "live/recording/RecordingFormat.h"
 #include "panel/Panel.h"
 
 #include <QTextStream>

@@ -7,11 +7,11 @@
 #include "check/CheckTargets.h"
 #include "check/ContactSheet.h"
 #include "check/FrameSelection.h"
-#include "check/PanelRun.h"
+#include "check/PanelTicks.h"
 #include "codecs/PictureLoad.h"
 #include "check/TimelineWriter.h"
 #include "design/ScopeFromDesign.h"
-#include "live/RecordingReader.h"
+#include "live/recording/RecordingReader.h"
 #include "panel/PanelFromDesign.h"
 
 #include <algorithm>

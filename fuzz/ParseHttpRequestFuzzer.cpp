@@ -4,9 +4,9 @@
 // within the bound whose path is plain visible ASCII, with a body only for a POST and within its
 // bound; a complete request reads the same alone and with anything after it; a route goes to one
 // of the served paths or is refused; a body is an act or refused with a reason. Anything else aborts.
-#include "viewer/AlarmAction.h"
-#include "viewer/HttpRequest.h"
-#include "viewer/WebRoutes.h"
+#include "operator/web/AlarmAction.h"
+#include "operator/web/HttpRequest.h"
+#include "operator/web/WebRoutes.h"
 
 #include <QByteArray>
 #include <QString>

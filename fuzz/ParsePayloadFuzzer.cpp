@@ -2,7 +2,7 @@
 // JSON Pointer (else the field is empty and the whole input is the payload). Every input must give
 // a finite number or a fault, the same one each time, and a JSON payload must read the same when
 // it is wrapped one level deeper. Anything else aborts.
-#include "live/PayloadValue.h"
+#include "live/payload/PayloadValue.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "codecs/BmpFile.h"
 #include "codecs/JpegFile.h"
 #include "codecs/PictureReader.h"
-#include "imaging/Prompt.h"
-#include "imaging/WidgetPrompt.h"
+#include "prompts/Prompt.h"
+#include "prompts/WidgetPrompt.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "live/FedZone.h"
 #include "live/LiveClock.h"
-#include "live/ReplaySource.h"
+#include "live/recording/ReplaySource.h"
 #include "live/SourceKinds.h"
 #include "panel/Panel.h"
 

@@ -19,7 +19,7 @@
 #include "live/FeedListener.h"
 #include "live/FeedOptions.h"
 #include "live/PanelDriver.h"
-#include "live/RecordingWriter.h"
+#include "live/recording/RecordingWriter.h"
 #include "live/ValueSource.h"
 
 #include <QHash>

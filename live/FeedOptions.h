@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live/MqttOptions.h"
+#include "live/mqtt/MqttOptions.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "live/LiveBinding.h"
 
-#include "live/PayloadValue.h"
+#include "live/payload/PayloadValue.h"
 
 #include <QSet>
 

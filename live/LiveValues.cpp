@@ -1,7 +1,7 @@
 #include "live/LiveValues.h"
 
 #include "live/LiveClock.h"
-#include "live/PayloadValue.h"
+#include "live/payload/PayloadValue.h"
 
 #include <QSet>
 

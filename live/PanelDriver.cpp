@@ -1,6 +1,6 @@
 #include "live/PanelDriver.h"
 
-#include "live/RecordingWriter.h"
+#include "live/recording/RecordingWriter.h"
 #include "panel/Panel.h"
 
 TPanelDriver::TPanelDriver(TPanel& Panel, int IntervalMs) : FPanel(Panel), FThrottle(IntervalMs)

@@ -1,6 +1,6 @@
 #include "live/SourceKinds.h"
 
-#include "live/MqttSource.h"
+#include "live/mqtt/MqttSource.h"
 
 const std::vector<TSourceKind>& SourceKinds()
 {

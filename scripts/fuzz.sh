@@ -59,7 +59,7 @@ for kind in ${FUZZ_KINDS:-jpeg bmp design splice http payload}; do
     seeds=("$build/seeds/$kind")
     max_len=16384
     # The regression files join the seeds: each once took the loaders down.
-    if compgen -G "tests/imaging/regressions/*" > /dev/null; then seeds+=(tests/imaging/regressions); fi
+    if compgen -G "tests/codecs/regressions/*" > /dev/null; then seeds+=(tests/codecs/regressions); fi
   fi
   echo "fuzz_$kind: ${seconds} s"
   if ! "$build/fuzz/fuzz_$kind" "$corpus" "${seeds[@]}" \

@@ -36,7 +36,7 @@ for attempt in $(seq 1 20); do
 done
 [ -n "$port" ] || { echo "live-smoke: mosquitto did not start (attempts: $attempt)"; cat "$work/broker.log"; exit 1; }
 
-QT_QPA_PLATFORM=offscreen "$BUILD_DIR/viewer/scopebench-panel" examples/panel/boiler.scope --headless \
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/operator/scopebench-panel" examples/panel/boiler.scope --headless \
   --mqtt "mqtt://127.0.0.1:$port" --duration 5 --record "$work/boiler.csv" --snapshot "$work/boiler.png" &
 panel=$!
 for i in $(seq 1 10); do

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 out=docs/operator
 design=examples/panel/boiler.scope
-panel="$BUILD/viewer/scopebench-panel"
+panel="$BUILD/operator/scopebench-panel"
 scripts/deps.sh x11-utils
 [ -x "$panel" ] || cmake --build "$BUILD" -j2 --target scopebench-panel
 

@@ -32,8 +32,8 @@ if [ "$RUN_SECONDS" -ge 600 ]; then WARMUP=60 GROWTH=5 FLOODED=(); else WARMUP=2
 scripts/deps.sh
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS" --target scopebench-panel scopebench-soak > /dev/null
-soak="$BUILD_DIR/tools/soak/scopebench-soak"
-panel_program="$BUILD_DIR/viewer/scopebench-panel"
+soak="$BUILD_DIR/tests/soak/scopebench-soak"
+panel_program="$BUILD_DIR/operator/scopebench-panel"
 
 work="$BUILD_DIR/soak-live"
 rm -rf "$work"
@@ -99,7 +99,7 @@ grep -q '^ready' "$work/proxy.log" || fail "посредник не запуст
 
 http_port=$(free_port)
 base=$(now_ms)
-QT_QPA_PLATFORM=offscreen "$panel_program" tools/soak/soak.scope --headless --mqtt "mqtt://127.0.0.1:$proxy_port" \
+QT_QPA_PLATFORM=offscreen "$panel_program" tests/soak/soak.scope --headless --mqtt "mqtt://127.0.0.1:$proxy_port" \
   --keepalive "$KEEPALIVE" --duration $((RUN_SECONDS + 60)) --record "$work/recording.csv" \
   --http "127.0.0.1:$http_port" > "$work/panel.log" 2>&1 &
 panel=$!

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # clang-tidy with the checks of .clang-tidy over the project's own sources: every .cpp file the
-# build compiles, outside tests/ and the build trees, and the headers they include from here.
+# build compiles, outside tests/ (but for the soak harness in tests/soak/) and the build trees, and
+# the headers they include from here.
 # Fails on any warning. Needs a configured build tree for its compile_commands.json (configures
 # BUILD when it has none). Usage: scripts/tidy.sh   (BUILD=build, JOBS=2 unless set)
 set -euo pipefail
@@ -15,13 +16,14 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 
 mapfile -t files < <(grep -o '"file": "[^"]*\.cpp"' "$build/compile_commands.json" | sed 's/^"file": "//; s/"$//' |
-  grep "^$root/" | grep -Ev "^$root/(tests|build[^/]*)/" | sort -u)
+  grep "^$root/" | grep -Ev "^$root/build[^/]*/" | awk -v t="$root/tests/" -v s="$root/tests/soak/" \
+  'index($0, t) != 1 || index($0, s) == 1' | sort -u)
 if [ ${#files[@]} -eq 0 ]; then
   echo "tidy: no sources of the project in $build/compile_commands.json" >&2
   exit 1
 fi
 # The folders those sources sit in; their headers are checked too, the tests' and Qt's are not.
-dirs=$(printf '%s\n' "${files[@]}" | sed "s|^$root/||; s|/.*||" | sort -u | paste -sd '|')
+dirs=$(printf '%s\n' "${files[@]}" | sed "s|^$root/\(tests/[^/]*\)/.*|\1|; t; s|^$root/||; s|/.*||" | sort -u | paste -sd '|')
 
 out=$(mktemp)
 err=$(mktemp)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live/MqttUrl.h"
+#include "live/mqtt/MqttUrl.h"
 
 #include <QString>
 

@@ -13,7 +13,7 @@
 #include "app/SourceFields.h"
 #include "app/StatusBar.h"
 #include "live/LiveWait.h"
-#include "live/RecordingReader.h"
+#include "live/recording/RecordingReader.h"
 #include "secrets/PasswordStore.h"
 #include "support/MosquittoBroker.h"
 #include "support/TestPublisher.h"

@@ -1,6 +1,6 @@
 // Qt's own texts in Russian, and the program's name on its message boxes.
 #include "app/Translations.h"
-#include "imaging/WidgetPrompt.h"
+#include "prompts/WidgetPrompt.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 #include "WorkbenchFixture.h"
 
 #include "app/StatusBar.h"
-#include "view/ZoomMath.h"
+#include "pictureview/ZoomMath.h"
 
 #include <QApplication>
 #include <QFile>

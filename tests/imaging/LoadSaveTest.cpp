@@ -1,6 +1,6 @@
 // The checks around loading and saving: names, extensions, existence, the replace question and
 // the save dialog.
-#include "PictureFilesFixture.h"
+#include "support/PictureFilesFixture.h"
 
 namespace {
 

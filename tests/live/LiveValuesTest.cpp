@@ -1,7 +1,7 @@
 #include "LiveWait.h"
 #include "live/LiveClock.h"
 #include "live/LiveValues.h"
-#include "live/PayloadValue.h"
+#include "live/payload/PayloadValue.h"
 
 #include <gtest/gtest.h>
 

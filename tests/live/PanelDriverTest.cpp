@@ -3,8 +3,8 @@
 #include "graphics/TImage.h"
 #include "live/LiveClock.h"
 #include "live/PanelDriver.h"
-#include "live/RecordingReader.h"
-#include "live/RecordingWriter.h"
+#include "live/recording/RecordingReader.h"
+#include "live/recording/RecordingWriter.h"
 #include "panel/Panel.h"
 #include "support/TestPictures.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Prompt.h"
+#include "prompts/Prompt.h"
 
 #include <QStringList>
 

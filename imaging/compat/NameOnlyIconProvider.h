@@ -1,0 +1,3 @@
+#pragma once
+// Moved to prompts/; this path is kept for programs that include it from here.
+#include "prompts/NameOnlyIconProvider.h"

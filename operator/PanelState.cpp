@@ -1,0 +1,98 @@
+#include "operator/PanelState.h"
+
+#include "alarms/AlarmBoard.h"
+#include "graphics/TImage.h"
+#include "live/PanelDriver.h"
+#include "panel/Panel.h"
+#include "scopes/ZoneDecision.h"
+#include "operator/web/AlarmAction.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+QJsonValue ZoneToken(const TCustomScope& Scope)
+{
+    if (Scope.ControlMode() == vcOff)
+        return QJsonValue::Null;
+    const std::optional<TValueZone> Zone = DecideZone(Scope.ControlMode(), Scope.ZoneBounds(), Scope.Value());
+    if (!Zone)
+        return QJsonValue::Null;
+    switch (*Zone) {
+    case vzPositive: return QStringLiteral("positive");
+    case vzNegative: return QStringLiteral("negative");
+    case vzWarning: return QStringLiteral("warning");
+    case vzAlarm: return QStringLiteral("alarm");
+    }
+    return QJsonValue::Null;
+}
+
+// The page's alarm list: id, zone ("alarm" for a link), state, since (epoch ms), value.
+QJsonArray AlarmsJson(const TAlarmBoard* Board)
+{
+    QJsonArray List;
+    if (!Board)
+        return List;
+    for (const TAlarm& A : Board->Alarms()) {
+        const double Value = A.Value ? double(*A.Value) : NAN;
+        List.append(QJsonObject{
+            {QStringLiteral("id"), A.Id},
+            {QStringLiteral("zone"), QLatin1String(::ZoneToken(A.Zone))},
+            {QStringLiteral("state"), QLatin1String(AlarmStateToken(A))},
+            {QStringLiteral("since"), double(A.SinceWallMs)},
+            {QStringLiteral("value"), std::isfinite(Value) ? QJsonValue(Value) : QJsonValue(QJsonValue::Null)}});
+    }
+    return List;
+}
+
+}  // namespace
+
+QImage TPanelFrameSource::Frame() const
+{
+    return FPanel.Image().Picture().Image();
+}
+
+QByteArray TPanelFrameSource::StateJson() const
+{
+    QJsonArray Indicators;
+    for (int I = 0; I < FPanel.Count(); ++I) {
+        const TCustomScope& Scope = FPanel.At(I);
+        const std::optional<TValueQuality> Quality = FDriver.Quality(FPanel.IdAt(I));
+        const double Value = double(Scope.Value());
+        QJsonObject Item;
+        Item.insert(QStringLiteral("id"), FPanel.IdAt(I));
+        Item.insert(QStringLiteral("value"), std::isfinite(Value) ? QJsonValue(Value) : QJsonValue(QJsonValue::Null));
+        Item.insert(QStringLiteral("quality"),
+                    Quality ? QJsonValue(QLatin1String(QualityToken(*Quality))) : QJsonValue(QJsonValue::Null));
+        Item.insert(QStringLiteral("zone"), ZoneToken(Scope));
+        Indicators.append(Item);
+    }
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("indicators"), Indicators}, {QStringLiteral("alarms"), AlarmsJson(FAlarms)}})
+        .toJson(QJsonDocument::Compact);
+}
+
+TActReply TPanelFrameSource::Act(const TAlarmAction& Action, const QString& Peer) const
+{
+    const QString User = Action.User.isEmpty() ? Peer : QStringLiteral("%1 (%2)").arg(Action.User, Peer);
+    if (!FAlarms)
+        return TFrameSource::Act(Action, Peer);
+    if (Action.All) {
+        FAlarms->AcknowledgeAll(User);
+        return {};
+    }
+    if (!FAlarms->Has(Action.Id))
+        return {404, QStringLiteral("Нет аварии «%1».").arg(Action.Id.left(100))};
+    if (!Action.Shelve) {
+        FAlarms->Acknowledge(Action.Id, User);  // one already acknowledged stays so
+        return {};
+    }
+    QString Error;
+    if (!FAlarms->Shelve(Action.Id, Action.Minutes, Action.Reason, User, Error))
+        return {400, Error};
+    return {};
+}
