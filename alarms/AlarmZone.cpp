@@ -49,19 +49,6 @@ std::optional<TFedZone> ZoneFromToken(QStringView Token)
     return std::nullopt;
 }
 
-TFedZone FedZoneOf(std::optional<TValueZone> Zone)
-{
-    if (!Zone)
-        return TFedZone::Off;
-    switch (*Zone) {
-    case vzPositive: return TFedZone::Positive;
-    case vzNegative: return TFedZone::Negative;
-    case vzWarning: return TFedZone::Warning;
-    case vzAlarm: return TFedZone::Alarm;
-    }
-    return TFedZone::Off;
-}
-
 QString PriorityName(TAlarmPriority Priority)
 {
     return Priority == TAlarmPriority::High ? QStringLiteral("Авария") : QStringLiteral("Предупреждение");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "live/FedZone.h"
 #include "live/FeedListener.h"
 #include "scopes/ZoneDecision.h"
 
@@ -21,9 +22,6 @@ TAlarmPriority ZonePriority(TFedZone Zone);
 // "error"; empty for None.
 const char* ZoneToken(TFedZone Zone);
 std::optional<TFedZone> ZoneFromToken(QStringView Token);
-
-// The zone a control decides for a value, as an alarm sees it: off the scale is Off.
-TFedZone FedZoneOf(std::optional<TValueZone> Zone);
 
 // What the operator reads: «Авария», «Предупреждение»; the zone's own name.
 QString PriorityName(TAlarmPriority Priority);

@@ -88,10 +88,10 @@ bool TIdleCursorPrompt::OpenDesignDialog(const QString& InitialDir, QString& Fil
     return FReal.OpenDesignDialog(InitialDir, FileName);
 }
 
-bool TIdleCursorPrompt::SaveDesignDialog(QString& FileName)
+bool TIdleCursorPrompt::SaveDesignDialog(const QString& InitialDir, QString& FileName)
 {
     TCursorPause Pause;
-    return FReal.SaveDesignDialog(FileName);
+    return FReal.SaveDesignDialog(InitialDir, FileName);
 }
 
 bool TIdleCursorPrompt::NumberDialog(const QString& Text, int Min, int Max, int& Value)

@@ -31,7 +31,7 @@ public:
     bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override;
     bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
     bool OpenDesignDialog(const QString& InitialDir, QString& FileName) override;
-    bool SaveDesignDialog(QString& FileName) override;
+    bool SaveDesignDialog(const QString& InitialDir, QString& FileName) override;
     bool NumberDialog(const QString& Text, int Min, int Max, int& Value) override;
 
 private:

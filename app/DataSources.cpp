@@ -132,11 +132,11 @@ void TDataSources::Reset()
     FStatus.Received = 0;
 }
 
-bool TDataSources::StartRecording(const QString& FileName, QString& Error)
+bool TDataSources::StartRecording(const QString& FileName, QString& Error, TRecordingWriter::TMode Mode)
 {
     if (Recording() && !StopRecording(Error))
         return false;
-    if (!FFeed.StartRecording(FileName, Error))
+    if (!FFeed.StartRecording(FileName, Error, Mode))
         return false;
     FStatus.RecordFile = FileName;
     FRefresh.start();

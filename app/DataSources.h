@@ -32,7 +32,8 @@ public:
     // The link or the replay stops; the indicators are drawn as designed again.
     void Stop();
 
-    bool StartRecording(const QString& FileName, QString& Error);
+    bool StartRecording(const QString& FileName, QString& Error,
+                        TRecordingWriter::TMode Mode = TRecordingWriter::TMode::Create);
     bool StopRecording(QString& Error);
     bool Recording() const { return FFeed.Recording(); }
 

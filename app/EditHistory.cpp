@@ -1,5 +1,7 @@
 #include "app/EditHistory.h"
 
+#include <QHash>
+
 namespace {
 
 // Equal pictures share one copy: most steps leave the base picture as it was.
@@ -12,6 +14,24 @@ void Share(QImage& Picture, const QImage& Kept)
 constexpr std::size_t MostSteps = 200;
 
 }  // namespace
+
+std::vector<TIndicatorChange> IndicatorChanges(const std::vector<TIndicatorDesign>& Before,
+                                               const std::vector<TIndicatorDesign>& After)
+{
+    QHash<QString, const TIndicatorDesign*> Was;
+    for (const TIndicatorDesign& Design : Before)
+        Was.insert(Design.Id, &Design);
+    std::vector<TIndicatorChange> Changes;
+    for (const TIndicatorDesign& Design : After) {
+        const TIndicatorDesign* Old = Was.take(Design.Id);
+        if (!Old || !(*Old == Design))
+            Changes.push_back({Design.Id, Old ? std::optional(*Old) : std::nullopt, Design});
+    }
+    for (const TIndicatorDesign& Design : Before)
+        if (Was.contains(Design.Id))
+            Changes.push_back({Design.Id, Design, std::nullopt});
+    return Changes;
+}
 
 void TEditHistory::Push(TEditStep Step)
 {
@@ -35,6 +55,8 @@ void TEditHistory::Push(TEditStep Step)
     } else {
         FSteps.push_back(std::move(Step));
     }
+    if (!FSteps.empty())
+        FSteps.back().Changes = IndicatorChanges(FSteps.back().Before.Indicators, FSteps.back().After.Indicators);
     FDone = FSteps.size();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <vector>
 
 // The design as undo keeps it: the base picture with its file, every indicator in painting order
@@ -26,13 +27,27 @@ struct TDesignSnapshot {
     }
 };
 
-// One command's change: what it is called in the menu («перемещение»), the design before and after.
+// One indicator a step touched: its design before and after the step (none: not on the panel).
+struct TIndicatorChange {
+    QString Id;
+    std::optional<TIndicatorDesign> Before;
+    std::optional<TIndicatorDesign> After;
+};
+
+// One command's change: what it is called in the menu («перемещение»), the design before and after,
+// and the indicators it touched, so that undo and redo restore only those.
 struct TEditStep {
     QString Name;
     QString MergeKey;  // consecutive steps with the same non-empty key merge while a burst lasts
     TDesignSnapshot Before;
     TDesignSnapshot After;
+    std::vector<TIndicatorChange> Changes;  // the history fills it in
 };
+
+// The indicators added, removed or changed from Before to After, in After's painting order and then
+// the removed ones. An indicator that only moved in the painting order is not among them.
+std::vector<TIndicatorChange> IndicatorChanges(const std::vector<TIndicatorDesign>& Before,
+                                               const std::vector<TIndicatorDesign>& After);
 
 // The undo and redo stacks.
 class TEditHistory {

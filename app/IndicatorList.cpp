@@ -4,6 +4,7 @@
 #include "app/SourceFields.h"
 #include "design/ScopeFromDesign.h"
 #include "panel/Panel.h"
+#include "scopes/ScopeKinds.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,14 +14,12 @@
 
 namespace {
 
+// The kind's name from its row of the table; an indicator of no kind the table knows is «другой».
 QString KindText(const TCustomScope& Scope)
 {
-    switch (ScopeKindOf(Scope).value_or(TScopeKind(0xFF))) {
-    case skLine: return QStringLiteral("линейная шкала");
-    case skRing: return QStringLiteral("кольцевая шкала");
-    case skSwitch: return QStringLiteral("лампа-переключатель");
-    }
-    return QStringLiteral("другой");
+    const std::optional<TScopeKind> Kind = ScopeKindOf(Scope);
+    const TScopeKindRow* Row = Kind ? FindScopeKind(*Kind) : nullptr;
+    return Row ? QString::fromUtf8(Row->KindName) : QStringLiteral("другой");
 }
 
 QPushButton* Button(QWidget* Parent, const char* Name, const char* Text, const char* Hint)

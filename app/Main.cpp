@@ -5,9 +5,11 @@
 #include "app/DataSources.h"
 #include "app/StatusBar.h"
 #include "app/Numbers.h"
+#include "app/Utf8Text.h"
 #include "codecs/SystemReason.h"
 #include "graphics/TCanvas.h"
 #include "imaging/ImgLoadSave01.h"
+#include "scopes/RangeCorrection.h"
 #include "scopes/RingScope03.h"
 #include "scopes/ScopeKinds.h"
 #include "scopes/ScopeUTL.h"
@@ -23,11 +25,6 @@ TScopeHandle Scope;
 namespace {
 
 QString ExeDirOverride;
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 bool ShowsHints(const QWidget* Widget)
 {
@@ -295,8 +292,12 @@ void TForm1::ShowPropertyValue()
 
 void TForm1::bttCreateClick()
 {
-    if (Scope)
+    // The button never replaces the indicator it made; the user is told where a second one comes from.
+    if (Scope) {
+        StatusBar1->ShowResult(Text("«Создать» не заменяет индикатор, который уже есть. Ещё один индикатор — "
+                                    "«Правка → Добавить индикатор»; новый вместо этого — сначала «Удалить»."));
         return;
+    }
     if (CreateIndicator().isEmpty())
         return;
     stxtXBeg->setText(QStringLiteral("170"));
@@ -370,17 +371,16 @@ void TForm1::bttSetClick()
     if (!EditToFloat(edSet, Value))
         return;
     const int Item = ItemIndex(CbBoxSet);
-    EditCurrent([&](TCustomScope& Current) {
-        switch (Item) {
-        case 0: Current.SetMinValue(Value); break;
-        case 1: Current.SetEndNegBound(Value); break;
-        case 2: Current.SetBegNegBound(Value); break;
-        case 3: Current.SetMaxValue(Value); break;
-        case 4: Current.SetEndPosBound(Value); break;
-        case 5: Current.SetBegPosBound(Value); break;
-        default: break;
-        }
-    });
+    static constexpr TRangeField Fields[] = {TRangeField::Min, TRangeField::EndNeg, TRangeField::BegNeg,
+                                             TRangeField::Max, TRangeField::EndPos, TRangeField::BegPos};
+    if (Item >= 0 && Item < 6) {
+        TRangeCorrection Outcome;
+        EditCurrent([&](TCustomScope& Current) { Outcome = SetRangeField(Current, Fields[Item], Value); });
+        // A value the indicator corrected or refused is said, with the rule that did it.
+        const QString Said = CorrectionText(Outcome, [](long double V) { return FloatToStr(V); });
+        if (!Said.isEmpty())
+            StatusBar1->ShowResult(Said);
+    }
     if (Item == 0)
         trbarValue->SetMin(Round(Value * 1.1L));
     else if (Item == 3)

@@ -302,7 +302,14 @@ private:
     // MainDesign.cpp
     void PictureLoaded(const QString& FileName);
     bool WriteDesign(const QString& Name);
-    void PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators);
+    // A value typed in the «Индикаторы» window refused: Why in a message and, with the value Kept, in
+    // the status bar.
+    void SayRefused(const QString& Why, const QString& Kept);
+    // Where the design dialogs start; the folder of the design opened or saved, kept for the next run.
+    QString DesignFolder() const;
+    void RememberDesignFolder();
+    // Returns what the indicators corrected or refused of the values the design asked for.
+    QString PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators);
     void ShowDesignOnPanel(const TIndicatorDesign& Design);
 
     // MainPanel.cpp
@@ -320,6 +327,10 @@ private:
     // MainUndo.cpp
     TDesignSnapshot TakeSnapshot() const;
     void RestoreSnapshot(const TDesignSnapshot& Snapshot);
+    // Undo (or redo) of Step: only the indicators it touched go back, the others stay as they are.
+    void RestoreStep(const TEditStep& Step, bool Undo);
+    void AddKeepingValue(const TIndicatorDesign& Indicator, const std::map<QString, long double>& Values);
+    void ShowRestored(const TDesignSnapshot& Snapshot);
     // Pushes a step named Name when the design now differs from Before.
     void RecordStep(const QString& Name, const TDesignSnapshot& Before, const QString& MergeKey = QString());
     // The undo and redo items, and the title's mark of unsaved changes.

@@ -1,6 +1,8 @@
 // The commands on the selection in the menus: copy, paste, delete, raise and lower in «Правка»,
 // lining up and spacing out in «Расположение»; and the selection moved by the arrow keys.
 #include "app/Main.h"
+#include "app/MenuAction.h"
+#include "app/Utf8Text.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,19 +11,6 @@
 #include <climits>
 
 namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
-
-QAction* AddAction(QMenu* Menu, const char* Name, const char* Caption, const QKeySequence& Shortcut = {})
-{
-    QAction* Action = Menu->addAction(QString::fromUtf8(Caption));
-    Action->setObjectName(QString::fromUtf8(Name));
-    Action->setShortcut(Shortcut);
-    return Action;
-}
 
 int Shifted(int Value, long long By)
 {

@@ -2,7 +2,9 @@
 // between workbenches: the clipboard holds design text (IndicatorClipboard.h).
 #include "app/IndicatorClipboard.h"
 #include "app/Main.h"
+#include "app/Numbers.h"
 #include "app/StatusBar.h"
+#include "app/Utf8Text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -11,11 +13,6 @@
 #include <climits>
 
 namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 int Shifted(int Value, long long By)
 {
@@ -87,10 +84,12 @@ void TForm1::PasteClick()
     while (Step < 1000 && CornerTaken(*FPanel, *Pasted, Step))
         Step += 10;
     QStringList Added;
+    QStringList Corrected;
     for (TIndicatorDesign& D : *Pasted) {
         D.Left = Shifted(D.Left, Step);
         D.Top = Shifted(D.Top, Step);
-        if (!FPanel->Add(D)) {
+        std::vector<TRangeCorrection> Corrections;
+        if (!FPanel->Add(D, TRangeEntry::Typed, &Corrections)) {
             // All or nothing: what came before it goes again.
             for (const QString& Id : std::as_const(Added))
                 FPanel->Remove(Id);
@@ -98,10 +97,13 @@ void TForm1::PasteClick()
             return;
         }
         Added.append(D.Id);
+        for (const TRangeCorrection& C : Corrections)
+            Corrected << D.Id + Text(": ") + CorrectionText(C, [](long double V) { return FloatToStr(V); });
     }
     KeepWithinPicture(Added);
     SelectGroup(Added);
-    StatusBar1->ShowResult(Text("Вставлено индикаторов: %1").arg(Added.size()));
+    StatusBar1->ShowResult(Text("Вставлено индикаторов: %1").arg(Added.size())
+                           + (Corrected.isEmpty() ? QString() : Text(". ") + Corrected.join(QLatin1Char(' '))));
 }
 
 void TForm1::KeepWithinPicture(const QStringList& Ids)

@@ -5,6 +5,7 @@
 #include "app/DataSources.h"
 #include "app/IndicatorList.h"
 #include "app/Main.h"
+#include "app/MenuAction.h"
 #include "app/Numbers.h"
 #include "app/SourceFields.h"
 #include "app/StatusBar.h"
@@ -21,13 +22,6 @@ namespace {
 QString RecordingFilter()
 {
     return QStringLiteral("Запись значений (*.csv)|*.csv|Все файлы (*)|*");
-}
-
-QAction* AddAction(QMenu* Menu, const char* Name, const char* Text)
-{
-    QAction* Action = Menu->addAction(QString::fromUtf8(Text));
-    Action->setObjectName(QString::fromUtf8(Name));
-    return Action;
 }
 
 // The address as typed, with the user of the user field; nullopt with the reason naming the field.
@@ -163,7 +157,14 @@ void TForm1::RecordClick()
     int Index = 1;
     if (!FPrompt.SaveFileDialog(RecordingFilter(), FileName, Index))
         return;
-    if (!FData->StartRecording(FileName, Error))
+    // As with a design: an existing file is replaced only when the user says so.
+    const bool Exists = QFileInfo(FileName).isFile();
+    if (Exists
+        && !FPrompt.YesNoBox(QStringLiteral("Файл с именем : \r\n") + FileName
+                             + QStringLiteral("\r\nУже существует. Заменить его?")))
+        return;
+    if (!FData->StartRecording(FileName, Error,
+                               Exists ? TRecordingWriter::TMode::Replace : TRecordingWriter::TMode::Create))
         FPrompt.ErrorBox(Error);
 }
 
@@ -173,10 +174,20 @@ bool TForm1::EditSource(const QString& Id, const TSourceTexts& Texts)
     QString Error;
     if (FPanel->IndexOf(Id) < 0)
         return false;
+    // The fields edit a topic: a device's registers are kept as the design file has them.
+    const std::optional<TSourceDesign> Old = FPanel->Source(Id);
+    if (Old && Old->Kind == TSourceProtocol::Modbus) {
+        FPrompt.ErrorBox(QStringLiteral("Индикатор «%1» читает устройство Modbus «%2»: такой источник правится в файле "
+                                        "проекта, а не здесь.")
+                             .arg(Id, Old->Modbus.Device));
+        return false;
+    }
     if (!SourceFromTexts(Id, Texts, Source, Error)) {
         FPrompt.ErrorBox(Error);
         return false;
     }
+    if (Source && Old)
+        Source->QualityField = Old->QualityField;
     return FPanel->SetSource(Id, Source);
 }
 

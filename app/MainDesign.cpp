@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include "app/BusyCursor.h"
+#include "app/Numbers.h"
 #include "app/StatusBar.h"
 #include "graphics/TCanvas.h"
 #include "graphics/TImage.h"
@@ -12,11 +13,14 @@
 #include "scopes/ScopeKinds.h"
 #include "scopes/ScopeUTL.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QSettings>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -129,31 +133,40 @@ bool TForm1::OpenDesign(const QString& FileName)
         FPanel->SetBase(Picture.Picture().Image());
         PictureLoaded(Design->Picture);
     }
-    PlaceDesignIndicators(Design->Indicators);
+    FPanel->SetDevices(Design->Devices);
+    const QString Corrected = PlaceDesignIndicators(Design->Indicators);
     Image1->SetZoom(1.0);
     FDesignFile = QFileInfo(Name).absoluteFilePath();
+    RememberDesignFolder();
     RecordStep(QString::fromUtf8("открытие проекта"), Before);
     DesignFileMatches();
     StatusBar1->ShowResult(
         QStringLiteral(" Проект открыт: ") + ShownName(Name)
-        + (Design->Picture.isEmpty() || HavePicture ? QString() : QStringLiteral(" (на текущей картинке)")));
+        + (Design->Picture.isEmpty() || HavePicture ? QString() : QStringLiteral(" (на текущей картинке)"))
+        + (Corrected.isEmpty() ? QString() : QStringLiteral(". ") + Corrected));
     return true;
 }
 
-void TForm1::PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators)
+QString TForm1::PlaceDesignIndicators(const std::vector<TIndicatorDesign>& Indicators)
 {
     QString Ignored;  // a design read from a file has good, distinct ids
-    PanelFromDesign(Indicators, *FPanel, Ignored);
+    TDesignCorrections Corrections;
+    PanelFromDesign(Indicators, *FPanel, Ignored, QString(), TRangeEntry::Typed, &Corrections);
+    QStringList Said;
+    for (const auto& [Id, Corrected] : Corrections)
+        for (const TRangeCorrection& C : Corrected)
+            Said << Id + QStringLiteral(": ") + CorrectionText(C, [](long double V) { return FloatToStr(V); });
     // The last one, painted on top, is current.
     if (Indicators.empty()) {
         MakeCurrent(QString());
         stxtXBeg->clear();
         stxtYBeg->clear();
         edSet->clear();
-        return;
+        return {};
     }
     MakeCurrent(Indicators.back().Id);
     ShowDesignOnPanel(Indicators.back());
+    return Said.join(QLatin1Char(' '));
 }
 
 void TForm1::ShowDesignOnPanel(const TIndicatorDesign& Design)
@@ -179,19 +192,42 @@ void TForm1::ShowDesignOnPanel(const TIndicatorDesign& Design)
     trbarValue->SetMax(Round(Design.Range.Max * 1.1L));
 }
 
+namespace {
+
+const QString DesignFolderKey = QStringLiteral("designs/lastFolder");
+
+}  // namespace
+
+QString TForm1::DesignFolder() const
+{
+    // The window's design, else the last one opened or saved in any run, else the user's documents.
+    if (!FDesignFile.isEmpty())
+        return QFileInfo(FDesignFile).absolutePath();
+    const QString Last =
+        QSettings(QStringLiteral("ScopeBench"), QStringLiteral("scopebench")).value(DesignFolderKey).toString();
+    if (!Last.isEmpty() && QFileInfo(Last).isDir())
+        return Last;
+    const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(Documents).isDir() ? Documents : QDir::homePath();
+}
+
+void TForm1::RememberDesignFolder()
+{
+    QSettings(QStringLiteral("ScopeBench"), QStringLiteral("scopebench"))
+        .setValue(DesignFolderKey, QFileInfo(FDesignFile).absolutePath());
+}
+
 void TForm1::OpenDesignClick()
 {
-    // Where the last design was, else where the picture came from.
-    const QString Near = FDesignFile.isEmpty() ? FPictureFile : FDesignFile;
     QString Name;
-    if (FIdlePrompt->OpenDesignDialog(Near.isEmpty() ? ExeDir() : QFileInfo(Near).absolutePath(), Name))
+    if (FIdlePrompt->OpenDesignDialog(DesignFolder(), Name))
         OpenDesign(Name);
 }
 
 void TForm1::SaveDesignClick()
 {
     QString Name = FDesignFile;
-    if (!FIdlePrompt->SaveDesignDialog(Name))
+    if (!FIdlePrompt->SaveDesignDialog(DesignFolder(), Name))
         return;
     Name = TLoadSaveImage::TrimName(Name);
     if (Name.isEmpty())
@@ -216,6 +252,7 @@ bool TForm1::WriteDesign(const QString& Name)
         return false;
     }
     FDesignFile = QFileInfo(Name).absoluteFilePath();
+    RememberDesignFolder();
     FSavedDesign = Design;
     ShowEditState();
     StatusBar1->ShowResult(QStringLiteral(" Проект сохранён: ") + ShownName(Name));

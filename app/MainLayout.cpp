@@ -1,6 +1,7 @@
 // The window's layout: the table of its controls, their tab order, and the controls that
 // grow with the window.
 #include "app/Main.h"
+#include "app/Utf8Text.h"
 #include "scopes/ScopeKinds.h"
 
 #include <QResizeEvent>
@@ -112,11 +113,6 @@ const TControlDef ControlDefs[] = {
     {"Image1", &Make<&TForm1::Image1>, "ScrollBox1", -1, 0, 0, 177, 121},
 };
 // clang-format on
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 // Applies what the layout says beyond kind, parent and place.
 void ApplySettings(QWidget* Widget, const TControlDef& Def)

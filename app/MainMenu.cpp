@@ -2,6 +2,7 @@
 // keep their places inside the client area; the window grows by the bars' heights.
 #include "app/Main.h"
 
+#include "app/MenuAction.h"
 #include "app/StatusBar.h"
 
 #include <QAction>
@@ -11,18 +12,6 @@
 #ifndef SCOPEBENCH_VERSION
 #error "SCOPEBENCH_VERSION must be defined by the build"
 #endif
-
-namespace {
-
-QAction* AddAction(QMenu* Menu, const char* Name, const char* Text, const QKeySequence& Shortcut)
-{
-    QAction* Action = Menu->addAction(QString::fromUtf8(Text));
-    Action->setObjectName(QString::fromUtf8(Name));
-    Action->setShortcut(Shortcut);
-    return Action;
-}
-
-}  // namespace
 
 void TForm1::CreateBars()
 {

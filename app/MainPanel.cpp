@@ -4,10 +4,12 @@
 #include "app/DataSources.h"
 #include "app/IndicatorList.h"
 #include "app/Main.h"
+#include "app/Utf8Text.h"
 
 #include "design/ScopeFromDesign.h"
 #include "graphics/TCanvas.h"
 #include "imaging/ImgLoadSave01.h"
+#include "prompts/OnScreen.h"
 #include "scopes/RingScope03.h"
 #include "scopes/ScopeKinds.h"
 
@@ -15,11 +17,6 @@
 #include <climits>
 
 namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 int Shifted(int Value, int By)
 {
@@ -138,6 +135,8 @@ void TForm1::IndicatorsClick()
     // Beside the window the first time, not over its picture.
     if (!IndicatorList->testAttribute(Qt::WA_Moved))
         IndicatorList->move(frameGeometry().right() + 8, frameGeometry().top());
+    // Beside a window at the screen's edge that place is off it: the list comes in, over the window.
+    KeepOnScreenOf(*IndicatorList, *this);
     IndicatorList->Refresh();
     IndicatorList->show();
     IndicatorList->raise();
@@ -239,12 +238,13 @@ bool TForm1::RenameIndicator(const QString& Id, const QString& NewId)
     if (NewId == Id || FPanel->IndexOf(Id) < 0)
         return NewId == Id;
     if (!IsIndicatorId(NewId)) {
-        FPrompt.MessageBox(
-            Text("Id «%1» не подходит: нужно от 1 до 64 знаков из латинских букв, цифр и _ - .").arg(NewId.left(80)));
+        SayRefused(
+            Text("Id «%1» не подходит: нужно от 1 до 64 знаков из латинских букв, цифр и _ - .").arg(NewId.left(80)),
+            Id);
         return false;
     }
     if (FPanel->IndexOf(NewId) >= 0) {
-        FPrompt.MessageBox(Text("Id «%1» уже есть у другого индикатора.").arg(NewId));
+        SayRefused(Text("Id «%1» уже есть у другого индикатора.").arg(NewId), Id);
         return false;
     }
     return FPanel->Rename(Id, NewId);

@@ -1,26 +1,31 @@
 // The current indicator's units and place typed in the indicator list: each a step of its own,
 // a text that is no value for it refused with a message and nothing changed.
 #include "app/Main.h"
+#include "app/Utf8Text.h"
+
+#include "app/StatusBar.h"
 
 namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 // As many characters as an indicator keeps of its units (TCustomScope::SetUnits).
 constexpr int MostUnitChars = 8;
 
 }  // namespace
 
+void TForm1::SayRefused(const QString& Why, const QString& Kept)
+{
+    FPrompt.MessageBox(Why);
+    // The box shows the kept value again; the status bar keeps what happened to the typed one.
+    StatusBar1->ShowResult(Why + Text(" Осталось: %1.").arg(Kept));
+}
+
 bool TForm1::TypeUnits(const QString& Units)
 {
     if (!Scope)
         return false;
     if (Units.size() > MostUnitChars) {
-        FPrompt.MessageBox(
-            Text("Единицы «%1» не подходят: не больше %2 знаков.").arg(Units.left(40)).arg(MostUnitChars));
+        SayRefused(Text("Единицы «%1» не подходят: не больше %2 знаков.").arg(Units.left(40)).arg(MostUnitChars),
+                   Text("«%1»").arg(Scope->Units()));
         return false;
     }
     EndDragInPlace();
@@ -46,14 +51,15 @@ bool TForm1::TypePlace(const QString& Typed, bool Horizontal)
     const QString Number = Typed.trimmed();
     bool IsNumber = false;
     const int Value = Number.toInt(&IsNumber);
+    const QString Kept = QString::number(Horizontal ? Scope->Left() : Scope->Top());
     if (!IsNumber) {
-        FPrompt.MessageBox(Text("%1: «%2» — не целое число пикселей.").arg(Field, Number.left(40)));
+        SayRefused(Text("%1: «%2» — не целое число пикселей.").arg(Field, Number.left(40)), Kept);
         return false;
     }
     // The places an indicator takes: its corner on the picture, the far edges included.
     const int Limit = Horizontal ? Image1->Image()->Width() : Image1->Image()->Height();
     if (Value < 0 || Value > Limit) {
-        FPrompt.MessageBox(Text("%1: %2 — вне картинки, нужно от 0 до %3 пикселей.").arg(Field).arg(Value).arg(Limit));
+        SayRefused(Text("%1: %2 — вне картинки, нужно от 0 до %3 пикселей.").arg(Field).arg(Value).arg(Limit), Kept);
         return false;
     }
     EndDragInPlace();

@@ -4,17 +4,13 @@
 
 #include "app/BusyCursor.h"
 #include "app/Snap.h"
+#include "app/Utf8Text.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QSettings>
 
 namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
 
 const QString GridStepKey = QStringLiteral("view/gridStep");
 
@@ -42,7 +38,7 @@ void TForm1::CreateSnapMenu(QMenu* View)
     actSnap->setCheckable(true);
     actSnap->setChecked(false);
     actSnap->setStatusTip(Text("Перетаскиваемый индикатор прилипает к сетке и к краям и центрам других; "
-                               "Alt при перетаскивании — наоборот"));
+                               "Shift или Alt, нажатые во время перетаскивания, — наоборот"));
     actGridStep = View->addAction(Text("Шаг сетки…"));
     actGridStep->setObjectName(QStringLiteral("actGridStep"));
     FGridStep = StoredGridStep();

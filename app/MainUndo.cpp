@@ -1,30 +1,24 @@
 // Undo and redo: every command that changes the design is a step holding the design before and
-// after it; undoing composes the panel from scratch on the step's design. Also the mark of
-// unsaved changes and the question about them.
+// after it and the indicators it touched; undoing puts back only those, recomposing around them
+// (a step that changed the picture composes the panel from scratch). Also the mark of unsaved
+// changes and the question about them.
 #include "app/Main.h"
 
 #include "app/BusyCursor.h"
 #include "app/StatusBar.h"
+#include "app/Utf8Text.h"
 #include "graphics/TCanvas.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <map>
 
-namespace {
-
-QString Text(const char* Utf8)
-{
-    return QString::fromUtf8(Utf8);
-}
-
-}  // namespace
-
 TScopeDesign TForm1::CurrentDesign() const
 {
     TScopeDesign Design;
     Design.Picture = FPictureFile;
     Design.Indicators = FPanel->Designs();
+    Design.Devices = FPanel->Devices();
     // A drag hides its indicator only until it lands, shown, wherever it goes.
     const QString Dragged = Dragging ? FPanel->CurrentId() : QString();
     for (TIndicatorDesign& Indicator : Design.Indicators)
@@ -52,7 +46,7 @@ void TForm1::RecordStep(const QString& Name, const TDesignSnapshot& Before, cons
     TDesignSnapshot After = TakeSnapshot();
     if (After.SameDesign(Before))
         return;
-    FHistory.Push({.Name = Name, .MergeKey = MergeKey, .Before = Before, .After = std::move(After)});
+    FHistory.Push({.Name = Name, .MergeKey = MergeKey, .Before = Before, .After = std::move(After), .Changes = {}});
     ShowEditState();
 }
 
@@ -70,16 +64,57 @@ void TForm1::RestoreSnapshot(const TDesignSnapshot& Snapshot)
         FPanel->SetBase(Snapshot.Base);
         SetImageSizeToPicture();
     }
+    for (const TIndicatorDesign& Indicator : Snapshot.Indicators)
+        AddKeepingValue(Indicator, Values);
+    ShowRestored(Snapshot);
+}
+
+void TForm1::AddKeepingValue(const TIndicatorDesign& Indicator, const std::map<QString, long double>& Values)
+{
+    // Exact: a bound left outside a range narrowed later comes back where it was.
+    TCustomScope* Added = FPanel->Add(Indicator, TRangeEntry::Exact);
+    const auto Kept = Values.find(Indicator.Id);
+    if (Added && Kept != Values.end() && Added->Value() != Kept->second)
+        FPanel->Show(Indicator.Id, Kept->second);
+}
+
+void TForm1::RestoreStep(const TEditStep& Step, bool Undo)
+{
+    const TDesignSnapshot& Target = Undo ? Step.Before : Step.After;
+    if (FPanel->Base().Image() != Target.Base) {
+        RestoreSnapshot(Target);
+        return;
+    }
+    EndDragInPlace();
+    FDragRecording = false;
+    std::map<QString, long double> Values = Target.Values;
+    for (const TIndicatorChange& Change : Step.Changes)
+        if (const TCustomScope* Now = FPanel->Find(Change.Id))
+            Values[Change.Id] = Now->Value();
+    // Every touched indicator out first, so that an id one of them gives up is free for another.
+    for (const TIndicatorChange& Change : Step.Changes)
+        FPanel->Remove(Change.Id);
+    for (const TIndicatorChange& Change : Step.Changes)
+        if (const std::optional<TIndicatorDesign>& Design = Undo ? Change.Before : Change.After)
+            AddKeepingValue(*Design, Values);
+    bool Same = FPanel->Count() == int(Target.Indicators.size());
+    for (int I = 0; Same && I < FPanel->Count(); ++I) {
+        const QString& Id = Target.Indicators[std::size_t(I)].Id;
+        if (FPanel->IdAt(I) != Id)
+            Same = FPanel->Reorder(Id, I) && FPanel->IdAt(I) == Id;
+    }
+    if (!Same) {
+        RestoreSnapshot(Target);  // the panel was not the step's other side: the whole design then
+        return;
+    }
+    ShowRestored(Target);
+}
+
+void TForm1::ShowRestored(const TDesignSnapshot& Snapshot)
+{
     FPictureFile = Snapshot.PictureFile;
     if (!FPictureFile.isEmpty())
         StatusBar1->ShowPicture(FPictureFile, Snapshot.Base.width(), Snapshot.Base.height());
-    for (const TIndicatorDesign& Indicator : Snapshot.Indicators) {
-        // Exact: a bound left outside a range narrowed later comes back where it was.
-        TCustomScope* Added = FPanel->Add(Indicator, TRangeEntry::Exact);
-        const auto Kept = Values.find(Indicator.Id);
-        if (Added && Kept != Values.end() && Added->Value() != Kept->second)
-            FPanel->Show(Indicator.Id, Kept->second);
-    }
     FSelected = Snapshot.Selected;
     if (!SelectIndicator(Snapshot.Current)) {
         MakeCurrent(QString());
@@ -93,13 +128,13 @@ void TForm1::RestoreSnapshot(const TDesignSnapshot& Snapshot)
 void TForm1::UndoClick()
 {
     if (FHistory.CanUndo())
-        RestoreSnapshot(FHistory.Undo().Before);
+        RestoreStep(FHistory.Undo(), true);
 }
 
 void TForm1::RedoClick()
 {
     if (FHistory.CanRedo())
-        RestoreSnapshot(FHistory.Redo().After);
+        RestoreStep(FHistory.Redo(), false);
 }
 
 bool TForm1::Modified() const

@@ -88,7 +88,9 @@ TSnapResult SnapCorner(const TSnapRequest& Request)
 
 bool SnapWanted(bool MenuOn, Qt::KeyboardModifiers Modifiers)
 {
-    return MenuOn != Modifiers.testFlag(Qt::AltModifier);
+    // Shift as well as Alt: many desktops take Alt with a drag for moving the window. A press with
+    // Shift selects and never starts a drag, so Shift during one is free for this.
+    return MenuOn != ((Modifiers & (Qt::AltModifier | Qt::ShiftModifier)) != 0);
 }
 
 double SnapReach(int ScreenPixels, double Zoom)

@@ -36,7 +36,7 @@ inline constexpr int SnapScreenReach = 6;
 // A place a snap would put outside the limit is not taken: that axis keeps the pointer's.
 TSnapResult SnapCorner(const TSnapRequest& Request);
 
-// Alt held during a drag turns the menu's choice round.
+// Alt or Shift held during a drag turns the menu's choice round (either, not both in turn).
 bool SnapWanted(bool MenuOn, Qt::KeyboardModifiers Modifiers);
 
 // The reach in picture pixels of ScreenPixels at Zoom.

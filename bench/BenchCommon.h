@@ -109,7 +109,9 @@ void RegisterZoomBenchmarks();
 void RegisterLiveBenchmarks();
 void RegisterAlarmFloodBenchmark();
 void RegisterLiveFloodBenchmark();
+void RegisterDeepOverlapBenchmark();
 void RegisterPanelStartBenchmarks();
+void RegisterUndoBenchmarks();
 
 // Child mode of the live figures: the publisher, a process of its own (see LivePublisher.cpp).
 int LivePublisherChild(int argc, char** argv);

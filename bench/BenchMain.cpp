@@ -205,11 +205,13 @@ int main(int argc, char** argv)
         RegisterStartupBenchmarks();
         RegisterZoomBenchmarks();
         RegisterPanelStartBenchmarks();
+        RegisterUndoBenchmarks();
         RegisterBrowserBenchmarks();
         RegisterFigureRuns();
         RegisterLiveBenchmarks();
         RegisterLiveFloodBenchmark();
         RegisterAlarmFloodBenchmark();
+        RegisterDeepOverlapBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "benchmark failed: %s\n", Error.what());

@@ -1,6 +1,8 @@
 #include "check/CheckNumbers.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 
 namespace {
@@ -91,6 +93,23 @@ void AppendReal(std::string& Out, long double Value)
         return;
     }
     Out.append(Buffer, End);
+}
+
+std::string FormatSummaryReal(long double Value)
+{
+    if (!std::isfinite(Value))
+        return "nan";
+    // The long double nearest to the 15-digit text; its shortest exact text has no more digits.
+    char Rounded[64];
+    std::snprintf(Rounded, sizeof Rounded, "%.14Le", Value);
+    const long double Near = std::strtold(Rounded, nullptr);
+    // A long double's widest fixed text (about 4950 digits) fits.
+    std::string Out(5000, '\0');
+    const auto [End, Code] = std::to_chars(Out.data(), Out.data() + Out.size(), Near, std::chars_format::fixed);
+    if (Code != std::errc())
+        return FormatReal(Value);
+    Out.resize(std::size_t(End - Out.data()));
+    return Out;
 }
 
 std::string FormatReal(long double Value)

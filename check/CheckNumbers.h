@@ -20,6 +20,9 @@ std::optional<unsigned long long> ParseCount(QStringView Text, unsigned long lon
 std::string FormatReal(long double Value);
 // Appends the same to Out without allocating when Out has room.
 void AppendReal(std::string& Out, long double Value);
+// A real for a person to read in a summary: rounded to 15 significant digits, never with an
+// exponent ("100000", "1.2", "0.000001"). The timeline keeps FormatReal's exact text.
+std::string FormatSummaryReal(long double Value);
 
 // The zone's fixed token: "positive", "negative", "warning", "alarm", and "off" for a value off
 // the scale (it has no zone: the indicator paints it pure red and fires no event).

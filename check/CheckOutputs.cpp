@@ -34,3 +34,10 @@ std::size_t CheckExpectations(const TCheckOptions& O, const TExpectedScope& Scop
                    .arg(O.Expectations.size());
     return Failed;
 }
+
+void TellCorrections(const QString& Id, const std::vector<TRangeCorrection>& Corrections, QTextStream& Err)
+{
+    const auto Number = [](long double V) { return QString::fromStdString(FormatSummaryReal(V)); };
+    for (const TRangeCorrection& C : Corrections)
+        Err << (Id.isEmpty() ? QString() : Id + QStringLiteral(": ")) << CorrectionText(C, Number) << "\n";
+}

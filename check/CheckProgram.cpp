@@ -22,7 +22,7 @@ namespace {
 
 QString Real(long double V)
 {
-    return QString::fromStdString(FormatReal(V));
+    return QString::fromStdString(FormatSummaryReal(V));
 }
 
 QString SlotList(const std::array<std::uint64_t, 5>* Counts, const std::array<std::optional<std::uint64_t>, 5>* Firsts)
@@ -80,6 +80,7 @@ struct TCheckInputs {
     TCustomScope* Scope = nullptr;
     std::optional<TSignal> Signal;
     TNoise Noise;
+    TDesignCorrections Corrections;  // of the design's values, the same on every placing
 };
 
 // A fresh panel on the picture with the indicator alone: the old one's going leaves the base.
@@ -88,7 +89,8 @@ bool PlaceIndicator(const TCheckOptions& O, TCheckInputs& In, QString& Error)
     In.Scope = nullptr;
     In.Panel.reset();
     In.Panel = std::make_unique<TPanel>(In.Image);
-    if (!PanelFromDesign({In.Indicator}, *In.Panel, Error, O.Design))
+    In.Corrections.clear();
+    if (!PanelFromDesign({In.Indicator}, *In.Panel, Error, O.Design, TRangeEntry::Typed, &In.Corrections))
         return false;
     In.Scope = &In.Panel->At(0);
     return true;
@@ -172,6 +174,8 @@ int CheckDesign(const TCheckOptions& O, TCheckInputs& In, QTextStream& Out, QTex
     TTimelineWriter Timeline;
     if (!OpenCheckOutputs(O, Timeline, false, Error))
         return ceUsage;
+    for (const auto& [Id, Corrections] : In.Corrections)
+        TellCorrections(QString(), Corrections, Err);
     TCheckSummary Summary(*In.Signal, In.Scope->MaxValue() - In.Scope->MinValue());
     Summary.KeepChanges = std::size_t(O.Frames);
     const bool WriteTimeline = !O.Timeline.isEmpty();

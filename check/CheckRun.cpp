@@ -70,7 +70,7 @@ void RunSignal(TPanel& Panel, int Index, const TSignal& Signal, const TNoise& No
 }
 
 TCheckSummary::TCheckSummary(const TSignal& Signal, long double Range)
-    : Tolerance(std::fabs(Range) * 0.01L),
+    : Tolerance(std::fabs(Range) / 100),
       FSignal(Signal)
 {}
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,8 @@ struct TPanelInputs {
     std::vector<TRecordingRow> Rows;
     TNoise Noise;
     std::uint64_t Count = 0;
+    // What the indicators corrected of the design's values, by id (the same on every build).
+    TDesignCorrections Corrections;
 };
 
 // A fresh panel on the picture: the old one's going leaves the base.
@@ -40,7 +43,8 @@ void BuildPanel(TPanelInputs& In)
     In.Panel.reset();
     In.Panel = std::make_unique<TPanel>(In.Image);
     QString Ignored;  // a design read from a file has good, distinct ids
-    PanelFromDesign(In.Designs, *In.Panel, Ignored);
+    In.Corrections.clear();
+    PanelFromDesign(In.Designs, *In.Panel, Ignored, QString(), TRangeEntry::Typed, &In.Corrections);
 }
 
 bool LoadSignals(const TCheckOptions& O, TPanelInputs& In, QString& Error)
@@ -116,7 +120,7 @@ void RunPanel(TPanelInputs& In, std::uint64_t Count, const TPanelSink& Sink)
 
 QString Real(long double V)
 {
-    return QString::fromStdString(FormatReal(V));
+    return QString::fromStdString(FormatSummaryReal(V));
 }
 
 void PrintPanelRun(const TCheckOptions& O, const TPanelInputs& In, const std::vector<TCheckSummary>& Summaries,
@@ -208,6 +212,8 @@ int CheckPanelRun(const TCheckOptions& O, const TScopeDesign& Design, TPanelInpu
     TAlarmCheck Alarms;
     if (!OpenCheckOutputs(O, Timeline, true, Error) || !Alarms.Open(O, Design, Error))
         return ceUsage;
+    for (const auto& [Id, Corrections] : In.Corrections)
+        TellCorrections(Id, Corrections, Err);
     std::vector<TCheckSummary> Summaries;
     std::vector<std::string> Ids;
     for (int I = 0; I < In.Panel->Count(); ++I) {

@@ -32,7 +32,8 @@ zone colour, and save the picture with the indicator in it. From the command
 line, scopebench-check runs a design through a scripted signal,
 scopebench-render writes a design's picture with its indicators at given
 values, and scopebench-panel shows a design's panel with live values from an
-MQTT broker, records them, writes snapshots and serves the panel to browsers.")
+MQTT broker, records them, keeps their history, writes snapshots and serves the
+panel to browsers; scopebench-history exports that history.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME scopebench-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)

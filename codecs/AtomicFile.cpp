@@ -2,6 +2,8 @@
 
 #include "codecs/SystemReason.h"
 
+#include <algorithm>
+
 TAtomicFile::TAtomicFile(const QString& FileName) : FFile(FileName) {}
 
 bool TAtomicFile::Open()
@@ -11,7 +13,15 @@ bool TAtomicFile::Open()
 
 bool TAtomicFile::Write(const char* Data, qint64 Size)
 {
-    return FFile.write(Data, Size) == Size;
+    // A short write says nothing of why; the next one fails with the system's reason.
+    qint64 Done = 0;
+    for (qint64 N = 1; Done < Size && N > 0; Done += std::max<qint64>(N, 0))
+        N = FFile.write(Data + Done, Size - Done);
+    if (Done == Size)
+        return true;
+    if (FWriteError.isEmpty())
+        FWriteError = DeviceErrorText(FFile);
+    return false;
 }
 
 bool TAtomicFile::Commit()
@@ -21,7 +31,7 @@ bool TAtomicFile::Commit()
 
 QString TAtomicFile::ErrorString() const
 {
-    return DeviceErrorText(FFile);
+    return FWriteError.isEmpty() ? DeviceErrorText(FFile) : FWriteError;
 }
 
 bool CanReplaceFile(const QString& FileName, QString& Why)

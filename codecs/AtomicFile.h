@@ -32,6 +32,7 @@ public:
 
 private:
     QSaveFile FFile;
+    QString FWriteError;  // why the first failed write failed: a failed commit forgets it
 };
 
 // Whether FileName could be replaced: its temporary file can be made beside it. Nothing is

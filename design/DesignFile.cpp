@@ -188,15 +188,82 @@ public:
         return true;
     }
 
-    bool Source(const TJsonValue& Object, const QString& P, TSourceDesign& S)
+    // Integer, Real and Choice for a key that may be left out: Out keeps its default then.
+    bool OptInteger(const TJsonValue& Object, const QString& Path, const char* Key, long long Min, long long Max,
+                    int& Out)
     {
+        long long Number = Out;
+        if (Object.Member(QString::fromLatin1(Key)) && !Integer(Object, Path, Key, Min, Max, Number))
+            return false;
+        Out = int(Number);
+        return true;
+    }
+    bool OptReal(const TJsonValue& Object, const QString& Path, const char* Key, long double& Out)
+    {
+        return !Object.Member(QString::fromLatin1(Key)) || Real(Object, Path, Key, Out);
+    }
+    template <typename TEnum, std::size_t N>
+    bool OptChoice(const TJsonValue& Object, const QString& Path, const char* Key, const char* const (&Names)[N],
+                   const QString& What, TEnum& Out)
+    {
+        int Index = int(Out);
+        if (Object.Member(QString::fromLatin1(Key)) && !Choice(Object, Path, Key, Names, int(N), What, Index))
+            return false;
+        Out = TEnum(Index);
+        return true;
+    }
+
+    bool ModbusSource(const TJsonValue& Object, const QString& P, const QString& Id, TSourceDesign& S)
+    {
+        TModbusSourceDesign& M = S.Modbus;
+        S.Kind = TSourceProtocol::Modbus;
+        if (!String(Object, P, "device", M.Device) || !Find(Object, P, "table")
+            || !OptChoice(Object, P, "table", ModbusTableNames, QStringLiteral("таблица"), M.Table)
+            || !Find(Object, P, "address") || !OptInteger(Object, P, "address", 0, 65535, M.Address))
+            return false;
+        const bool BitTable = M.Table == TModbusTable::Coil || M.Table == TModbusTable::Discrete;
+        if (BitTable || Object.Member(QStringLiteral("bit")))
+            M.Type = TModbusType::Bool;
+        if (!OptChoice(Object, P, "type", ModbusTypeNames, QStringLiteral("тип"), M.Type)
+            || !OptChoice(Object, P, "order", ModbusOrderNames, QStringLiteral("порядок"), M.Order)
+            || !OptInteger(Object, P, "bit", 0, 15, M.Bit) || !OptReal(Object, P, "scale", M.Scale)
+            || !OptReal(Object, P, "offset", M.Offset) || !OptReal(Object, P, "staleAfter", S.StaleAfter)
+            || !OnlyKnown(
+                Object, P,
+                {"kind", "device", "table", "address", "type", "order", "bit", "scale", "offset", "staleAfter"}))
+            return false;
+        if (const TModbusProblem Problem = ModbusSourceProblem(M); !Problem.Key.isEmpty())
+            return Fail(P + Problem.Key, QStringLiteral("индикатор «%1»: %2").arg(Id, Problem.Problem));
+        if (const QString Problem = StaleAfterProblem(S.StaleAfter); !Problem.isEmpty())
+            return Fail(P + QStringLiteral("staleAfter"), Problem);
+        return true;
+    }
+
+    bool Source(const TJsonValue& Object, const QString& P, const QString& Id, TSourceDesign& S)
+    {
+        if (FVersion >= 3 && Object.Member(QStringLiteral("kind"))) {
+            const char* const Kinds[] = {"mqtt", "modbus"};
+            int Kind = 0;
+            if (!Choice(Object, P, "kind", Kinds, 2, QStringLiteral("вид источника"), Kind))
+                return false;
+            if (Kind == 1)
+                return ModbusSource(Object, P, Id, S);
+        }
         if (!String(Object, P, "topic", S.Topic) || !String(Object, P, "field", S.Field)
-            || !Real(Object, P, "staleAfter", S.StaleAfter) || !OnlyKnown(Object, P, {"topic", "field", "staleAfter"}))
+            || !Real(Object, P, "staleAfter", S.StaleAfter))
+            return false;
+        if (FVersion >= 3 && Object.Member(QStringLiteral("qualityField"))
+            && !String(Object, P, "qualityField", S.QualityField))
+            return false;
+        if (FVersion >= 3 ? !OnlyKnown(Object, P, {"kind", "topic", "field", "qualityField", "staleAfter"})
+                          : !OnlyKnown(Object, P, {"topic", "field", "staleAfter"}))
             return false;
         if (const QString Problem = TopicProblem(S.Topic); !Problem.isEmpty())
             return Fail(P + QStringLiteral("topic"), Problem);
         if (const QString Problem = FieldProblem(S.Field); !Problem.isEmpty())
             return Fail(P + QStringLiteral("field"), Problem);
+        if (const QString Problem = FieldProblem(S.QualityField); !Problem.isEmpty())
+            return Fail(P + QStringLiteral("qualityField"), Problem);
         if (const QString Problem = StaleAfterProblem(S.StaleAfter); !Problem.isEmpty())
             return Fail(P + QStringLiteral("staleAfter"), Problem);
         return true;
@@ -232,6 +299,55 @@ public:
             && OnlyKnown(*Value, A, {"enabled", "delayOn", "delayOff", "deadband"});
     }
 
+    bool Device(const TJsonValue& Object, const QString& P, TDeviceDesign& D)
+    {
+        if (!String(Object, P, "id", D.Id) || !String(Object, P, "url", D.Url)
+            || !OptInteger(Object, P, "unit", 0, DeviceMaxUnit, D.Unit)
+            || !OptInteger(Object, P, "period", DeviceMinPeriod, DeviceMaxPeriod, D.Period)
+            || !OptInteger(Object, P, "timeout", DeviceMinTimeout, DeviceMaxTimeout, D.Timeout)
+            || !OptInteger(Object, P, "gap", 0, DeviceMaxGap, D.Gap)
+            || !OnlyKnown(Object, P, {"id", "url", "unit", "period", "timeout", "gap"}))
+            return false;
+        if (const TModbusProblem Problem = DeviceProblem(D); !Problem.Key.isEmpty())
+            return Fail(P + Problem.Key, Problem.Problem);
+        return true;
+    }
+
+    bool Devices(const TJsonValue& Root, TScopeDesign& Design)
+    {
+        const TJsonValue* Array = Root.Member(QStringLiteral("devices"));
+        if (Array && !Expect(*Array, QStringLiteral("devices"), TJsonValue::jkArray, QStringLiteral("массив")))
+            return false;
+        for (std::size_t I = 0; Array && I < Array->Items.size(); ++I) {
+            const QString Path = QStringLiteral("devices[%1]").arg(I);
+            TDeviceDesign D;
+            if (!Expect(Array->Items[I], Path, TJsonValue::jkObject, QStringLiteral("объект"))
+                || !Device(Array->Items[I], Path + u'.', D))
+                return false;
+            for (std::size_t J = 0; J < I; ++J)
+                if (Design.Devices[J].Id == D.Id)
+                    return Fail(Path + QStringLiteral(".id"),
+                                QStringLiteral("id «%1» уже есть у devices[%2]").arg(D.Id).arg(J));
+            Design.Devices.push_back(std::move(D));
+        }
+        return true;
+    }
+
+    // Every Modbus source names a device the design has.
+    bool KnownDevices(const TScopeDesign& Design)
+    {
+        for (std::size_t I = 0; I < Design.Indicators.size(); ++I) {
+            const TIndicatorDesign& D = Design.Indicators[I];
+            if (!D.Source || D.Source->Kind != TSourceProtocol::Modbus)
+                continue;
+            if (!FindDevice(Design, D.Source->Modbus.Device))
+                return Fail(
+                    QStringLiteral("indicators[%1].source.device").arg(I),
+                    QStringLiteral("индикатор «%1»: устройства «%2» нет в devices").arg(D.Id, D.Source->Modbus.Device));
+        }
+        return true;
+    }
+
     bool Indicator(const TJsonValue& Object, const QString& P, TIndicatorDesign& D)
     {
         if (!String(Object, P, "id", D.Id))
@@ -247,7 +363,7 @@ public:
             if (!Expect(*Value, P + QStringLiteral("source"), TJsonValue::jkObject, QStringLiteral("null или объект")))
                 return false;
             D.Source.emplace();
-            if (!Source(*Value, P + QStringLiteral("source."), *D.Source))
+            if (!Source(*Value, P + QStringLiteral("source."), D.Id, *D.Source))
                 return false;
         }
         if (FVersion >= 3 && !Alarm(Object, P, D))
@@ -314,12 +430,13 @@ public:
             return false;
         FVersion = Number;
         const char* List = Number == 1 ? "indicator" : "indicators";
-        if (!OnlyKnown(Root, {}, {"format", "version", "picture", List})
+        if ((Number >= 3 ? !OnlyKnown(Root, {}, {"format", "version", "picture", List, "devices"})
+                         : !OnlyKnown(Root, {}, {"format", "version", "picture", List}))
             || !String(Root, {}, "picture", Design.Picture))
             return false;
         Design.Indicators.clear();
         if (Number > 1)
-            return Indicators(Root, Design.Indicators);
+            return Indicators(Root, Design.Indicators) && Devices(Root, Design) && KnownDevices(Design);
         // Version 1: one indicator, or none.
         if (const TJsonValue* Object = Root.Member(QStringLiteral("indicator"))) {
             TIndicatorDesign Indicator;
@@ -351,6 +468,14 @@ bool IsIndicatorId(const QString& Id)
             return false;
     }
     return true;
+}
+
+const TDeviceDesign* FindDevice(const TScopeDesign& Design, const QString& Id)
+{
+    for (const TDeviceDesign& D : Design.Devices)
+        if (D.Id == Id)
+            return &D;
+    return nullptr;
 }
 
 std::optional<TIndicatorDesign> LastIndicator(const TScopeDesign& Design)

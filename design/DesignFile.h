@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/ModbusDesign.h"
 #include "scopes/CustomScope01.h"
 #include "scopes/ScopeKind.h"
 #include "scopes/ScopeRange.h"
@@ -15,11 +16,18 @@
 // A design kept as a file (".scope", UTF-8 JSON, one key a line in a fixed order): the base
 // picture and the indicators placed on it, in painting order, with every value a user sets.
 
-// Where an indicator's live values come from: a message topic and, in its payload, the field.
+enum class TSourceProtocol { Mqtt, Modbus };
+
+// Where an indicator's live values come from: a message topic and, in its payload, the field; or a
+// Modbus device's registers.
 struct TSourceDesign {
-    QString Topic;               // not empty, no wildcard ('+', '#')
-    QString Field;               // empty: the payload is a plain number; else a JSON Pointer ("/value")
+    QString Topic;               // MQTT: not empty, no wildcard ('+', '#')
+    QString Field;               // MQTT: empty: the payload is a plain number; else a JSON Pointer ("/value")
     long double StaleAfter = 0;  // seconds without a value before it counts as stale; 0: never
+    TSourceProtocol Kind = TSourceProtocol::Mqtt;
+    // MQTT: a JSON Pointer to a text good, stale, bad or offline that sets the quality; empty: none.
+    QString QualityField = {};
+    TModbusSourceDesign Modbus = {};  // Modbus: the device and the registers
 
     bool operator==(const TSourceDesign&) const = default;
 };
@@ -63,6 +71,7 @@ struct TScopeDesign {
     // design's folder (see SaveDesign and LoadDesign). Empty when the picture came from no file.
     QString Picture;
     std::vector<TIndicatorDesign> Indicators;  // in painting order, the first under the others
+    std::vector<TDeviceDesign> Devices;        // the Modbus devices the sources name
 
     bool operator==(const TScopeDesign&) const = default;
 };
@@ -93,6 +102,9 @@ inline constexpr std::size_t DesignMaxFileSize = std::size_t(1) << 20;
 // The longest low-pass filter a design may ask for, as long as the workbench's track bar.
 inline constexpr int DesignMaxFilter = 20;
 
+// The device with that id; null when the design has none.
+const TDeviceDesign* FindDevice(const TScopeDesign& Design, const QString& Id);
+
 // An indicator's id: 1 to 64 characters of A-Z a-z 0-9 _ - . (a panel's and a design file's key).
 inline constexpr int IndicatorIdMaxLength = 64;
 bool IsIndicatorId(const QString& Id);
@@ -107,8 +119,9 @@ QString ControlModeName(TValueControl Mode);
 // unknown kind or mode, a filter out of its range; FileName is for the message.
 std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QString& FileName, TDesignError& Error);
 
-// Whether an indicator uses a key of version 3 (its "alarm" object); a new version-3 key adds its
-// test here. The version a design is written as: 3 when any indicator does, else 2.
+// Whether an indicator uses a key of version 3 (its "alarm" object, a Modbus source, a quality
+// field); a new version-3 key adds its test here. The version a design is written as: 3 when it has
+// devices or any indicator needs version 3, else 2.
 bool NeedsVersion3(const TIndicatorDesign& D);
 int DesignWriteVersion(const TScopeDesign& Design);
 

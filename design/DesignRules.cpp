@@ -70,11 +70,14 @@ QString DeadbandProblem(long double Band)
 
 bool NeedsVersion3(const TIndicatorDesign& D)
 {
-    return D.Alarm.has_value();
+    return D.Alarm.has_value()
+        || (D.Source && (D.Source->Kind != TSourceProtocol::Mqtt || !D.Source->QualityField.isEmpty()));
 }
 
 int DesignWriteVersion(const TScopeDesign& Design)
 {
+    if (!Design.Devices.empty())
+        return 3;
     for (const TIndicatorDesign& D : Design.Indicators)
         if (NeedsVersion3(D))
             return 3;

@@ -125,8 +125,23 @@ struct TRefusal {
     QString Problem;
 };
 
+std::optional<TRefusal> CheckModbusSource(const TScopeDesign& Design, const TIndicatorDesign& D, const QString& P)
+{
+    const TModbusSourceDesign& M = D.Source->Modbus;
+    if (const TModbusProblem Problem = ModbusSourceProblem(M); !Problem.Key.isEmpty())
+        return TRefusal{P + Problem.Key, QStringLiteral("индикатор «%1»: %2").arg(D.Id, Problem.Problem)};
+    if (!FindDevice(Design, M.Device))
+        return TRefusal{P + QStringLiteral("device"),
+                        QStringLiteral("индикатор «%1»: устройства «%2» нет в devices").arg(D.Id, M.Device)};
+    if (const QString Problem = StaleAfterProblem(D.Source->StaleAfter); !Problem.isEmpty())
+        return TRefusal{P + QStringLiteral("staleAfter"), Problem};
+    return std::nullopt;
+}
+
 std::optional<TRefusal> CheckSource(const TSourceDesign& S, const QString& P)
 {
+    if (const QString Problem = FieldProblem(S.QualityField); !Problem.isEmpty())
+        return TRefusal{P + QStringLiteral("qualityField"), Problem};
     if (const QString Problem = TopicProblem(S.Topic); !Problem.isEmpty())
         return TRefusal{P + QStringLiteral("topic"), Problem};
     if (const QString Problem = FieldProblem(S.Field); !Problem.isEmpty())
@@ -147,7 +162,7 @@ std::optional<TRefusal> CheckAlarm(const TAlarmDesign& A, const QString& P, cons
     return std::nullopt;
 }
 
-std::optional<TRefusal> CheckIndicator(const TIndicatorDesign& D, const QString& P)
+std::optional<TRefusal> CheckIndicator(const TScopeDesign& Design, const TIndicatorDesign& D, const QString& P)
 {
     if (const QString Problem = IdProblem(D.Id); !Problem.isEmpty())
         return TRefusal{P + QStringLiteral("id"), Problem};
@@ -169,16 +184,34 @@ std::optional<TRefusal> CheckIndicator(const TIndicatorDesign& D, const QString&
     if (D.Alarm)
         if (auto Refusal = CheckAlarm(*D.Alarm, P + QStringLiteral("alarm."), D.Id))
             return Refusal;
+    if (D.Source && D.Source->Kind == TSourceProtocol::Modbus)
+        return CheckModbusSource(Design, D, P + QStringLiteral("source."));
     if (D.Source)
         return CheckSource(*D.Source, P + QStringLiteral("source."));
     return std::nullopt;
 }
 
+std::optional<TRefusal> CheckDevices(const TScopeDesign& Design)
+{
+    for (std::size_t I = 0; I < Design.Devices.size(); ++I) {
+        const QString P = QStringLiteral("devices[%1].").arg(I);
+        if (const TModbusProblem Problem = DeviceProblem(Design.Devices[I]); !Problem.Key.isEmpty())
+            return TRefusal{P + Problem.Key, Problem.Problem};
+        for (std::size_t J = 0; J < I; ++J)
+            if (Design.Devices[J].Id == Design.Devices[I].Id)
+                return TRefusal{P + QStringLiteral("id"),
+                                QStringLiteral("id «%1» уже есть у devices[%2]").arg(Design.Devices[I].Id).arg(J)};
+    }
+    return std::nullopt;
+}
+
 std::optional<TRefusal> Check(const TScopeDesign& Design)
 {
+    if (const auto Refusal = CheckDevices(Design))
+        return Refusal;
     for (std::size_t I = 0; I < Design.Indicators.size(); ++I) {
         const QString P = QStringLiteral("indicators[%1].").arg(I);
-        if (const auto Refusal = CheckIndicator(Design.Indicators[I], P))
+        if (const auto Refusal = CheckIndicator(Design, Design.Indicators[I], P))
             return Refusal;
         for (std::size_t J = 0; J < I; ++J)
             if (Design.Indicators[J].Id == Design.Indicators[I].Id)
@@ -189,23 +222,84 @@ std::optional<TRefusal> Check(const TScopeDesign& Design)
     return std::nullopt;
 }
 
-void WriteSource(TWriter& W, const std::optional<TSourceDesign>& Source)
+void WriteModbusSource(TWriter& W, const TSourceDesign& Source)
+{
+    const TModbusSourceDesign& M = Source.Modbus;
+    W.Key(8, "kind");
+    W.Out += "\"modbus\"";
+    W.Key(8, "device");
+    AppendString(W.Out, M.Device);
+    const std::pair<const char*, const char*> Names[] = {{"table", ModbusTableNames[int(M.Table)]},
+                                                         {"type", ModbusTypeNames[int(M.Type)]},
+                                                         {"order", ModbusOrderNames[int(M.Order)]}};
+    W.Key(8, "address");
+    W.Out += std::to_string(M.Address);
+    for (const auto& [Key, Name] : Names) {
+        W.Key(8, Key);
+        W.Out += '"';
+        W.Out += Name;
+        W.Out += '"';
+    }
+    if (M.Bit >= 0) {
+        W.Key(8, "bit");
+        W.Out += std::to_string(M.Bit);
+    }
+    W.Key(8, "scale");
+    W.Out += ExtendedToJson(M.Scale);
+    W.Key(8, "offset");
+    W.Out += ExtendedToJson(M.Offset);
+}
+
+void WriteSource(TWriter& W, const std::optional<TSourceDesign>& Source, int Version)
 {
     if (!Source) {
         W.Out += "null";
         return;
     }
     W.Open();
-    W.Key(8, "topic");
-    AppendString(W.Out, Source->Topic);
-    W.Key(8, "field");
-    AppendString(W.Out, Source->Field);
+    if (Source->Kind == TSourceProtocol::Modbus) {
+        WriteModbusSource(W, *Source);
+    } else {
+        if (Version >= 3) {
+            W.Key(8, "kind");
+            W.Out += "\"mqtt\"";
+        }
+        W.Key(8, "topic");
+        AppendString(W.Out, Source->Topic);
+        W.Key(8, "field");
+        AppendString(W.Out, Source->Field);
+        if (!Source->QualityField.isEmpty()) {
+            W.Key(8, "qualityField");
+            AppendString(W.Out, Source->QualityField);
+        }
+    }
     W.Key(8, "staleAfter");
     W.Out += ExtendedToJson(Source->StaleAfter);
     W.Close(6);
 }
 
-void WriteIndicator(TWriter& W, const TIndicatorDesign& D)
+void WriteDevices(TWriter& W, const std::vector<TDeviceDesign>& Devices)
+{
+    W.Key(2, "devices");
+    W.Open('[');
+    for (const TDeviceDesign& D : Devices) {
+        W.Item(4);
+        W.Open();
+        W.Key(6, "id");
+        AppendString(W.Out, D.Id);
+        W.Key(6, "url");
+        AppendString(W.Out, D.Url);
+        for (const auto& [Key, Value] :
+             {std::pair{"unit", D.Unit}, {"period", D.Period}, {"timeout", D.Timeout}, {"gap", D.Gap}}) {
+            W.Key(6, Key);
+            W.Out += std::to_string(Value);
+        }
+        W.Close(4);
+    }
+    W.Close(2, ']');
+}
+
+void WriteIndicator(TWriter& W, const TIndicatorDesign& D, int Version)
 {
     W.Item(4);
     W.Open();
@@ -238,7 +332,7 @@ void WriteIndicator(TWriter& W, const TIndicatorDesign& D)
     W.Key(6, "filter");
     W.Out += std::to_string(D.Filter);
     W.Key(6, "source");
-    WriteSource(W, D.Source);
+    WriteSource(W, D.Source, Version);
     if (D.Alarm) {
         W.Key(6, "alarm");
         W.Open();
@@ -273,7 +367,8 @@ std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QStrin
     W.Out += DesignFormat;
     W.Out += '"';
     W.Key(2, "version");
-    W.Out += std::to_string(DesignWriteVersion(Design));
+    const int Version = DesignWriteVersion(Design);
+    W.Out += std::to_string(Version);
     W.Key(2, "picture");
     AppendString(W.Out, Design.Picture);
     W.Key(2, "indicators");
@@ -282,9 +377,11 @@ std::optional<QByteArray> DesignToBytes(const TScopeDesign& Design, const QStrin
     } else {
         W.Open('[');
         for (const TIndicatorDesign& D : Design.Indicators)
-            WriteIndicator(W, D);
+            WriteIndicator(W, D, Version);
         W.Close(2, ']');
     }
+    if (!Design.Devices.empty())
+        WriteDevices(W, Design.Devices);
     W.Close(0);
     W.Out += '\n';
     return QByteArray(W.Out.data(), qsizetype(W.Out.size()));

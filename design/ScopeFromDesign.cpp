@@ -2,6 +2,8 @@
 
 #include "scopes/ScopeKinds.h"
 
+#include <utility>
+
 std::optional<TScopeKind> ScopeKindOf(const TCustomScope& Scope)
 {
     return Scope.Kind();
@@ -33,22 +35,27 @@ std::optional<TIndicatorDesign> IndicatorDesignOf(const TCustomScope& Scope)
 
 namespace {
 
-void TypeRange(TCustomScope& Scope, const TScopeRange& Range)
+void TypeRange(TCustomScope& Scope, const TScopeRange& Range, std::vector<TRangeCorrection>* Corrections)
 {
     // The range before the bounds, which are judged against it. The minimum goes first: no
     // indicator starts with a maximum of zero, so it cannot refuse a minimum a user could set.
-    Scope.SetMinValue(Range.Min);
-    Scope.SetMaxValue(Range.Max);
     // Each end bound before its beginning: a beginning is judged against its end.
-    Scope.SetEndNegBound(Range.EndNeg);
-    Scope.SetBegNegBound(Range.BegNeg);
-    Scope.SetEndPosBound(Range.EndPos);
-    Scope.SetBegPosBound(Range.BegPos);
+    const std::pair<TRangeField, long double> Typed[] = {
+        {TRangeField::Min, Range.Min},       {TRangeField::Max, Range.Max},       {TRangeField::EndNeg, Range.EndNeg},
+        {TRangeField::BegNeg, Range.BegNeg}, {TRangeField::EndPos, Range.EndPos}, {TRangeField::BegPos, Range.BegPos}};
+    for (const auto& [Field, Value] : Typed) {
+        TRangeCorrection C = SetRangeField(Scope, Field, Value);
+        // A start bound cleared with its end is set by its own entry right after.
+        C.TellCleared = false;
+        if (Corrections && !C.AsAsked())
+            Corrections->push_back(C);
+    }
 }
 
 }  // namespace
 
-std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage* Image, TRangeEntry Entry)
+std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage* Image, TRangeEntry Entry,
+                                          std::vector<TRangeCorrection>* Corrections)
 {
     const TScopeKindRow* Row = FindScopeKind(Design.Kind);
     if (!Row)
@@ -66,7 +73,7 @@ std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage
     if (Entry == TRangeEntry::Exact)
         Scope->RestoreZoneBounds(Design.Range);
     else
-        TypeRange(*Scope, Design.Range);
+        TypeRange(*Scope, Design.Range, Corrections);
     if (Design.Mode <= vcTolerance)
         Scope->SetControlMode(Design.Mode);
     Scope->SetFilterLength(Design.Filter);

@@ -2,9 +2,11 @@
 
 #include "scopes/CustomScope01.h"
 #include "design/DesignFile.h"
+#include "scopes/RangeCorrection.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TImage;
 
@@ -29,5 +31,7 @@ enum class TRangeEntry { Typed, Exact };
 // lie in its range comes back the same; a value a setter corrects or refuses (a bound outside the
 // range, a range of zero width) ends up just as when a user types it. The value shown is the new
 // indicator's own starting one. Exact entry takes the range and bounds as they are instead.
+// Corrections, when given, gets each typed value a setter corrected or refused.
 std::unique_ptr<TCustomScope> CreateScope(const TIndicatorDesign& Design, TImage* Image,
-                                          TRangeEntry Entry = TRangeEntry::Typed);
+                                          TRangeEntry Entry = TRangeEntry::Typed,
+                                          std::vector<TRangeCorrection>* Corrections = nullptr);

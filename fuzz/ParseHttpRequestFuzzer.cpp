@@ -3,7 +3,8 @@
 // POST short of its body), refused with a Russian reason and a 4xx/5xx status, or a complete head
 // within the bound whose path is plain visible ASCII, with a body only for a POST and within its
 // bound; a complete request reads the same alone and with anything after it; a route goes to one
-// of the served paths or is refused; a body is an act or refused with a reason. Anything else aborts.
+// of the served paths or is refused, and a history route's parameters are within their bounds; a
+// body is an act or refused with a reason. Anything else aborts.
 #include "operator/web/AlarmAction.h"
 #include "operator/web/HttpRequest.h"
 #include "operator/web/WebRoutes.h"
@@ -52,6 +53,18 @@ void CheckComplete(const QByteArray& Bytes, const THttpRequest& R)
         Fault("a head read differently with other bytes after it");
 }
 
+void CheckHistory(const TRouteResult& Route)
+{
+    const THistoryParams& P = Route.History;
+    if (P.Id.isEmpty() || P.Id.toUtf8().size() > MaxHistoryIdBytes)
+        Fault("a history id outside its bounds");
+    if (P.FromMs < 0 || P.ToMs <= P.FromMs || P.ToMs > MaxHistoryTimeMs)
+        Fault("a history range outside its bounds");
+    const bool Trend = Route.Route == TWebRoute::Trend;
+    if (Trend ? P.Points < 1 || P.Points > MaxTrendPoints : P.Points != 0)
+        Fault("trend points outside their bounds");
+}
+
 void CheckRoutes(const THttpRequest& R)
 {
     for (const QByteArrayView Token : {QByteArrayView(), QByteArrayView("k3y")}) {
@@ -62,13 +75,15 @@ void CheckRoutes(const THttpRequest& R)
             continue;
         }
         if (R.Path != "/" && R.Path != "/snapshot.png" && R.Path != "/state.json" && R.Path != "/ack"
-            && R.Path != "/shelve")
+            && R.Path != "/shelve" && R.Path != "/history.csv" && R.Path != "/trend.json")
             Fault("a route to a path outside the served ones");
         const bool Act = Route.Route == TWebRoute::Ack || Route.Route == TWebRoute::Shelve;
         if (Act != (R.Method == THttpMethod::Post))
             Fault("an act not posted, or a post that is no act");
         if (Act && !CheckAckKey(R, {}).has_value())
             Fault("an act allowed with no acknowledge key set");
+        if (Route.Route == TWebRoute::HistoryRows || Route.Route == TWebRoute::Trend)
+            CheckHistory(Route);
         if (Route.Route == TWebRoute::WebSocket && (R.Path != "/" || !R.WebSocketUpgrade))
             Fault("an upgrade that was not asked for at the root");
         if (!Token.isEmpty() && !R.Query.contains("token") && R.Authorization.isEmpty())

@@ -8,7 +8,11 @@ TFedZone FedZoneOf(const TCustomScope& Scope, long double X)
         return X < 0 || X > Scope.MaxValue() ? TFedZone::Error : TFedZone::Positive;
     if (Scope.ControlMode() == vcOff)
         return TFedZone::None;
-    const std::optional<TValueZone> Zone = DecideZone(Scope.ControlMode(), Scope.ZoneBounds(), X);
+    return FedZoneOf(DecideZone(Scope.ControlMode(), Scope.ZoneBounds(), X));
+}
+
+TFedZone FedZoneOf(std::optional<TValueZone> Zone)
+{
     if (!Zone)
         return TFedZone::Off;
     switch (*Zone) {
@@ -17,5 +21,5 @@ TFedZone FedZoneOf(const TCustomScope& Scope, long double X)
     case vzWarning: return TFedZone::Warning;
     case vzAlarm: return TFedZone::Alarm;
     }
-    return TFedZone::None;
+    return TFedZone::Off;
 }

@@ -35,9 +35,11 @@ TFeed::~TFeed()
 bool TFeed::Start(const TFeedOptions& Options, QString& Error)
 {
     TValueSources Made;
+    TFeedOptions WithDevices = Options;
+    WithDevices.Devices = FPanel.Devices();
     if (!Options.Replay.isEmpty())
         Made.push_back(std::make_unique<TReplaySource>(Options.Replay, Options.Speed));
-    else if (!MakeSources(FPanel.Designs(), Options, Made, Error))
+    else if (!MakeSources(FPanel.Designs(), WithDevices, Made, Error))
         return false;
     for (std::size_t I = 0; I < Made.size(); ++I) {
         Wire(*Made[I]);
@@ -186,11 +188,11 @@ void TFeed::ShowQualities()
     }
 }
 
-bool TFeed::StartRecording(const QString& FileName, QString& Error)
+bool TFeed::StartRecording(const QString& FileName, QString& Error, TRecordingWriter::TMode Mode)
 {
     if (Recording() && !StopRecording(Error))
         return false;
-    if (!FRecording.Open(FileName, Error))
+    if (!FRecording.Open(FileName, Error, Mode))
         return false;
     FDriver->SetRecording(&FRecording);
     return true;

@@ -62,8 +62,9 @@ public:
     // source runs or the indicator has no source.
     std::optional<TSourceState> State(const QString& Id) const;
 
-    // Rows from now on go to the file (replaced when it exists): every event with a row.
-    bool StartRecording(const QString& FileName, QString& Error);
+    // Rows from now on go to the file, opened by Mode: every event with a row.
+    bool StartRecording(const QString& FileName, QString& Error,
+                        TRecordingWriter::TMode Mode = TRecordingWriter::TMode::Replace);
     // Writes what is left and closes; false with the reason when a write failed.
     bool StopRecording(QString& Error);
     bool Recording() const { return FRecording.IsOpen(); }

@@ -1,5 +1,6 @@
 #include "live/LiveBinding.h"
 
+#include "graphics/Excerpt.h"
 #include "live/payload/PayloadValue.h"
 
 #include <QSet>
@@ -16,7 +17,8 @@ QString TopicProblem(const QString& Topic)
     if (Topic.isEmpty())
         return QStringLiteral("тема не задана");
     if (Topic.contains(QLatin1Char('+')) || Topic.contains(QLatin1Char('#')))
-        return QStringLiteral("тема «%1» содержит «+» или «#»: у индикатора одна тема, без подстановок").arg(Topic);
+        return QStringLiteral("тема «%1» содержит «+» или «#»: у индикатора одна тема, без подстановок")
+            .arg(Excerpt(Topic));
     if (Topic.contains(QChar(0)))
         return QStringLiteral("тема содержит нулевой символ");
     if (Topic.toUtf8().size() > TopicMaxBytes)
@@ -31,7 +33,8 @@ QString BindingProblem(const TLiveBinding& B, QString& Key)
         return P;
     Key = QStringLiteral("source.field");
     if (!IsJsonPointer(B.Field.toStdString()))
-        return QStringLiteral("«%1» — не указатель JSON: пусто для простого числа или путь вида «/a/0/b»").arg(B.Field);
+        return QStringLiteral("«%1» — не указатель JSON: пусто для простого числа или путь вида «/a/0/b»")
+            .arg(Excerpt(B.Field));
     Key = QStringLiteral("source.staleAfter");
     if (!std::isfinite(B.StaleAfter) || B.StaleAfter < 0)
         return QStringLiteral("нужно неотрицательное число секунд (0 — никогда)");
@@ -45,17 +48,17 @@ bool CheckBindings(const std::vector<TLiveBinding>& Bindings, QString& Error)
     QSet<QString> Ids;
     for (const TLiveBinding& B : Bindings) {
         if (B.Id.isEmpty()) {
-            Error = QStringLiteral("У индикатора с темой «%1» нет идентификатора.").arg(B.Topic);
+            Error = QStringLiteral("У индикатора с темой «%1» нет идентификатора.").arg(Excerpt(B.Topic));
             return false;
         }
         if (Ids.contains(B.Id)) {
-            Error = QStringLiteral("Идентификатор «%1» есть у двух индикаторов.").arg(B.Id);
+            Error = QStringLiteral("Идентификатор «%1» есть у двух индикаторов.").arg(Excerpt(B.Id));
             return false;
         }
         Ids.insert(B.Id);
         QString Key;
         if (const QString P = BindingProblem(B, Key); !P.isEmpty()) {
-            Error = QStringLiteral("Индикатор «%1»: ключ «%2» — %3.").arg(B.Id, Key, P);
+            Error = QStringLiteral("Индикатор «%1»: ключ «%2» — %3.").arg(Excerpt(B.Id), Excerpt(Key), P);
             return false;
         }
     }

@@ -10,6 +10,8 @@ struct TLiveBinding {
     QString Topic;      // an MQTT topic name, no wildcards
     QString Field;      // "" for a plain number, else a JSON Pointer into a JSON payload
     double StaleAfter;  // seconds without a good value before it is stale; 0: never
+    // A JSON Pointer to the quality the publisher states (good, stale, bad, offline); "": none.
+    QString QualityField = {};
 };
 
 // Checks every binding: a unique, non-empty id, a topic one can publish to, a valid field and a

@@ -1,7 +1,11 @@
 #include "live/LiveValues.h"
 
+#include "live/payload/PayloadQuality.h"
+
 #include "live/LiveClock.h"
 #include "live/payload/PayloadValue.h"
+
+#include "graphics/Excerpt.h"
 
 #include <QSet>
 
@@ -20,6 +24,11 @@ QString NotReceived()
 }
 
 }  // namespace
+
+QString SubscriptionRefusedText(const QString& Topic)
+{
+    return QStringLiteral("брокер отказал в подписке на тему «%1»").arg(Excerpt(Topic));
+}
 
 TLiveValues::TLiveValues() : FOfflineReason(QStringLiteral("нет связи с брокером"))
 {
@@ -92,6 +101,13 @@ void TLiveValues::Apply(const TMqttMessage& Message)
     bool HaveRead = false;
     for (const int Index : *It) {
         const QString& Field = FBindings[std::size_t(Index)].Field;
+        // A publisher that states a quality other than good: that quality, the last good value kept.
+        const QString& Told = FBindings[std::size_t(Index)].QualityField;
+        if (const std::optional<TValueQuality> Q = PayloadQuality(Message.Payload, Told);
+            Q && *Q != TValueQuality::Good) {
+            Change(Index, *Q, QStringLiteral("Источник сообщил качество «%1»").arg(QualityName(*Q)), Message.TimeMs);
+            continue;
+        }
         if (!HaveRead || Field != LastField) {
             Read = Message.Size > qsizetype(PayloadMaxBytes)
                      ? TPayloadValue{0, TPayloadFault::TooLarge}
@@ -105,6 +121,17 @@ void TLiveValues::Apply(const TMqttMessage& Message)
         else
             Change(Index, TValueQuality::Bad, PayloadFaultText(Read.Fault, Field), Message.TimeMs);
     }
+}
+
+void TLiveValues::Refuse(const QString& Topic)
+{
+    const auto It = FByTopic.constFind(Topic.toUtf8());
+    if (It == FByTopic.cend())
+        return;
+    const QString Reason = SubscriptionRefusedText(Topic);
+    const qint64 Now = LiveNowMs();
+    for (const int Index : *It)
+        Change(Index, TValueQuality::Bad, Reason, Now);
 }
 
 void TLiveValues::Good(int Index, double Value, qint64 TimeMs)

@@ -11,6 +11,9 @@
 #include <optional>
 #include <vector>
 
+// Why an indicator on Topic gets no values: the broker refused the subscription (Russian).
+QString SubscriptionRefusedText(const QString& Topic);
+
 // The live value and quality of every bound indicator, kept on the UI thread. Messages become
 // value events (every value, in order); qualities change as the rules say: good on a number, bad
 // on a payload with none, stale when no good value came for the binding's staleAfter, offline
@@ -35,6 +38,8 @@ public:
     QStringList Topics() const;
 
     void Apply(const TMqttMessage& Message);
+    // The broker refused the subscription to Topic: its indicators are bad with the reason.
+    void Refuse(const QString& Topic);
     // A link status: every indicator goes offline when the link is not up.
     void SetLink(const TLinkStatus& Status);
 

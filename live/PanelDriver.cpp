@@ -20,10 +20,13 @@ void TPanelDriver::DriveAll()
 
 void TPanelDriver::SetOffline()
 {
+    QStringList Ids;
     for (auto It = FQuality.begin(); It != FQuality.end(); ++It) {
         It.value() = TValueQuality::Offline;
-        FPanel.SetQuality(It.key(), TValueQuality::Offline);
+        Ids.push_back(It.key());
     }
+    // At once: a thousand overlapping indicators cost one composition, not a thousand.
+    FPanel.SetQualities(Ids, TValueQuality::Offline);
 }
 
 std::vector<TLiveBinding> TPanelDriver::Bindings() const
@@ -42,14 +45,22 @@ std::optional<long double> TPanelDriver::Apply(const TLiveEvent& Event)
         return std::nullopt;  // not an indicator with a source: nothing live may change it
     if (FRecording)
         FRecording->Add(Event);
-    if (Event.QualityChanged)
-        SetQuality(Event.Id, Event.Quality);
+    // A value that turns the indicator good takes its own look with its paint, throttled with it:
+    // a thousand retained values at start are not a thousand compositions at once.
+    const bool WithPaint = Event.Value && Event.Quality == TValueQuality::Good;
+    if (Event.QualityChanged) {
+        FQuality.insert(Event.Id, Event.Quality);
+        if (!WithPaint)
+            FPanel.SetQuality(Event.Id, Event.Quality);
+    }
     if (!Event.Value)
         return std::nullopt;
     // The indicator's own filter, fed now; only the paint waits.
     const std::optional<long double> Filtered = Scope->FilterValue(*Event.Value);
-    if (!Filtered)
+    if (!Filtered) {
+        FPanel.SetQuality(Event.Id, FQuality.value(Event.Id));
         return std::nullopt;
+    }
     FWaiting.insert(Event.Id, *Filtered);
     FThrottle.Request(Event.Id);
     return Filtered;
@@ -62,7 +73,7 @@ void TPanelDriver::Paint(const QString& Id)
         return;
     const long double X = It.value();
     FWaiting.erase(It);
-    FPanel.Show(Id, X);
+    FPanel.Show(Id, X, FQuality.value(Id, TValueQuality::Good));
     if (OnShown)
         OnShown(Id);
 }

@@ -1,5 +1,6 @@
 #include "live/SourceKinds.h"
 
+#include "live/modbus/ModbusSources.h"
 #include "live/mqtt/MqttSource.h"
 
 const std::vector<TSourceKind>& SourceKinds()
@@ -7,6 +8,7 @@ const std::vector<TSourceKind>& SourceKinds()
     // One row per kind: its name and the function that makes its sources.
     static const std::vector<TSourceKind> Kinds{
         {"mqtt", &MakeMqttSources},
+        {"modbus", &MakeModbusSources},
     };
     return Kinds;
 }

@@ -1,10 +1,14 @@
 #include "operator/OperatorRun.h"
 
 #include "design/DesignFile.h"
+#include "live/mqtt/ValuePublisher.h"
 #include "panel/Panel.h"
+#include "live/recording/ReplaySource.h"
 #include "render/RenderPicture.h"
 #include "operator/PanelState.h"
 #include "operator/web/WebViewServer.h"
+
+#include <QHostInfo>
 
 namespace {
 
@@ -25,6 +29,7 @@ TPanelRun::~TPanelRun()
     FServer.reset();
     FAlarmTick.stop();
     FFeed.reset();
+    FPublisher.reset();
     if (FPanel)
         FPanel->OnPictureChange = nullptr;
 }
@@ -33,24 +38,65 @@ bool TPanelRun::Start(QString& Error)
 {
     if (!FPanel && !Open(Error))
         return false;
-    if (!FOptions.Record.isEmpty() && !FFeed->StartRecording(FOptions.Record, Error))
-        return false;
-    if (!StartAlarms(Error) || !StartHttp(Error))
-        return false;
+    // Every option is checked, and the recording to play opened, before a file is made: a mistake
+    // in any of them leaves the disk as it was, an existing recording above all.
+    const TRecordingWriter::TMode Mode =
+        FOptions.Append ? TRecordingWriter::TMode::Append : TRecordingWriter::TMode::Create;
     TFeedOptions Wanted;
-    if (!FeedOptions(Wanted, Error))
+    if (!FeedOptions(Wanted, Error)
+        || (!FOptions.Record.isEmpty() && !TRecordingWriter::Check(FOptions.Record, Mode, Error)))
+        return false;
+    // A store that cannot be used costs the history, never the values.
+    FHistory.Start(FOptions, FErr);
+    if (TFeedListener* Writer = FHistory.Listener())
+        FFeed->AddListener(Writer);
+    if (!StartHttp(Error) || !StartAlarms(Error))
         return false;
     FFeed->OnEvent = [this](const TLiveEvent& E) {
         if (OnEvent)
             OnEvent(E);
     };
     FFeed->OnStatus = [this](const QString&, const TLinkStatus& S) { Status(S); };
-    FFeed->OnNotice = [this](const QString& Text) { FErr << Text << "\n" << Qt::flush; };
+    FFeed->OnNotice = [this](const QString& Text) {
+        FErr << Text << "\n" << Qt::flush;
+        if (OnNotice)
+            OnNotice(Text);
+    };
     FFeed->OnFinished = [this] {
         if (OnFinished)
             OnFinished();
     };
-    return FFeed->Start(Wanted, Error);
+    if (!StartPublishing(Error) || !FFeed->Start(Wanted, Error))
+        return false;
+    // Nothing has been told yet: the sources speak once the event loop runs.
+    if (!FOptions.Record.isEmpty() && !FFeed->StartRecording(FOptions.Record, Error, Mode)) {
+        FFeed->Stop();
+        return false;
+    }
+    return true;
+}
+
+// --publish: every Modbus value the run reads, to the broker for other screens.
+bool TPanelRun::StartPublishing(QString& Error)
+{
+    if (FOptions.Publish.isEmpty() || FPublisher)
+        return true;
+    const std::optional<TMqttEndpoint> Endpoint = ParseMqttUrl(FOptions.Publish, Error);
+    if (!Endpoint)
+        return false;
+    QSet<QString> Ids;
+    for (const TIndicatorDesign& D : FPanel->Designs())
+        if (D.Source && D.Source->Kind == TSourceProtocol::Modbus)
+            Ids.insert(D.Id);
+    auto Publisher = std::make_unique<TValuePublisher>();
+    Publisher->SetIndicators(Ids);
+    const QString Prefix =
+        FOptions.PublishPrefix.isEmpty() ? DefaultPublishPrefix(FOptions.Design) : FOptions.PublishPrefix;
+    if (!Publisher->Start(*Endpoint, Endpoint->User.isEmpty() ? QString() : PasswordFromEnvironment(), Prefix, Error))
+        return false;
+    FPublisher = std::move(Publisher);
+    FFeed->AddListener(FPublisher.get());
+    return true;
 }
 
 bool TPanelRun::Open(QString& Error)
@@ -113,11 +159,15 @@ bool TPanelRun::StartHttp(QString& Error)
     Web.AckKey = FOptions.AckKey ? FOptions.AckKey->toUtf8() : qgetenv("SCOPEBENCH_ACK_KEY");
     FSource = std::make_unique<TPanelFrameSource>(*FPanel, FFeed->Driver(), FAlarms.get());
     FServer = std::make_unique<TWebViewServer>(*FSource, Web);
+    FServer->SetHistory(FHistory.Reading());
     if (!FServer->Listen(Error)) {
         FServer.reset();
         return false;
     }
-    FOut << QStringLiteral("Панель в браузере: порт %1.").arg(FServer->Port()) << "\n" << Qt::flush;
+    FOut << QStringLiteral("Панель в браузере: ")
+                + PageAddress(Web.Address, FServer->Port(), QHostInfo::localHostName())
+         << "\n"
+         << Qt::flush;
     return true;
 }
 
@@ -126,6 +176,7 @@ bool TPanelRun::FeedOptions(TFeedOptions& Feed, QString& Error)
 {
     Feed.Replay = FOptions.Mqtt.isEmpty() ? FOptions.Replay : QString();
     Feed.Speed = FOptions.Speed;
+    Feed.DeviceUrls = FOptions.Devices;
     if (FOptions.Mqtt.isEmpty())
         return true;
     const std::optional<TMqttEndpoint> Endpoint = ParseMqttUrl(FOptions.Mqtt, Error);
@@ -138,6 +189,8 @@ bool TPanelRun::FeedOptions(TFeedOptions& Feed, QString& Error)
     Mqtt.CaFile = FOptions.CaFile;
     Mqtt.Qos = FOptions.Qos;
     Mqtt.KeepAliveSeconds = FOptions.KeepAlive;
+    if (!CheckMqttOptions(Mqtt, Error))
+        return false;
     Feed.Mqtt = Mqtt;
     return true;
 }
@@ -154,7 +207,11 @@ int TPanelRun::Finish()
 {
     if (!FFeed)
         return 0;
+    // A recording that could not be played to its end is a failed run.
     int Status = 0;
+    for (const auto& Source : FFeed->Sources())
+        if (const auto* Replay = dynamic_cast<const TReplaySource*>(Source.get()); Replay && !Replay->Fault().isEmpty())
+            Status = Failed;
     FFeed->PaintPending();
     QString Error;
     if (!FOptions.Snapshot.isEmpty()
@@ -173,6 +230,9 @@ int TPanelRun::Finish()
     const QStringList Failures = FFeed->Failures();
     FFeed->OnStatus = nullptr;
     FFeed->Stop();
+    if (TFeedListener* Writer = FHistory.Listener())
+        FFeed->RemoveListener(Writer);
+    FHistory.Stop();
     for (const QString& F : Failures)
         FErr << F << "\n";
     return Failures.isEmpty() ? Status : Unreachable;

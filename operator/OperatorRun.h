@@ -4,6 +4,7 @@
 #include "alarms/AlarmJournal.h"
 #include "graphics/TImage.h"
 #include "live/Feed.h"
+#include "operator/PanelHistory.h"
 #include "operator/PanelOptions.h"
 
 #include <QTextStream>
@@ -11,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+
+class TValuePublisher;
 
 class TPanel;
 class TPanelFrameSource;
@@ -44,6 +47,9 @@ public:
     std::function<void(const TRect&)> OnPictureChange;
     // The link's state, after the run took note of it.
     std::function<void(const TLinkStatus&)> OnLink;
+    // A source's notice (Russian: a refused subscription, a flood, a torn recording), after it went
+    // to the error stream.
+    std::function<void(const QString&)> OnNotice;
     // A live or replayed event, after the panel was driven by it.
     TLiveEventHandler OnEvent;
     // The password for a broker address with a user; the environment's when unset.
@@ -56,11 +62,14 @@ public:
     TFeed* Feed() const { return FFeed.get(); }
     // The design's alarms, fed by the feed; null before Open.
     TAlarmBoard* Alarms() const { return FAlarms.get(); }
+    // Where the values are kept, and whether they are.
+    TPanelHistory& History() { return FHistory; }
 
 private:
     void PictureChanged(const TRect& R);
     bool StartHttp(QString& Error);
     bool FeedOptions(TFeedOptions& Feed, QString& Error);
+    bool StartPublishing(QString& Error);
     void Status(const TLinkStatus& S);
     bool StartAlarms(QString& Error);
 
@@ -72,7 +81,10 @@ private:
     std::unique_ptr<TAlarmBoard> FAlarms;
     TAlarmJournal FJournal;
     QTimer FAlarmTick;
+    // Before the feed, so that the feed, which tells the history's writer, goes first.
+    TPanelHistory FHistory;
     std::unique_ptr<TFeed> FFeed;
+    std::unique_ptr<TValuePublisher> FPublisher;
     std::unique_ptr<TPanelFrameSource> FSource;
     std::unique_ptr<TWebViewServer> FServer;
 };

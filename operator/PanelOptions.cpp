@@ -1,5 +1,8 @@
 #include "operator/PanelOptions.h"
 
+#include "graphics/Excerpt.h"
+#include "live/modbus/ModbusSources.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -18,24 +21,58 @@ bool ParseNumber(const QString& Text, double& Value)
     return !Bytes.empty() && Code == std::errc() && Stop == End && std::isfinite(Value);
 }
 
+bool CheckHistory(const QCommandLineParser& Parser, TPanelOptions& O, QString& Error)
+{
+    O.History = Parser.value(QStringLiteral("history"));
+    O.PanelName = Parser.value(QStringLiteral("panel-name")).trimmed();
+    if (Parser.isSet(QStringLiteral("history")) && O.History.trimmed().isEmpty()) {
+        Error = QStringLiteral("Параметр --history задан пустым: нужен файл, адрес postgresql:// или none.");
+        return false;
+    }
+    if (Parser.isSet(QStringLiteral("panel-name")) && (O.PanelName.isEmpty() || O.PanelName.size() > 200)) {
+        Error = QStringLiteral("Параметр --panel-name: нужно непустое имя не длиннее 200 знаков.");
+        return false;
+    }
+    if (Parser.isSet(QStringLiteral("keep-days"))) {
+        const QString K = Parser.value(QStringLiteral("keep-days"));
+        bool Whole = false;
+        O.KeepDays = K.trimmed().toInt(&Whole);
+        if (!Whole || O.KeepDays < 1 || O.KeepDays > 36500) {
+            Error = QStringLiteral("Параметр --keep-days «%1»: нужно целое число дней от 1 до 36500.").arg(K);
+            return false;
+        }
+    }
+    if (Parser.isSet(QStringLiteral("history-mode"))) {
+        const QString M = Parser.value(QStringLiteral("history-mode"));
+        if (M != QLatin1String("read") && M != QLatin1String("write")) {
+            Error = QStringLiteral("Параметр --history-mode «%1»: допустимы только read и write.").arg(M);
+            return false;
+        }
+        O.HistoryRead = M == QLatin1String("read");
+    }
+    return true;
+}
+
 bool CheckNumbers(const QCommandLineParser& Parser, TPanelOptions& O, QString& Error)
 {
     if (Parser.isSet(QStringLiteral("duration"))
-        && (!ParseNumber(Parser.value(QStringLiteral("duration")), O.Duration) || O.Duration <= 0)) {
-        Error = QStringLiteral("Параметр --duration «%1»: нужно положительное число секунд.")
-                    .arg(Parser.value(QStringLiteral("duration")));
+        && (!ParseNumber(Parser.value(QStringLiteral("duration")), O.Duration) || O.Duration <= 0
+            || O.Duration > PanelMaxDurationSeconds)) {
+        Error = QStringLiteral("Параметр --duration «%1»: нужно положительное число секунд, не больше %2.")
+                    .arg(Excerpt(Parser.value(QStringLiteral("duration"))))
+                    .arg(PanelMaxDurationSeconds, 0, 'f', 0);
         return false;
     }
     if (Parser.isSet(QStringLiteral("speed"))
         && (!ParseNumber(Parser.value(QStringLiteral("speed")), O.Speed) || O.Speed < 1)) {
         Error = QStringLiteral("Параметр --speed «%1»: нужно число не меньше 1.")
-                    .arg(Parser.value(QStringLiteral("speed")));
+                    .arg(Excerpt(Parser.value(QStringLiteral("speed"))));
         return false;
     }
     if (Parser.isSet(QStringLiteral("qos"))) {
         const QString Q = Parser.value(QStringLiteral("qos"));
         if (Q != QLatin1String("0") && Q != QLatin1String("1")) {
-            Error = QStringLiteral("Параметр --qos «%1»: допустимы только 0 и 1.").arg(Q);
+            Error = QStringLiteral("Параметр --qos «%1»: допустимы только 0 и 1.").arg(Excerpt(Q));
             return false;
         }
         O.Qos = Q.toInt();
@@ -45,11 +82,22 @@ bool CheckNumbers(const QCommandLineParser& Parser, TPanelOptions& O, QString& E
         bool Whole = false;
         O.KeepAlive = K.trimmed().toInt(&Whole);
         if (!Whole || O.KeepAlive < 5 || O.KeepAlive > 65535) {
-            Error = QStringLiteral("Параметр --keepalive «%1»: нужно целое число секунд от 5 до 65535.").arg(K);
+            Error =
+                QStringLiteral("Параметр --keepalive «%1»: нужно целое число секунд от 5 до 65535.").arg(Excerpt(K));
             return false;
         }
     }
-    return true;
+    return CheckHistory(Parser, O, Error);
+}
+
+// Whether two names reach one file (through links, too, when it exists).
+bool SameFile(const QString& A, const QString& B)
+{
+    const QFileInfo First(A);
+    const QFileInfo Second(B);
+    if (First.absoluteFilePath() == Second.absoluteFilePath())
+        return true;
+    return First.exists() && Second.exists() && First.canonicalFilePath() == Second.canonicalFilePath();
 }
 
 bool CheckCombination(const QCommandLineParser& Parser, const TPanelOptions& O, QString& Error)
@@ -64,7 +112,13 @@ bool CheckCombination(const QCommandLineParser& Parser, const TPanelOptions& O, 
              && O.Mqtt.isEmpty())
         Error = QStringLiteral("Параметры --cafile, --qos и --keepalive задаются только вместе с --mqtt.");
     else if (!O.Snapshot.isEmpty() && QFileInfo(O.Snapshot).suffix().toLower() != QLatin1String("png"))
-        Error = QStringLiteral("Снимок «%1»: расширение должно быть .png.").arg(O.Snapshot);
+        Error = QStringLiteral("Снимок «%1»: расширение должно быть .png.").arg(Excerpt(O.Snapshot));
+    else if (O.Append && O.Record.isEmpty())
+        Error = QStringLiteral("Параметр --append задаётся только вместе с --record.");
+    else if (!O.Record.isEmpty() && !O.Replay.isEmpty() && SameFile(O.Record, O.Replay))
+        Error = QStringLiteral("Запись «%1» воспроизводится и не может одновременно записываться: задайте для --record "
+                               "другой файл.")
+                    .arg(Excerpt(O.Record));
     return Error.isEmpty();
 }
 
@@ -72,9 +126,9 @@ QString ParserError(const QCommandLineParser& Parser)
 {
     // The parser's own reasons are English: say it in the user's words.
     if (!Parser.unknownOptionNames().isEmpty())
-        return QStringLiteral("Неизвестный параметр «%1».").arg(Parser.unknownOptionNames().first());
+        return QStringLiteral("Неизвестный параметр «%1».").arg(Excerpt(Parser.unknownOptionNames().first()));
     // "Missing value after '--mqtt'.": the option's name is between the quotes.
-    return QStringLiteral("Параметр %1 задан без значения.").arg(Parser.errorText().section(u'\'', 1, 1));
+    return QStringLiteral("Параметр %1 задан без значения.").arg(Excerpt(Parser.errorText().section(u'\'', 1, 1)));
 }
 
 }  // namespace
@@ -89,8 +143,9 @@ QString PanelUsage()
         "  --speed X             скорость воспроизведения (не меньше 1)\n"
         "  --headless            без окна и без экрана\n"
         "  --fullscreen          окно во весь экран (F11 переключает)\n"
-        "  --duration СЕКУНДЫ    завершить работу через столько секунд\n"
-        "  --record ЗАПИСЬ.csv   записывать значения и смены качества\n"
+        "  --duration СЕКУНДЫ    завершить работу через столько секунд (не больше 2147483)\n"
+        "  --record ЗАПИСЬ.csv   записывать значения и смены качества (существующий файл не заменяется)\n"
+        "  --append              дописывать в существующую запись --record\n"
         "  --snapshot СНИМОК.png в конце записать снимок панели\n"
         "  --cafile ФАЙЛ         сертификаты для mqtts (PEM)\n"
         "  --qos 0|1             QoS подписки\n"
@@ -101,9 +156,19 @@ QString PanelUsage()
         "  --ack-key КЛЮЧ        ключ квитирования для браузера (или SCOPEBENCH_ACK_KEY);\n"
         "                        без него страница только показывает аварии\n"
         "  --no-sound            без звука аварий (без окна звука нет всегда)\n"
+        "  --history ФАЙЛ.sqlite | postgresql://пользователь@узел[:порт]/база | none\n"
+        "                        где хранить историю значений (по умолчанию — файл проекта\n"
+        "                        в $XDG_DATA_HOME/scopebench/history; при --replay — нигде)\n"
+        "  --keep-days N         сколько дней хранить историю (по умолчанию 30)\n"
+        "  --panel-name ИМЯ      имя панели в общей истории (по умолчанию — имя файла проекта)\n"
+        "  --history-mode read   только читать историю для трендов, ничего не записывая\n"
+        "  --device id=АДРЕС     адрес устройства Modbus на этот запуск (modbus+tcp://узел[:порт] или\n"
+        "                        modbus+rtu:///dev/порт?baud=...), можно несколько раз\n"
+        "  --publish mqtt://[пользователь@]узел[:порт]  публиковать значения устройств Modbus на брокер\n"
+        "  --publish-prefix ПРЕФИКС  начало тем публикации (по умолчанию scopebench/<имя проекта>)\n"
         "  -h, --help            эта справка\n"
         "Код выхода: 0 — успешно; 2 — ошибка в параметрах, проекте или картинке;\n"
-        "3 — брокер так и не стал доступен или отказал во входе.\n");
+        "3 — брокер или устройство так и не стали доступны, или брокер отказал во входе.\n");
 }
 
 bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& Error)
@@ -112,11 +177,30 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     const auto Valued = [](const char* Name) {
         return QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V"));
     };
-    Parser.addOptions({Valued("mqtt"), Valued("replay"), Valued("speed"),
-                       QCommandLineOption(QStringLiteral("headless")), QCommandLineOption(QStringLiteral("fullscreen")),
-                       Valued("duration"), Valued("record"), Valued("snapshot"), Valued("cafile"), Valued("qos"),
-                       Valued("keepalive"), Valued("http"), Valued("token"), Valued("alarm-log"), Valued("ack-key"),
+    Parser.addOptions({Valued("mqtt"),
+                       Valued("replay"),
+                       Valued("speed"),
+                       QCommandLineOption(QStringLiteral("headless")),
+                       QCommandLineOption(QStringLiteral("fullscreen")),
+                       Valued("duration"),
+                       Valued("record"),
+                       QCommandLineOption(QStringLiteral("append")),
+                       Valued("snapshot"),
+                       Valued("cafile"),
+                       Valued("qos"),
+                       Valued("keepalive"),
+                       Valued("http"),
+                       Valued("token"),
+                       Valued("alarm-log"),
+                       Valued("ack-key"),
                        QCommandLineOption(QStringLiteral("no-sound")),
+                       Valued("history"),
+                       Valued("keep-days"),
+                       Valued("panel-name"),
+                       Valued("history-mode"),
+                       Valued("device"),
+                       Valued("publish"),
+                       Valued("publish-prefix"),
                        QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);
@@ -137,6 +221,7 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     O.Replay = Parser.value(QStringLiteral("replay"));
     O.Fullscreen = Parser.isSet(QStringLiteral("fullscreen"));
     O.Record = Parser.value(QStringLiteral("record"));
+    O.Append = Parser.isSet(QStringLiteral("append"));
     O.Snapshot = Parser.value(QStringLiteral("snapshot"));
     O.CaFile = Parser.value(QStringLiteral("cafile"));
     O.Http = Parser.value(QStringLiteral("http"));
@@ -146,5 +231,14 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
     if (Parser.isSet(QStringLiteral("ack-key")))
         O.AckKey = Parser.value(QStringLiteral("ack-key"));
     O.NoSound = Parser.isSet(QStringLiteral("no-sound"));
+    O.Publish = Parser.value(QStringLiteral("publish"));
+    O.PublishPrefix = Parser.value(QStringLiteral("publish-prefix"));
+    if (!O.PublishPrefix.isEmpty() && O.Publish.isEmpty()) {
+        Error = QStringLiteral("Параметр --publish-prefix задаётся только вместе с --publish.");
+        return false;
+    }
+    for (const QString& Device : Parser.values(QStringLiteral("device")))
+        if (!ParseDeviceOption(Device, O.Devices, Error))
+            return false;
     return CheckNumbers(Parser, O, Error) && CheckCombination(Parser, O, Error);
 }

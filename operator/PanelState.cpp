@@ -68,7 +68,9 @@ QByteArray TPanelFrameSource::StateJson() const
         Item.insert(QStringLiteral("value"), std::isfinite(Value) ? QJsonValue(Value) : QJsonValue(QJsonValue::Null));
         Item.insert(QStringLiteral("quality"),
                     Quality ? QJsonValue(QLatin1String(QualityToken(*Quality))) : QJsonValue(QJsonValue::Null));
-        Item.insert(QStringLiteral("zone"), ZoneToken(Scope));
+        // A value not to be trusted has no zone: the picture does not show one either.
+        const bool Trusted = !Quality || *Quality == TValueQuality::Good;
+        Item.insert(QStringLiteral("zone"), Trusted ? ZoneToken(Scope) : QJsonValue(QJsonValue::Null));
         Indicators.append(Item);
     }
     return QJsonDocument(

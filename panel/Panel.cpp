@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <cstring>
 
 class TPanel::TQuiet {
 public:
@@ -182,6 +183,7 @@ TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope
     if (Entry.Switch && Entry.Switch->BlinkTimer())
         QObject::disconnect(Entry.Switch->BlinkTimer(), &QTimer::timeout, nullptr, nullptr);
     Entry.Painted = Covered;
+    Entry.Bounds = Scope->BoundsRect();
     Entry.Scope = std::move(Scope);
     FEntries.push_back(std::move(Entry));
     const int Index = int(FEntries.size()) - 1;
@@ -191,9 +193,9 @@ TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope
     return FEntries.back().Scope.get();
 }
 
-TCustomScope* TPanel::Add(const TIndicatorDesign& Design, TRangeEntry Entry)
+TCustomScope* TPanel::Add(const TIndicatorDesign& Design, TRangeEntry Entry, std::vector<TRangeCorrection>* Corrections)
 {
-    TCustomScope* Scope = Add(Design.Id, CreateScope(Design, &FImage, Entry));
+    TCustomScope* Scope = Add(Design.Id, CreateScope(Design, &FImage, Entry, Corrections));
     if (Scope) {
         FEntries.back().Source = Design.Source;
         FEntries.back().Alarm = Design.Alarm;
@@ -257,7 +259,8 @@ bool TPanel::Reorder(const QString& Id, int Index)
     FEntries.erase(FEntries.begin() + From);
     FEntries.insert(FEntries.begin() + To, std::move(Moved));
     Reindex();
-    Settle(To, FEntries[std::size_t(To)].Painted);
+    // Its background was what lay under it at its old place in the order.
+    Settle(To, FEntries[std::size_t(To)].Painted, false, false);
     Edited();
     return true;
 }
@@ -293,6 +296,14 @@ bool TPanel::SetSource(const QString& Id, const std::optional<TSourceDesign>& So
         Edited();
     }
     return true;
+}
+
+void TPanel::SetDevices(const std::vector<TDeviceDesign>& Devices)
+{
+    if (FDevices == Devices)
+        return;
+    FDevices = Devices;
+    Edited();
 }
 
 // ---- Changes ------------------------------------------------------------------------------
@@ -340,7 +351,14 @@ bool TPanel::Show(const QString& Id, long double X)
     return SetShownValue(Id, [X](TCustomScope& Scope) { Scope.ShowValue(X); });
 }
 
-bool TPanel::SetShownValue(const QString& Id, const std::function<void(TCustomScope&)>& Apply)
+bool TPanel::Show(const QString& Id, long double X, TValueQuality Quality)
+{
+    return SetShownValue(
+        Id, [X](TCustomScope& Scope) { Scope.ShowValue(X); }, Quality);
+}
+
+bool TPanel::SetShownValue(const QString& Id, const std::function<void(TCustomScope&)>& Apply,
+                           std::optional<TValueQuality> Quality)
 {
     const int Index = IndexOf(Id);
     if (Index < 0)
@@ -348,11 +366,14 @@ bool TPanel::SetShownValue(const QString& Id, const std::function<void(TCustomSc
     TQuiet Quiet(*this);
     TEntry& Entry = FEntries[std::size_t(Index)];
     const TRect Before = Entry.Painted;
+    const bool Turned = Quality && *Quality != Entry.Quality;
+    if (Turned)
+        Entry.Quality = *Quality;
     {
         TSilence Silence(*Entry.Scope, Entry.Quality != TValueQuality::Good);
         Apply(*Entry.Scope);
     }
-    Settle(Index, Before);
+    Settle(Index, Before, Turned);
     return true;
 }
 
@@ -368,6 +389,26 @@ bool TPanel::SetQuality(const QString& Id, TValueQuality Quality)
     Entry.Quality = Quality;
     Settle(Index, Entry.Painted, true);
     return true;
+}
+
+void TPanel::SetQualities(const QStringList& Ids, TValueQuality Quality)
+{
+    std::vector<std::size_t> Changed;
+    for (const QString& Id : Ids) {
+        const int Index = IndexOf(Id);
+        if (Index >= 0 && FEntries[std::size_t(Index)].Quality != Quality)
+            Changed.push_back(std::size_t(Index));
+    }
+    constexpr std::size_t Few = 8;
+    TQuiet Quiet(*this);
+    if (Changed.size() <= Few) {
+        for (std::size_t Index : Changed)
+            SetQuality(FEntries[Index].Id, Quality);
+        return;
+    }
+    for (std::size_t Index : Changed)
+        FEntries[Index].Quality = Quality;
+    Redraw();
 }
 
 TValueQuality TPanel::Quality(const QString& Id) const
@@ -398,7 +439,7 @@ bool TPanel::Blinks(std::size_t Index) const
     return Scope.Visible() && Scope.Blinking();
 }
 
-void TPanel::Settle(int Index, const TRect& Before, bool Force)
+void TPanel::Settle(int Index, const TRect Before, bool Force, bool KeptBackground)
 {
     // Only the indicator changed can have moved or turned visible: every other one covers what it
     // did when last composed. Read from the entries, not the indicators, and into a list kept from
@@ -408,16 +449,16 @@ void TPanel::Settle(int Index, const TRect& Before, bool Force)
         FRects[I] = FEntries[I].Painted;
     if (Index >= 0)
         FRects[std::size_t(Index)] = Footprint(std::size_t(Index));
-    std::vector<TRect> Seeds{Before};
-    if (Index >= 0)
-        Seeds.push_back(FRects[std::size_t(Index)]);
-    std::vector<TRect> Area;
-    const std::vector<bool> Members = panelarea::Closure(FRects, Seeds, Area);
+    const TRect After = Index >= 0 ? FRects[std::size_t(Index)] : TRect();
     bool Alone = true;
-    for (std::size_t I = 0; I < Members.size() && Alone; ++I)
-        Alone = !Members[I] || int(I) == Index;
+    for (std::size_t I = 0; I < FRects.size() && Alone; ++I)
+        Alone = int(I) == Index || !(panelarea::Overlap(FRects[I], Before) || panelarea::Overlap(FRects[I], After));
+    bool SameBounds = false;
     if (Index >= 0) {
         TEntry& Entry = FEntries[std::size_t(Index)];
+        const TRect Bounds = Entry.Scope->BoundsRect();
+        SameBounds = Entry.Bounds == Bounds && Entry.Scope->Visible();
+        Entry.Bounds = Bounds;
         Entry.Painted = FRects[std::size_t(Index)];
         // The clock is looked at again only when this switch starts or stops blinking.
         const bool Blinking = Entry.Switch && Blinks(std::size_t(Index));
@@ -431,7 +472,93 @@ void TPanel::Settle(int Index, const TRect& Before, bool Force)
     const bool Plain = Index < 0 || (!BlinkedOff(std::size_t(Index)) && QualityAt(Index) == TValueQuality::Good);
     if (Alone && Plain && !Force)
         return;
-    Recompose(Members, Area);
+    // In place, with the background it saved still what lies under it: only the indicators over
+    // it are painted again.
+    if (Index >= 0 && KeptBackground && Before == After && SameBounds) {
+        RecomposeAbove(std::size_t(Index));
+        return;
+    }
+    // Where it was, then where it is: the last part rebuilt holds the changed one whole, so its
+    // background is taken whole there. One part inside the other is rebuilt once.
+    if (panelarea::Contains(After, Before)) {
+        RecomposePart(After, Index);
+    } else if (panelarea::Contains(Before, After)) {
+        RecomposePart(Before, Index);
+    } else {
+        RecomposePart(Before, Index);
+        RecomposePart(After, Index);
+    }
+}
+
+void TPanel::RecomposePart(const TRect& Part, int Changed)
+{
+    if (panelarea::Empty(Part))
+        return;
+    TQuiet Quiet(*this);
+    // Only what lies in Part changes, and only that is reported.
+    const std::optional<TRect> Outer = FClip;
+    FClip = Part;
+    FImage.Canvas().CopyRect(Part, FBase.Canvas(), Part);
+    for (std::size_t I = 0; I < FEntries.size(); ++I) {
+        if (!panelarea::Overlap(FEntries[I].Painted, Part))
+            continue;
+        TCustomScope& Scope = *FEntries[I].Scope;
+        if (!Scope.Visible())
+            continue;
+        // What lies under it outside Part is as it was; the changed one may have moved, and is
+        // whole inside the last part.
+        if (int(I) == Changed && panelarea::Contains(Part, FEntries[I].Painted))
+            Scope.SaveBackground();
+        else
+            Scope.SaveBackgroundPart(Part);
+        if (!BlinkedOff(I))
+            PaintEntryIn(I, Part);
+    }
+    FClip = Outer;
+}
+
+void TPanel::RecomposeAbove(std::size_t Index)
+{
+    const TRect Part = FEntries[Index].Painted;
+    if (panelarea::Empty(Part))
+        return;
+    TQuiet Quiet(*this);
+    const std::optional<TRect> Outer = FClip;
+    FClip = Part;
+    TCustomScope& Scope = *FEntries[Index].Scope;
+    Scope.RestoreBackground();
+    if (!BlinkedOff(Index))
+        PaintEntry(Index);
+    for (std::size_t I = Index + 1; I < FEntries.size(); ++I) {
+        if (!panelarea::Overlap(FEntries[I].Painted, Part) || !FEntries[I].Scope->Visible())
+            continue;
+        FEntries[I].Scope->SaveBackgroundPart(Part);
+        if (!BlinkedOff(I))
+            PaintEntryIn(I, Part);
+    }
+    FClip = Outer;
+}
+
+void TPanel::PaintEntryIn(std::size_t Index, const TRect& Part)
+{
+    const TRect Area = FEntries[Index].Painted;
+    if (panelarea::Contains(Part, Area)) {
+        PaintEntry(Index);
+        return;
+    }
+    // It paints its whole self; outside Part the indicators above it stay as they were.
+    QImage& Picture = FImage.Picture().Image();
+    const QImage Kept = Picture.copy(Area.Left, Area.Top, Area.Width(), Area.Height());
+    PaintEntry(Index);
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y) {
+        const uchar* From = Kept.constScanLine(Y - Area.Top);
+        uchar* Row = Picture.scanLine(Y);
+        const bool Inside = Y >= Part.Top && Y < Part.Bottom;
+        const int Left = Inside ? std::clamp(Part.Left, Area.Left, Area.Right) : Area.Right;
+        const int Right = Inside ? std::clamp(Part.Right, Area.Left, Area.Right) : Area.Right;
+        std::memcpy(Row + Area.Left * 3, From, std::size_t(Left - Area.Left) * 3);
+        std::memcpy(Row + Right * 3, From + (Right - Area.Left) * 3, std::size_t(Area.Right - Right) * 3);
+    }
 }
 
 void TPanel::Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area)
@@ -485,12 +612,8 @@ void TPanel::BlinkTick()
         return;
     }
     FBlinkShown = !FBlinkShown;
-    std::vector<TRect> Rects(FEntries.size());
-    for (std::size_t I = 0; I < FEntries.size(); ++I)
-        Rects[I] = Footprint(I);
-    std::vector<TRect> Area;
-    const std::vector<bool> Members = panelarea::Closure(Rects, Seeds, Area);
-    Recompose(Members, Area);
+    for (const TRect& Seed : Seeds)
+        RecomposePart(Seed, -1);
 }
 
 void TPanel::SyncBlinkClock()
@@ -506,8 +629,11 @@ void TPanel::SyncBlinkClock()
 
 // ---- Change reports -----------------------------------------------------------------------
 
-void TPanel::PictureChanged(const TRect& R)
+void TPanel::PictureChanged(const TRect& Changed)
 {
+    const TRect R = FClip ? panelarea::Intersect(Changed, *FClip) : Changed;
+    if (panelarea::Empty(R))
+        return;
     if (FQuietDepth == 0) {
         Report(R);
         return;

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -23,9 +24,10 @@ class TSwitchScope;
 // on top), as if drawn from scratch.
 //
 // The indicators keep their own protocol and paint straight into the picture; the panel rebuilds
-// whatever that may have disturbed: the base is copied back into every rectangle joined to the
-// change through overlapping indicators, which then save their backgrounds and paint again in
-// order. An indicator that overlaps no other costs no more than it does on its own.
+// whatever that may have disturbed: the base is copied back where the indicator was and where it
+// is, and the indicators reaching into that take the new picture under them there and paint again
+// in order, there only. A change costs the indicators it touches, however deep the overlaps go; an
+// indicator that overlaps no other costs no more than it does on its own.
 //
 // Change indicators through the panel (Edit, Feed, Show), or change one directly and then call
 // Changed for it; a direct change the panel is not told of may leave traces on the others.
@@ -52,12 +54,14 @@ public:
     int IndexOf(const TCustomScope* Scope) const;
     TCustomScope* Find(const QString& Id) const;
 
-    // Puts an indicator made on Image() on top of the others, under Id. Refused, with the indicator
+    // Puts an indicator made on Image() just now (what it saved under it is the picture as it
+    // stands) on top of the others, under Id. Refused, with the indicator
     // destroyed and the picture as before, when Id is no indicator id (IsIndicatorId) or taken.
     TCustomScope* Add(const QString& Id, std::unique_ptr<TCustomScope> Scope);
     // The indicator Design describes, made on Image() and put on top under its id, with its source;
     // its range and bounds go in as Entry says (design/ScopeFromDesign.h).
-    TCustomScope* Add(const TIndicatorDesign& Design, TRangeEntry Entry = TRangeEntry::Typed);
+    TCustomScope* Add(const TIndicatorDesign& Design, TRangeEntry Entry = TRangeEntry::Typed,
+                      std::vector<TRangeCorrection>* Corrections = nullptr);
     // Every indicator as a design keeps it, in painting order, with its id and source.
     std::vector<TIndicatorDesign> Designs() const;
     bool Remove(const QString& Id);
@@ -72,6 +76,10 @@ public:
     // the design (OnEdit); the picture stays as it is.
     std::optional<TSourceDesign> Source(const QString& Id) const;
     bool SetSource(const QString& Id, const std::optional<TSourceDesign>& Source);
+    // The devices the design's Modbus sources read, kept with its indicators; setting them is a
+    // change of the design (OnEdit).
+    const std::vector<TDeviceDesign>& Devices() const { return FDevices; }
+    void SetDevices(const std::vector<TDeviceDesign>& Devices);
 
     // Changes the indicator (look, place, range, mode, visibility, ...) and recomposes around it.
     bool Edit(const QString& Id, const std::function<void(TCustomScope&)>& Change);
@@ -83,6 +91,8 @@ public:
     bool Feed(const QString& Id, long double X);
     // X shown as it is, past the filter: for a caller that filters or paces the values itself.
     bool Show(const QString& Id, long double X);
+    // The same, with the quality it now has: one composition for both.
+    bool Show(const QString& Id, long double X, TValueQuality Quality);
 
     // How far the indicator's value can be trusted: Good until told otherwise, as an indicator with
     // no source stays. One that is not good is drawn in the panel's look for it (QualityLook.h)
@@ -90,6 +100,9 @@ public:
     // silent in whatever the panel does (a change made directly on the indicator is its own). Good
     // is the indicator's own look, pixel for pixel.
     bool SetQuality(const QString& Id, TValueQuality Quality);
+    // The same quality for many at once (ids not on the panel are passed over): past a few, the
+    // picture is composed once, each indicator painted once, rather than once per indicator.
+    void SetQualities(const QStringList& Ids, TValueQuality Quality);
     TValueQuality Quality(const QString& Id) const;  // Good for an id not on the panel
     TValueQuality QualityAt(int Index) const { return FEntries[std::size_t(Index)].Quality; }
 
@@ -117,12 +130,14 @@ public:
 
 private:
     // A value change of indicator Id through Apply, recomposed around it; no events when not good.
-    bool SetShownValue(const QString& Id, const std::function<void(TCustomScope&)>& Apply);
+    bool SetShownValue(const QString& Id, const std::function<void(TCustomScope&)>& Apply,
+                       std::optional<TValueQuality> Quality = std::nullopt);
     struct TEntry {
         QString Id;
         std::unique_ptr<TCustomScope> Scope;
         TSwitchScope* Switch = nullptr;  // the same indicator when it is a switch, whose timer it quiets
         TRect Painted;                   // what it covered on the picture after the last composition
+        TRect Bounds;                    // its bounds then, off the picture too
         std::optional<TSourceDesign> Source;
         std::optional<TAlarmDesign> Alarm;  // kept as the design had it, so a save keeps it
         TValueQuality Quality = TValueQuality::Good;
@@ -138,8 +153,19 @@ private:
     bool BlinkedOff(std::size_t Index) const { return !FBlinkShown && Blinks(Index); }
     // Recomposes what a change of entry Index (none: -1) from Before may have disturbed.
     // Force: recompose even an indicator alone, whose own protocol knows nothing of the look.
-    void Settle(int Index, const TRect& Before, bool Force = false);
+    // Before by value: it may be the entry's own Painted, which this updates. KeptBackground:
+    // the indicator's saved background is still what lies under it (false once reordered).
+    void Settle(int Index, TRect Before, bool Force = false, bool KeptBackground = true);
     void PaintEntry(std::size_t Index);
+    // Rebuilds the picture inside Part alone: the base, then every indicator that reaches into
+    // it in order, each taking the new picture under it there into its background and painting
+    // there only. Changed (none: -1) may have moved; it takes its background whole where Part
+    // holds all of it. A change costs the indicators over it, not every one joined to it.
+    void RecomposePart(const TRect& Part, int Changed);
+    void PaintEntryIn(std::size_t Index, const TRect& Part);
+    // Entry Index changed in place: its background written back, it and the ones over it painted
+    // again there.
+    void RecomposeAbove(std::size_t Index);
     void Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area);
     void SyncBlinkClock();
     void Reindex();
@@ -148,6 +174,7 @@ private:
     void Edited();
 
     TImage& FImage;
+    std::vector<TDeviceDesign> FDevices;
     TBitmap FBase;
     std::vector<TEntry> FEntries;
     QHash<QString, int> FIndexById;  // each entry's place in FEntries
@@ -155,6 +182,7 @@ private:
     TCustomScope* FCurrent = nullptr;
     std::function<void(const TRect&)> FChained;  // the image's own handler, kept informed
     int FQuietDepth = 0;
+    std::optional<TRect> FClip;  // while a part is rebuilt: the changes reported lie in it
     std::vector<TRect> FHeld;
     QTimer FBlinkTimer;
     bool FBlinkShown = true;

@@ -20,6 +20,20 @@ TRect Clip(const TRect& R, int Width, int Height)
     return Empty(C) ? TRect() : C;
 }
 
+bool Contains(const TRect& Outer, const TRect& Inner)
+{
+    return Empty(Inner)
+        || (!Empty(Outer) && Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Inner.Right <= Outer.Right
+            && Inner.Bottom <= Outer.Bottom);
+}
+
+TRect Intersect(const TRect& A, const TRect& B)
+{
+    const TRect C = Rect(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+                         std::min(A.Bottom, B.Bottom));
+    return Empty(C) ? TRect() : C;
+}
+
 std::vector<bool> Closure(const std::vector<TRect>& Rects, const std::vector<TRect>& Seeds, std::vector<TRect>& Area)
 {
     std::vector<bool> In(Rects.size(), false);

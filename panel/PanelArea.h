@@ -10,6 +10,9 @@ namespace panelarea {
 bool Empty(const TRect& R);
 bool Overlap(const TRect& A, const TRect& B);
 TRect Clip(const TRect& R, int Width, int Height);
+// Inner lies wholly in Outer; an empty Inner lies in anything.
+bool Contains(const TRect& Outer, const TRect& Inner);
+TRect Intersect(const TRect& A, const TRect& B);  // empty when they do not overlap
 
 // Which of Rects (an empty one: an indicator that covers nothing) are joined to the Seeds through
 // overlaps, directly or through one another. Area receives the Seeds and the joined rectangles:

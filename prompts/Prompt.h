@@ -73,8 +73,10 @@ public:
     {
         return OpenFileDialog(InitialDir, DesignFilter(), FileName);
     }
-    virtual bool SaveDesignDialog(QString& FileName)
+    // InitialDir: where the dialog starts when FileName names no file yet.
+    virtual bool SaveDesignDialog(const QString& InitialDir, QString& FileName)
     {
+        (void)InitialDir;
         int Index = 1;
         return SaveFileDialog(DesignFilter(), FileName, Index);
     }

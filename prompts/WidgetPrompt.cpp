@@ -2,6 +2,7 @@
 
 #include "prompts/ConnectDialog.h"
 #include "prompts/NameOnlyIconProvider.h"
+#include "prompts/OnScreen.h"
 #include "prompts/RussianFileList.h"
 
 #include <QComboBox>
@@ -100,6 +101,13 @@ TWidgetPrompt::TWidgetPrompt(QWidget* Parent)
 
 TWidgetPrompt::~TWidgetPrompt() = default;
 
+void TWidgetPrompt::KeepOnScreen(QWidget& Dialog) const
+{
+    // Beside a window at the screen's edge the toolkit's place leaves the frame partly off it.
+    if (FParent)
+        KeepOnScreenWhenShown(Dialog, *FParent);
+}
+
 std::unique_ptr<QMessageBox> TWidgetPrompt::NewBox(QMessageBox::Icon Icon, const QString& Text,
                                                    QMessageBox::StandardButtons Buttons,
                                                    QMessageBox::StandardButton Default) const
@@ -108,6 +116,7 @@ std::unique_ptr<QMessageBox> TWidgetPrompt::NewBox(QMessageBox::Icon Icon, const
     auto Box = std::make_unique<QMessageBox>(Icon, QGuiApplication::applicationDisplayName(), DisplayText(Text),
                                              Buttons, FParent);
     Box->setDefaultButton(Default);
+    KeepOnScreen(*Box);
     return Box;
 }
 
@@ -141,6 +150,7 @@ void TWidgetPrompt::MessageBox(const QString& Text)
 std::unique_ptr<QInputDialog> TWidgetPrompt::NewNumberDialog(const QString& Text, int Min, int Max, int Value) const
 {
     auto Dialog = std::make_unique<QInputDialog>(FParent);
+    KeepOnScreen(*Dialog);
     Dialog->setWindowTitle(QGuiApplication::applicationDisplayName());
     Dialog->setInputMode(QInputDialog::IntInput);
     Dialog->setLabelText(DisplayText(Text));
@@ -164,6 +174,7 @@ std::unique_ptr<QFileDialog> TWidgetPrompt::NewSaveDialog(const QString& Filter,
                                                           int FilterIndex) const
 {
     auto Dialog = std::make_unique<QFileDialog>(FParent);
+    KeepOnScreen(*Dialog);
     Dialog->setOption(QFileDialog::DontUseNativeDialog);
     SpeakRussian(*Dialog);
     Dialog->setIconProvider(FIconProvider.get());
@@ -181,6 +192,7 @@ std::unique_ptr<QFileDialog> TWidgetPrompt::NewOpenDialog(const QString& Initial
                                                           const QString& FileName) const
 {
     auto Dialog = std::make_unique<QFileDialog>(FParent);
+    KeepOnScreen(*Dialog);
     Dialog->setOption(QFileDialog::DontUseNativeDialog);
     SpeakRussian(*Dialog);
     Dialog->setIconProvider(FIconProvider.get());
@@ -211,6 +223,14 @@ int TWidgetPrompt::ChosenFilterIndex(const QFileDialog& Dialog, const QString& F
     return int(NameFilters(Filter).indexOf(Dialog.selectedNameFilter())) + 1;
 }
 
+bool TWidgetPrompt::SaveDesignDialog(const QString& InitialDir, QString& FileName)
+{
+    const std::unique_ptr<QFileDialog> Dialog = NewSaveDialog(DesignFilter(), FileName, 1);
+    if (FileName.isEmpty() && !InitialDir.isEmpty())
+        Dialog->setDirectory(InitialDir);
+    return Run(*Dialog, FileName);
+}
+
 bool TWidgetPrompt::OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName)
 {
     return Run(*NewOpenDialog(InitialDir, Filter, FileName), FileName);
@@ -219,6 +239,7 @@ bool TWidgetPrompt::OpenFileDialog(const QString& InitialDir, const QString& Fil
 bool TWidgetPrompt::AskConnection(TConnectionRequest& Request)
 {
     TConnectDialog Dialog(Request, FParent);
+    KeepOnScreen(Dialog);
     Dialog.OnChooseCaFile = [this](const QString& Current) {
         QString Name = Current;
         const std::unique_ptr<QFileDialog> Open =

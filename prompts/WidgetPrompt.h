@@ -25,6 +25,7 @@ public:
     bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override;
     bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
     bool NumberDialog(const QString& Text, int Min, int Max, int& Value) override;
+    bool SaveDesignDialog(const QString& InitialDir, QString& FileName) override;
     // The number dialog as it is shown, built but not run.
     std::unique_ptr<QInputDialog> NewNumberDialog(const QString& Text, int Min, int Max, int Value) const;
     bool AskConnection(TConnectionRequest& Request) override;
@@ -50,6 +51,9 @@ public:
                                                const QString& FileName) const;
 
 private:
+    // Every dialog opens inside the screen that holds the parent window.
+    void KeepOnScreen(QWidget& Dialog) const;
+
     QPointer<QWidget> FParent;
     std::unique_ptr<TNameOnlyIconProvider> FIconProvider;
 };

@@ -11,6 +11,7 @@
 #include "panel/Panel.h"
 #include "panel/PanelFromDesign.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 
@@ -21,7 +22,10 @@ bool ReadBasePicture(const QString& FileName, TImage& Image, QString& Error)
 
 bool AddDesignIndicators(const TScopeDesign& Design, const QString& DesignFile, TPanel& Panel, QString& Error)
 {
-    return PanelFromDesign(Design.Indicators, Panel, Error, DesignFile);
+    if (!PanelFromDesign(Design.Indicators, Panel, Error, DesignFile))
+        return false;
+    Panel.SetDevices(Design.Devices);
+    return true;
 }
 
 bool WriteRenderedPicture(const QString& FileName, TRenderFormat Format, const QImage& Picture, QString& Error)
@@ -46,8 +50,13 @@ bool WriteRenderedPicture(const QString& FileName, TRenderFormat Format, const Q
         if (Format == TRenderFormat::Bmp) {
             Written = WriteBmp24(Picture, File.Device());
         } else {
-            QImageWriter Writer(&File.Device(), "png");
-            Written = Writer.write(Picture);
+            // Encoded in memory first: a write that fails (a full disk) is then the file's own
+            // fault, with its reason, and not a codec's that says nothing of why.
+            QByteArray Png;
+            QBuffer Buffer(&Png);
+            Buffer.open(QIODevice::WriteOnly);
+            QImageWriter Writer(&Buffer, "png");
+            Written = Writer.write(Picture) && File.Write(Png);
         }
     } catch (const std::exception&) {
         Written = false;

@@ -3,6 +3,7 @@
 #include "graphics/TCanvas.h"
 #include "scopes/ScopeUTL.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -231,6 +232,21 @@ void TCustomScope::SaveBackground()
                                    FBoundsRect);
     FWorkBitmap->SetHeight(FBackground->Height());
     FWorkBitmap->SetWidth(FBackground->Width());
+}
+
+void TCustomScope::SaveBackgroundPart(const TRect& Part)
+{
+    if (!FImage || !FBackground)
+        return;
+    const std::int64_t L = std::max<std::int64_t>(Part.Left, FBoundsRect.Left);
+    const std::int64_t T = std::max<std::int64_t>(Part.Top, FBoundsRect.Top);
+    const std::int64_t R = std::min<std::int64_t>(Part.Right, std::int64_t(FBoundsRect.Left) + FBackground->Width());
+    const std::int64_t B = std::min<std::int64_t>(Part.Bottom, std::int64_t(FBoundsRect.Top) + FBackground->Height());
+    if (L >= R || T >= B)
+        return;
+    const TRect Into =
+        Rect(int(L - FBoundsRect.Left), int(T - FBoundsRect.Top), int(R - FBoundsRect.Left), int(B - FBoundsRect.Top));
+    FBackground->Canvas().CopyRect(Into, FImage->Canvas(), Rect(int(L), int(T), int(R), int(B)));
 }
 
 void TCustomScope::RestoreBackground()

@@ -80,6 +80,9 @@ public:
     void SetPosition(int Left, int Top);
     void Redraw();
     void SaveBackground();
+    // Takes the picture into the saved background only where Part (picture coordinates) lies,
+    // the rest as it was: for a composer that rebuilt the picture under the indicator in Part.
+    void SaveBackgroundPart(const TRect& Part);
     void RestoreBackground();
 
     // Value side.

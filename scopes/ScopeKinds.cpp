@@ -14,9 +14,9 @@ template <class TScope> std::unique_ptr<TCustomScope> Make(TImage* Image, int Le
 }
 
 constexpr TScopeKindRow Rows[] = {
-    {skLine, "line", " LineScope", &Make<TLineScope>},
-    {skRing, "ring", " RingScope", &Make<TRingScope>},
-    {skSwitch, "switch", " SwitchScope", &Make<TSwitchScope>},
+    {skLine, "line", " LineScope", "линейная шкала", &Make<TLineScope>},
+    {skRing, "ring", " RingScope", "кольцевая шкала", &Make<TRingScope>},
+    {skSwitch, "switch", " SwitchScope", "лампа-переключатель", &Make<TSwitchScope>},
 };
 
 }  // namespace

@@ -8,11 +8,13 @@
 
 class TImage;
 
-// One indicator kind: what a design file calls it, how the window lists it, and how to make one.
+// One indicator kind: what a design file calls it, how the window lists and names it, and how to
+// make one.
 struct TScopeKindRow {
     TScopeKind Kind;
     const char* FileName;  // "line", ...
     const char* ItemText;  // as the window's list shows it, leading space included
+    const char* KindName;  // as the list of indicators names the kind (UTF-8)
     std::unique_ptr<TCustomScope> (*Create)(TImage* Image, int Left, int Top);
 };
 

@@ -24,7 +24,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSCOPEBENCH_BUILD_FUZZ=ON -DSCOPEBENCH_BUILD_TESTS=OFF -DSCOPEBENCH_BUILD_APP=OFF
 fi
-cmake --build "$build" -j "$jobs" --target fuzz_jpeg fuzz_bmp fuzz_design fuzz_splice fuzz_http fuzz_payload make_fuzz_seeds
+cmake --build "$build" -j "$jobs" --target fuzz_jpeg fuzz_bmp fuzz_design fuzz_splice fuzz_http fuzz_payload fuzz_modbus make_fuzz_seeds
 
 rm -rf "$build/seeds"
 "$build/fuzz/make_fuzz_seeds" "$build/seeds"
@@ -35,7 +35,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 failed=()
-for kind in ${FUZZ_KINDS:-jpeg bmp design splice http payload}; do
+for kind in ${FUZZ_KINDS:-jpeg bmp design splice http payload modbus}; do
   corpus="$build/corpus/$kind"
   log="$build/fuzz-$kind.log"
   mkdir -p "$corpus"
@@ -51,6 +51,10 @@ for kind in ${FUZZ_KINDS:-jpeg bmp design splice http payload}; do
     # A field line and a live message; the reader refuses payloads above 256 KB unread.
     seeds=(fuzz/seeds/payload)
     max_len=8192
+  elif [ "$kind" = modbus ]; then
+    # A point, its scale and its registers; the rest also read as points to plan.
+    seeds=(fuzz/seeds/modbus)
+    max_len=4096
   elif [ "$kind" = splice ]; then
     # The JPEG loader's seeds and dictionary, and the files that once showed a fault here.
     seeds=("$build/seeds/jpeg" fuzz/seeds/splice)

@@ -69,9 +69,9 @@ pids+=($!)
 sleep 2
 shoot 800,520 "http://127.0.0.1:$http/" "$out/browser.png"
 token=$(free_port)
-SCOPEBENCH_PANEL_TOKEN=operator-key "$panel" "$design" --headless --mqtt "mqtt://127.0.0.1:$broker" \
+SCOPEBENCH_PANEL_TOKEN=operator-key-0123456789 "$panel" "$design" --headless --mqtt "mqtt://127.0.0.1:$broker" \
   --http "0.0.0.0:$token" --duration 20 >/dev/null &
 pids+=($!)
 sleep 2
-shoot 640,440 "http://127.0.0.1:$token/?token=operator-key" "$out/token.png"
+shoot 640,440 "http://127.0.0.1:$token/?token=operator-key-0123456789" "$out/token.png"
 ls -l "$out"/*.png

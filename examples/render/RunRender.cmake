@@ -54,7 +54,7 @@ foreach(kind line ring switch)
 endforeach()
 
 # A design the library refuses: a Russian message naming the key, exit code 1, no picture.
-file(WRITE ${designs}/newer.scope "{\"format\": \"scopebench-design\", \"version\": 3, \"picture\": \"\"}")
+file(WRITE ${designs}/newer.scope "{\"format\": \"scopebench-design\", \"version\": 4, \"picture\": \"\"}")
 execute_process(COMMAND ${render} ${designs}/newer.scope 0 ${WORK_DIR}/newer.bmp
   RESULT_VARIABLE result ERROR_VARIABLE message)
 if(NOT result EQUAL 1 OR NOT message MATCHES "newer.scope.*«version»" OR EXISTS ${WORK_DIR}/newer.bmp)

@@ -1,5 +1,7 @@
 #include "live/mqtt/LiveSession.h"
 
+#include "graphics/Excerpt.h"
+
 TLiveSession::TLiveSession()
 {
     FValues.OnEvent = [this](const TLiveEvent& E) {
@@ -16,6 +18,15 @@ TLiveSession::TLiveSession()
         if (OnNotice)
             OnNotice(Text);
     };
+    FLink.OnRefused = [this](const QString& Topic) {
+        FValues.Refuse(Topic);
+        if (FRefusedTold.contains(Topic))
+            return;
+        FRefusedTold.insert(Topic);
+        if (OnNotice)
+            OnNotice(QStringLiteral("Брокер «%1» отказал в подписке на тему «%2»: её индикаторы не получат значений.")
+                         .arg(FLink.Broker(), Excerpt(Topic)));
+    };
 }
 
 TLiveSession::~TLiveSession()
@@ -24,6 +35,7 @@ TLiveSession::~TLiveSession()
     FLink.OnMessage = nullptr;
     FLink.OnStatus = nullptr;
     FLink.OnNotice = nullptr;
+    FLink.OnRefused = nullptr;
     FLink.Stop();
 }
 
@@ -38,7 +50,10 @@ bool TLiveSession::SetBindings(const std::vector<TLiveBinding>& Bindings, QStrin
 bool TLiveSession::Connect(const TMqttOptions& Options, QString& Error)
 {
     FLink.SetTopics(FValues.Topics());
-    return FLink.Start(Options, Error);
+    if (!FLink.Start(Options, Error))
+        return false;
+    FRefusedTold.clear();
+    return true;
 }
 
 void TLiveSession::Disconnect()

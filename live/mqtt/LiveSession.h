@@ -3,6 +3,8 @@
 #include "live/LiveValues.h"
 #include "live/mqtt/MqttLink.h"
 
+#include <QSet>
+
 // A broker link and the values it feeds, wired together: what a panel program holds. Events and
 // statuses arrive on the UI thread.
 class TLiveSession {
@@ -28,4 +30,5 @@ public:
 private:
     TLiveValues FValues;
     TMqttLink FLink;
+    QSet<QString> FRefusedTold;  // topics whose refusal the status line has had, since Connect
 };

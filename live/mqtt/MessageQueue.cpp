@@ -32,14 +32,21 @@ bool TMessageQueue::Push(TMqttMessage Message)
     }
     FWaiting.insert(Message.Topic, FHead + FItems.size());
     FBytes += Bytes;
-    FItems.push_back(TItem{std::move(Message), std::nullopt});
+    FItems.push_back(TItem{std::move(Message), std::nullopt, std::nullopt});
     return Wake();
 }
 
 bool TMessageQueue::Push(const TLinkStatus& Status)
 {
     const std::lock_guard Lock(FMutex);
-    FItems.push_back(TItem{std::nullopt, Status});
+    FItems.push_back(TItem{std::nullopt, Status, std::nullopt});
+    return Wake();
+}
+
+bool TMessageQueue::PushRefused(const QByteArray& Topic)
+{
+    const std::lock_guard Lock(FMutex);
+    FItems.push_back(TItem{std::nullopt, std::nullopt, Topic});
     return Wake();
 }
 

@@ -21,6 +21,7 @@ public:
     struct TItem {
         std::optional<TMqttMessage> Message;
         std::optional<TLinkStatus> Status;
+        std::optional<QByteArray> Refused;  // a topic whose subscription the broker refused
     };
 
     // The bytes' bound holds 32 of the largest payloads read (PayloadMaxBytes).
@@ -29,6 +30,8 @@ public:
     // True when the reader was idle and needs telling.
     bool Push(TMqttMessage Message);
     bool Push(const TLinkStatus& Status);
+    // Kept like a status: never merged or dropped.
+    bool PushRefused(const QByteArray& Topic);
     // Up to Max items from the front. More is true when some are left: the reader comes back for
     // them without being woken again.
     std::vector<TItem> Take(std::size_t Max, bool& More);

@@ -1,6 +1,9 @@
 #include "live/mqtt/MqttLink.h"
 
 #include "live/mqtt/MqttWorker.h"
+#include "live/payload/PayloadValue.h"
+
+#include "graphics/Excerpt.h"
 
 #include <QMetaObject>
 
@@ -16,6 +19,8 @@ bool TMqttLink::Start(const TMqttOptions& Options, QString& Error)
     if (!CheckMqttOptions(Options, Error))
         return false;
     Stop();
+    FOversizeTold = false;
+    FBroker = Options.Endpoint.Text();
     const quint64 Generation = FGeneration;
     // Called on the network thread: a queued call carries the drain to this object's thread.
     auto Wake = [this, Generation] {
@@ -71,8 +76,13 @@ void TMqttLink::Drain(quint64 Generation)
             FStatus = *Item.Status;
             if (OnStatus)
                 OnStatus(FStatus);
-        } else if (OnMessage) {
-            OnMessage(*Item.Message);
+        } else if (Item.Refused) {
+            if (OnRefused)
+                OnRefused(QString::fromUtf8(*Item.Refused));
+        } else {
+            CheckSize(*Item.Message);
+            if (OnMessage)
+                OnMessage(*Item.Message);
         }
     }
     CheckOverflow(More);
@@ -92,4 +102,22 @@ void TMqttLink::CheckOverflow(bool More)
                      .arg(Lost));
     FFlooding = More && (FFlooding || Lost != FLostSeen);
     FLostSeen = Lost;
+}
+
+// Over MQTT 5 the broker drops what is larger than the packet size we declared; over 3.1.1 it
+// sends everything, and the library reads each message whole before the limit applies: only the
+// broker's own limit keeps such messages off this machine, which the user is told of once.
+void TMqttLink::CheckSize(const TMqttMessage& Message)
+{
+    if (Message.Size <= qsizetype(PayloadMaxBytes) || FOversizeTold)
+        return;
+    FOversizeTold = true;
+    if (OnNotice)
+        OnNotice(
+            QStringLiteral("Брокер «%1» прислал на тему «%2» сообщение в %3 байт, больше предела в %4 байт: оно не "
+                           "прочитано. Задайте у брокера message_size_limit не больше %4, чтобы такие сообщения "
+                           "не доходили до панели.")
+                .arg(FBroker, Excerpt(QString::fromUtf8(Message.Topic)))
+                .arg(Message.Size)
+                .arg(PayloadMaxBytes));
 }

@@ -32,7 +32,8 @@ public:
     void SetTopics(const QStringList& Topics);
 
     const TLinkStatus& Status() const { return FStatus; }
-    int Attempts() const;  // connection attempts since Start
+    int Attempts() const;                              // connection attempts since Start
+    const QString& Broker() const { return FBroker; }  // host:port as the user wrote it
     // When the next attempt is due (LiveNowMs()), 0 while connected or trying. Status() tells it
     // only for the first of retries that fail the same way, which are told once.
     qint64 NextAttemptMs() const;
@@ -41,14 +42,19 @@ public:
 
     std::function<void(const TMqttMessage&)> OnMessage;
     std::function<void(const TLinkStatus&)> OnStatus;
-    // Told once each time the UI falls so far behind that values are lost (Russian).
+    // Told once each time the UI falls so far behind that values are lost, and once per Start when
+    // a message larger than the payload limit came (Russian).
     std::function<void(const QString&)> OnNotice;
+    // The broker refused the subscription to the topic (an ACL, a failed SUBACK); told again after
+    // every reconnect that is refused again.
+    std::function<void(const QString& Topic)> OnRefused;
 
     static constexpr std::size_t BatchSize = 512;  // items handed out per turn of the event loop
 
 private:
     void Drain(quint64 Generation);
     void CheckOverflow(bool More);
+    void CheckSize(const TMqttMessage& Message);
 
     TMessageQueue FQueue;
     std::unique_ptr<TMqttWorker> FWorker;
@@ -57,4 +63,6 @@ private:
     quint64 FGeneration = 0;  // a drain posted before a Stop finds it changed and does nothing
     quint64 FLostSeen = 0;
     bool FFlooding = false;
+    bool FOversizeTold = false;
+    QString FBroker;
 };

@@ -5,7 +5,9 @@
 
 #include <QString>
 
-enum class TMqttProtocol { V311, V5 };
+// Auto: MQTT 5 where the broker speaks it (so that it knows the largest packet taken and drops
+// larger messages itself), else 3.1.1.
+enum class TMqttProtocol { V311, V5, Auto };
 
 // How to reach the broker. Nothing here is ever written to a design, a settings file or a log:
 // the password lives only in memory.
@@ -13,7 +15,7 @@ struct TMqttOptions {
     TMqttEndpoint Endpoint;
     QString Password;  // with Endpoint.User only; MQTT carries no password without a user
     QString CaFile;    // mqtts: the certificates to trust (PEM); empty: the system's
-    TMqttProtocol Protocol = TMqttProtocol::V311;
+    TMqttProtocol Protocol = TMqttProtocol::Auto;
     int Qos = 0;  // of the subscriptions: 0 or 1
     int KeepAliveSeconds = 30;
     QString ClientId;  // empty: a random one

@@ -77,3 +77,11 @@ QString LinkErrorText(int MosquittoError, int Errno)
     default: return QStringLiteral("ошибка клиента MQTT (код %1)").arg(MosquittoError);
     }
 }
+
+QString TlsErrorText(const QString& LibraryLog)
+{
+    if (LibraryLog.contains(QLatin1String("certificate verify failed"))
+        || LibraryLog.contains(QLatin1String("certificate")) || LibraryLog.isEmpty())
+        return LinkErrorText(MOSQ_ERR_TLS, 0);
+    return QStringLiteral("брокер не ответил по TLS: похоже, это порт без шифрования (mqtt://, а не mqtts://)");
+}

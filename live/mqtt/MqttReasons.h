@@ -13,3 +13,7 @@ QString ConnackText(int ConnackCode);
 
 // Why an attempt or a session failed: a client library error code and the errno behind it.
 QString LinkErrorText(int MosquittoError, int Errno);
+
+// Why a TLS connection failed, from the client library's log of it: a certificate that could not be
+// verified, or a broker that did not answer in TLS at all (a plain-text port).
+QString TlsErrorText(const QString& LibraryLog);

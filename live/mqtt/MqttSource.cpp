@@ -97,8 +97,9 @@ std::vector<TLiveBinding> MqttBindings(const std::vector<TIndicatorDesign>& Desi
 {
     std::vector<TLiveBinding> Result;
     for (const TIndicatorDesign& D : Designs)
-        if (D.Source)
-            Result.push_back({D.Id, D.Source->Topic, D.Source->Field, double(D.Source->StaleAfter)});
+        if (D.Source && D.Source->Kind == TSourceProtocol::Mqtt)
+            Result.push_back(
+                {D.Id, D.Source->Topic, D.Source->Field, double(D.Source->StaleAfter), D.Source->QualityField});
     return Result;
 }
 

@@ -1,5 +1,6 @@
 #include "live/mqtt/MqttUrl.h"
 
+#include "graphics/Excerpt.h"
 #include <QUrl>
 
 #include <algorithm>
@@ -43,7 +44,7 @@ QString SplitHostPort(const QString& Rest, TMqttEndpoint& E)
             return QStringLiteral("нет закрывающей «]» у адреса IPv6");
         E.Host = Rest.mid(1, Close - 1);
         if (!IsIpv6(E.Host))
-            return QStringLiteral("«%1» — не адрес IPv6").arg(E.Host);
+            return QStringLiteral("«%1» — не адрес IPv6").arg(Excerpt(E.Host));
         const QString After = Rest.mid(Close + 1);
         if (!After.isEmpty() && !After.startsWith(QLatin1Char(':')))
             return QStringLiteral("после адреса IPv6 ожидается «:порт»");
@@ -58,7 +59,8 @@ QString SplitHostPort(const QString& Rest, TMqttEndpoint& E)
         if (E.Host.contains(QLatin1Char(':')))
             return QStringLiteral("адрес IPv6 пишется в квадратных скобках: [::1]");
         if (!IsHostName(E.Host))
-            return QStringLiteral("«%1» — не имя узла: допустимы латинские буквы, цифры, «-» и «.»").arg(E.Host);
+            return QStringLiteral("«%1» — не имя узла: допустимы латинские буквы, цифры, «-» и «.»")
+                .arg(Excerpt(E.Host));
         if (Colon < 0)
             return QString();
         PortText = Rest.mid(Colon + 1);
@@ -68,7 +70,7 @@ QString SplitHostPort(const QString& Rest, TMqttEndpoint& E)
     const bool Digits = !PortText.isEmpty() && PortText.size() <= 5
                      && std::all_of(PortText.begin(), PortText.end(), [](QChar C) { return C.isDigit(); });
     if (!Ok || !Digits || Port < 1 || Port > 65535)
-        return QStringLiteral("порт «%1» — не число от 1 до 65535").arg(PortText);
+        return QStringLiteral("порт «%1» — не число от 1 до 65535").arg(Excerpt(PortText));
     E.Port = Port;
     return QString();
 }
@@ -135,6 +137,6 @@ std::optional<TMqttEndpoint> ParseMqttUrl(const QString& Url, QString& Error)
     if (Problem.isEmpty())
         return E;
     Error = Secret ? QStringLiteral("Адрес брокера не принят: %1.").arg(Problem)
-                   : QStringLiteral("Адрес брокера «%1» не принят: %2.").arg(Text, Problem);
+                   : QStringLiteral("Адрес брокера «%1» не принят: %2.").arg(Excerpt(Text), Problem);
     return std::nullopt;
 }

@@ -7,11 +7,15 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +28,9 @@ namespace {
 constexpr int LoopTimeoutMs = 100;
 // How long the loop waits for the reader at a time while holding back: the longest a stop waits.
 constexpr int HoldBackSliceMs = 20;
+// The largest packet an MQTT 5 broker may send us: the largest payload read, its topic and headers.
+// The broker drops a larger message for this client rather than sending it.
+constexpr int MaxPacketBytes = int(PayloadMaxBytes) + 65536 + 64;
 // Where TLS finds the system's certificates when no CA file is given.
 constexpr const char* SystemCaPath = "/etc/ssl/certs";
 
@@ -85,13 +92,14 @@ bool TMqttWorker::Setup()
     FClient = mosquitto_new(Id.isEmpty() ? nullptr : Id.constData(), true, this);
     if (!FClient)
         return false;
-    const bool V5 = FOptions.Protocol == TMqttProtocol::V5;
-    mosquitto_int_option(FClient, MOSQ_OPT_PROTOCOL_VERSION, V5 ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
+    FV5 = FOptions.Protocol != TMqttProtocol::V311;
+    mosquitto_int_option(FClient, MOSQ_OPT_PROTOCOL_VERSION, FV5 ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
     // Acknowledgements and pings are small: sent at once, not held back for the next packet.
     mosquitto_int_option(FClient, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(FClient, &TMqttWorker::OnConnect);
     mosquitto_message_callback_set(FClient, &TMqttWorker::OnMessage);
     mosquitto_subscribe_callback_set(FClient, &TMqttWorker::OnSubscribe);
+    mosquitto_log_callback_set(FClient, &TMqttWorker::OnLog);
     const TMqttEndpoint& E = FOptions.Endpoint;
     if (!E.User.isEmpty()) {
         const QByteArray User = E.User.toUtf8();
@@ -124,6 +132,11 @@ void TMqttWorker::Run()
             const TOutcome Outcome = Session();
             if (Stopping())
                 break;
+            if (Outcome.Older) {
+                FV5 = false;
+                mosquitto_int_option(FClient, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+                continue;
+            }
             if (FConnected)
                 Schedule.Connected();
             const qint64 Next = Schedule.Failed(LiveNowMs(), Outcome.Refused);
@@ -152,11 +165,17 @@ TMqttWorker::TOutcome TMqttWorker::Session()
     FFirstSubscribe = -1;
     FFirstSubscribed = false;
     FSubscribed.clear();
+    FSubscribing.clear();
+    FTlsLog.clear();
     const QByteArray Host = FOptions.Endpoint.Host.toUtf8();
+    int Errno = 0;
     const int Rc =
-        mosquitto_connect_async(FClient, Host.constData(), FOptions.Endpoint.Port, FOptions.KeepAliveSeconds);
+        FV5 ? ConnectV5(Host, Errno)
+            : mosquitto_connect_async(FClient, Host.constData(), FOptions.Endpoint.Port, FOptions.KeepAliveSeconds);
+    if (!FV5)
+        Errno = errno;
     if (Rc != MOSQ_ERR_SUCCESS)
-        return {false, LinkErrorText(Rc, errno)};
+        return {false, Rc == MOSQ_ERR_TLS ? TlsErrorText(FTlsLog) : LinkErrorText(Rc, Errno)};
     TOutcome Outcome;
     Loop(Outcome, LiveNowMs() + FOptions.ConnectTimeoutMs);
     return Outcome;
@@ -172,13 +191,15 @@ void TMqttWorker::Loop(TOutcome& Outcome, qint64 Deadline)
         const int Errno = errno;
         AckAtOnce();
         if (FConnack > 0) {
-            Outcome = {IsLoginRefusal(FConnack), ConnackText(FConnack)};
+            const bool Older = FV5 && FOptions.Protocol == TMqttProtocol::Auto
+                            && (FConnack == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION || FConnack == 1);
+            Outcome = {IsLoginRefusal(FConnack), ConnackText(FConnack), Older};
             return;
         }
         if (FConnack == 0 && !FConnected)
             Connected();
         if (Rc != MOSQ_ERR_SUCCESS) {
-            Outcome = {false, LinkErrorText(Rc, Errno)};
+            Outcome = {false, Rc == MOSQ_ERR_TLS ? TlsErrorText(FTlsLog) : LinkErrorText(Rc, Errno)};
             return;
         }
         if (FConnected) {
@@ -268,6 +289,8 @@ int TMqttWorker::Subscribe()
                                          0, nullptr)
             != MOSQ_ERR_SUCCESS)
             Mid = 0;
+        else
+            FSubscribing[Mid] = Added;
     }
     return Mid;
 }
@@ -310,9 +333,70 @@ void TMqttWorker::OnMessage(mosquitto*, void* Self, const mosquitto_message* Mes
         W->FWake();
 }
 
-void TMqttWorker::OnSubscribe(mosquitto*, void* Self, int Mid, int, const int*)
+void TMqttWorker::OnSubscribe(mosquitto*, void* Self, int Mid, int Count, const int* Granted)
 {
     auto* W = static_cast<TMqttWorker*>(Self);
     if (Mid == W->FFirstSubscribe)
         W->FFirstSubscribed = true;
+    const auto It = W->FSubscribing.find(Mid);
+    if (It == W->FSubscribing.end())
+        return;
+    // A granted QoS of 0x80 (3.1.1) or a reason code from 0x80 on (5): the broker will send
+    // nothing on that topic, which the user must hear of rather than wait for values forever.
+    for (int I = 0; I < Count && I < It->second.size(); ++I)
+        if (Granted[I] >= 0x80 && W->FQueue.PushRefused(It->second[I]))
+            W->FWake();
+    W->FSubscribing.erase(It);
+}
+
+void TMqttWorker::OnLog(mosquitto*, void* Self, int Level, const char* Text)
+{
+    // The library tells why a TLS connection failed only in its log.
+    if ((Level & MOSQ_LOG_ERR) && Text && std::strstr(Text, "OpenSSL Error"))
+        static_cast<TMqttWorker*>(Self)->FTlsLog += QString::fromUtf8(Text) + QLatin1Char('\n');
+}
+
+// Whether the broker's port takes a TCP connection, within the connect timeout and while the link
+// is not stopped: MQTT 5's connect with properties is a blocking one, and must not hang on a host
+// that does not answer. MOSQ_ERR_SUCCESS, or the error and its errno.
+int TMqttWorker::Probe(const QByteArray& Host, int& Errno)
+{
+    addrinfo Hints{};
+    Hints.ai_family = AF_UNSPEC;
+    Hints.ai_socktype = SOCK_STREAM;
+    addrinfo* Found = nullptr;
+    const QByteArray Port = QByteArray::number(FOptions.Endpoint.Port);
+    if (getaddrinfo(Host.constData(), Port.constData(), &Hints, &Found) != 0 || !Found)
+        return MOSQ_ERR_EAI;
+    const qint64 Deadline = LiveNowMs() + FOptions.ConnectTimeoutMs;
+    Errno = ETIMEDOUT;
+    for (addrinfo* A = Found; A && !Stopping() && LiveNowMs() < Deadline && Errno != 0; A = A->ai_next) {
+        const int Socket = socket(A->ai_family, A->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, A->ai_protocol);
+        if (Socket < 0)
+            continue;
+        Errno = connect(Socket, A->ai_addr, A->ai_addrlen) == 0 ? 0 : errno;
+        pollfd P{Socket, POLLOUT, 0};
+        while (Errno == EINPROGRESS && !Stopping() && LiveNowMs() < Deadline)
+            if (poll(&P, 1, LoopTimeoutMs) > 0) {
+                socklen_t Size = sizeof Errno;
+                getsockopt(Socket, SOL_SOCKET, SO_ERROR, &Errno, &Size);
+            }
+        close(Socket);
+    }
+    freeaddrinfo(Found);
+    return Errno == 0 ? MOSQ_ERR_SUCCESS : MOSQ_ERR_ERRNO;
+}
+
+// The MQTT 5 connect, declaring the largest packet this client takes.
+int TMqttWorker::ConnectV5(const QByteArray& Host, int& Errno)
+{
+    if (const int Rc = Probe(Host, Errno); Rc != MOSQ_ERR_SUCCESS)
+        return Rc;
+    mosquitto_property* Properties = nullptr;
+    mosquitto_property_add_int32(&Properties, MQTT_PROP_MAXIMUM_PACKET_SIZE, MaxPacketBytes);
+    const int Rc = mosquitto_connect_bind_v5(FClient, Host.constData(), FOptions.Endpoint.Port,
+                                             FOptions.KeepAliveSeconds, nullptr, Properties);
+    Errno = errno;
+    mosquitto_property_free_all(&Properties);
+    return Rc;
 }

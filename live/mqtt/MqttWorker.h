@@ -5,6 +5,8 @@
 
 #include <QByteArrayList>
 
+#include <map>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -37,11 +39,14 @@ private:
     struct TOutcome {
         bool Refused = false;
         QString Reason;
+        bool Older = false;  // the broker does not speak MQTT 5: try 3.1.1 at once
     };
 
     void Run();
     bool Setup();
     TOutcome Session();
+    int ConnectV5(const QByteArray& Host, int& Errno);
+    int Probe(const QByteArray& Host, int& Errno);
     void Loop(TOutcome& Outcome, qint64 Deadline);
     bool HoldBack();
     void AckAtOnce();
@@ -55,6 +60,7 @@ private:
     static void OnConnect(mosquitto*, void* Self, int Code);
     static void OnMessage(mosquitto*, void* Self, const mosquitto_message* Message);
     static void OnSubscribe(mosquitto*, void* Self, int Mid, int Count, const int* Granted);
+    static void OnLog(mosquitto*, void* Self, int Level, const char* Text);
 
     const TMqttOptions FOptions;
     TMessageQueue& FQueue;
@@ -66,6 +72,9 @@ private:
     int FFirstSubscribe = -1;      // the message id of those subscriptions; -1 before they are sent
     bool FFirstSubscribed = false;
     TLinkStatus FLastStatus;
+    bool FV5 = false;                            // the session speaks MQTT 5
+    std::map<int, QByteArrayList> FSubscribing;  // message id -> the topics it subscribes to
+    QString FTlsLog;                             // the client library's last TLS error this session
 
     std::mutex FMutex;  // guards what the other threads touch below, and the wait
     std::condition_variable FWakeUp;

@@ -8,7 +8,7 @@
 struct TRetryPolicy {
     int FastDelayMs = 1000;
     int FastWindowMs = 10000;
-    int SlowDelayMs = 30000;
+    int SlowDelayMs = 5000;
     int RefusedDelayMs = 30000;
 
     // The wait before the next attempt, SinceLossMs after the link was lost.

@@ -1,5 +1,6 @@
 #include "live/payload/PayloadJson.h"
 
+#include "graphics/HexDigit.h"
 #include "live/payload/PayloadText.h"
 
 #include <array>
@@ -34,17 +35,6 @@ std::vector<TToken> SplitPointer(std::string_view Pointer)
         Tokens.push_back(std::move(T));
     }
     return Tokens;
-}
-
-int HexDigit(char C)
-{
-    if (C >= '0' && C <= '9')
-        return C - '0';
-    if (C >= 'a' && C <= 'f')
-        return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    return -1;
 }
 
 void AppendUtf8(std::string& Out, char32_t C)

@@ -1,5 +1,6 @@
 #include "live/payload/PayloadValue.h"
 
+#include "graphics/Excerpt.h"
 #include "live/payload/PayloadJson.h"
 #include "live/payload/PayloadText.h"
 
@@ -91,8 +92,8 @@ QString PayloadFaultText(TPayloadFault Fault, const QString& Field)
     case TPayloadFault::NotJson: return QStringLiteral("сообщение — не JSON");
     case TPayloadFault::TooDeep:
         return QStringLiteral("JSON в сообщении вложен глубже %1 уровней").arg(PayloadMaxDepth);
-    case TPayloadFault::NoField: return QStringLiteral("в JSON сообщения нет поля «%1»").arg(Field);
-    case TPayloadFault::NotNumberAtField: return QStringLiteral("в поле «%1» сообщения не число").arg(Field);
+    case TPayloadFault::NoField: return QStringLiteral("в JSON сообщения нет поля «%1»").arg(Excerpt(Field));
+    case TPayloadFault::NotNumberAtField: return QStringLiteral("в поле «%1» сообщения не число").arg(Excerpt(Field));
     }
     return QString();
 }

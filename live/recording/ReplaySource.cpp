@@ -1,7 +1,5 @@
 #include "live/recording/ReplaySource.h"
 
-#include "live/recording/RecordingReader.h"
-
 TReplaySource::TReplaySource(const QString& FileName, double Speed) : FFileName(FileName), FSpeed(Speed)
 {
     FReplay.OnEvent = [this](const TLiveEvent& E) {
@@ -17,19 +15,23 @@ TReplaySource::TReplaySource(const QString& FileName, double Speed) : FFileName(
         if (OnFinished)
             OnFinished();
     };
+    FReplay.OnNotice = [this](const QString& Text) {
+        if (OnNotice)
+            OnNotice(Text);
+    };
 }
 
 TReplaySource::~TReplaySource()
 {
     FReplay.OnEvent = nullptr;
     FReplay.OnFinished = nullptr;
+    FReplay.OnNotice = nullptr;
     FReplay.Stop();
 }
 
 bool TReplaySource::Start(QString& Error)
 {
-    std::optional<std::vector<TRecordingRow>> Rows = ReadRecording(FFileName, Error);
-    if (!Rows || !FReplay.Start(std::move(*Rows), FSpeed, Error))
+    if (!FReplay.Start(FFileName, FSpeed, Error))
         return false;
     FStates.clear();
     FReached = true;

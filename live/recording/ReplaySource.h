@@ -6,7 +6,7 @@
 #include <QHash>
 
 // A recording played back as a value source: its run time is the row's time_ms, its wall time the
-// clock's when the row is played. Reached once the file could be read.
+// clock's when the row is played. Reached once the file could be read. The file is streamed.
 class TReplaySource : public TValueSource {
 public:
     TReplaySource(const QString& FileName, double Speed);
@@ -25,6 +25,8 @@ public:
     bool Rebind(const std::vector<TIndicatorDesign>& Designs, QString& Error) override;
 
     std::size_t Played() const { return FReplay.Played(); }
+    // Why the replay ended before the file's end (a bad row further on); empty when it did not.
+    const QString& Fault() const { return FReplay.Fault(); }
 
 private:
     QString FFileName;

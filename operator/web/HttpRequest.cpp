@@ -1,5 +1,7 @@
 #include "operator/web/HttpRequest.h"
 
+#include "graphics/HexDigit.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -211,17 +213,6 @@ std::optional<THttpParseResult> ReadHead(QByteArrayView Head, THttpRequest& Requ
     Request.WebSocketUpgrade = Request.Method == THttpMethod::Get && State.UpgradeWebSocket && State.ConnectionUpgrade;
     BodyLength = State.Length;
     return std::nullopt;
-}
-
-int HexDigit(char C)
-{
-    if (C >= '0' && C <= '9')
-        return C - '0';
-    if (C >= 'a' && C <= 'f')
-        return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    return -1;
 }
 
 // Strict: a '%' not followed by two hex digits stays as it is.

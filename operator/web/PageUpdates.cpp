@@ -13,23 +13,25 @@ namespace {
 constexpr quint64 MaxIncoming = 4096;
 // A changed region of many pieces is kept as its bounding rectangle.
 constexpr int MaxChangedRects = 64;
+// A page holding budget it has not taken for less than this is left to take it: two real pages
+// of a large panel do not push each other out while each takes its first update.
+constexpr qint64 MinHoldMs = 2000;
 
 }  // namespace
 
 struct TPageUpdates::TPage {
     QWebSocket* Socket = nullptr;
     QRegion Changed;
-    QSize Sent;  // the panel size the page has; another means the whole panel again
-    QElapsedTimer SinceProgress;
+    QSize Sent;            // the panel size the page has; another means the whole panel again
+    QElapsedTimer Unread;  // since the first update (or ping) not yet taken
+    QElapsedTimer Idle;    // since the page was last sent anything
+    quint64 Pinged = 0;    // the ping whose pong is awaited; 0: none
     bool Closed = false;
 };
 
-TPageUpdates::TPageUpdates(const TFrameSource& Source, std::chrono::milliseconds Interval,
-                           std::chrono::milliseconds Stall)
-    : FSource(Source),
-      FStall(Stall)
+TPageUpdates::TPageUpdates(const TFrameSource& Source, TLimits Limits) : FSource(Source), FLimits(Limits)
 {
-    FTimer.setInterval(Interval);
+    FTimer.setInterval(FLimits.Interval);
     connect(&FTimer, &QTimer::timeout, this, &TPageUpdates::Tick);
 }
 
@@ -46,11 +48,14 @@ void TPageUpdates::Add(QWebSocket* Socket)
 {
     auto Page = std::make_unique<TPage>();
     Page->Socket = Socket;
-    Page->SinceProgress.start();
+    Page->Idle.start();
     TPage* Raw = Page.get();
     Socket->setMaxAllowedIncomingFrameSize(MaxIncoming);
     Socket->setMaxAllowedIncomingMessageSize(MaxIncoming);
-    connect(Socket, &QWebSocket::bytesWritten, this, [Raw] { Raw->SinceProgress.restart(); });
+    connect(Socket, &QWebSocket::pong, this, [Raw](quint64, const QByteArray& Payload) {
+        if (Raw->Pinged != 0 && Payload == QByteArray::number(Raw->Pinged))
+            Raw->Pinged = 0;
+    });
     connect(Socket, &QWebSocket::textMessageReceived, this,
             [this, Id = ++FPagesSeen](const QString& Text) { Drawn(Id, Text); });
     connect(Socket, &QWebSocket::disconnected, this, [this, Raw] {
@@ -112,12 +117,14 @@ void TPageUpdates::Tick()
     for (TPage* Page : Pages) {
         if (Page->Closed)
             continue;
-        if (Page->Socket->bytesToWrite() > 0) {
-            if (Page->SinceProgress.elapsed() > FStall.count())
+        if (Page->Pinged != 0) {
+            if (Page->Unread.elapsed() > FLimits.Stall.count())
                 Page->Socket->abort();
             continue;
         }
         Send(*Page, Frame);
+        if (!Page->Closed && Page->Pinged == 0 && Page->Idle.elapsed() > FLimits.IdlePing.count())
+            Ping(*Page);
     }
     FPngs.clear();
 }
@@ -126,11 +133,13 @@ void TPageUpdates::Send(TPage& Page, const QImage& Frame)
 {
     const QRegion Changed = Page.Sent != Frame.size() ? QRegion(Frame.rect()) : Page.Changed;
     const QVector<QRect> Rects = RectsToSend(Changed, Frame.rect());
-    Page.Changed = QRegion();
-    Page.Sent = Frame.size();
-    if (Rects.isEmpty())
+    if (Rects.isEmpty()) {
+        Page.Changed = QRegion();
+        Page.Sent = Frame.size();
         return;
-    Page.SinceProgress.restart();
+    }
+    QList<TRectMessage> Messages;
+    qint64 Bytes = 0;
     for (qsizetype I = 0; I < Rects.size(); ++I) {
         TRectMessage M;
         M.Generation = FGeneration;
@@ -138,7 +147,43 @@ void TPageUpdates::Send(TPage& Page, const QImage& Frame)
         M.Panel = Frame.size();
         M.Rect = Rects[I];
         M.Png = Png(Frame, Rects[I]);
+        Bytes += RectMessageHeader + M.Png.size();
+        Messages.push_back(std::move(M));
+    }
+    if (!MakeRoom(Page, Bytes))
+        return;  // kept for a later tick, its region as it is
+    Page.Changed = QRegion();
+    Page.Sent = Frame.size();
+    for (const TRectMessage& M : Messages)
         Page.Socket->sendBinaryMessage(RectMessageBytes(M));
+    Ping(Page);
+}
+
+void TPageUpdates::Ping(TPage& Page)
+{
+    static quint64 Pings = 0;
+    Page.Pinged = ++Pings;
+    Page.Unread.start();
+    Page.Idle.restart();
+    Page.Socket->ping(QByteArray::number(Page.Pinged));
+}
+
+bool TPageUpdates::MakeRoom(const TPage& For, qint64 Bytes)
+{
+    for (;;) {
+        const qint64 Queued = QueuedBytes();
+        if (Queued == 0 || Queued + Bytes <= FLimits.Budget)
+            return true;
+        TPage* Slowest = nullptr;
+        for (const auto& P : FPages) {
+            if (P.get() == &For || P->Closed || P->Pinged == 0 || P->Socket->bytesToWrite() == 0)
+                continue;
+            if (!Slowest || P->Unread.elapsed() > Slowest->Unread.elapsed())
+                Slowest = P.get();
+        }
+        if (!Slowest || Slowest->Unread.elapsed() < MinHoldMs)
+            return false;
+        Slowest->Socket->abort();
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 TRouteResult Refuse(int Status, const QString& Reason)
 {
-    return {TWebRoute::Refused, Status, Reason};
+    return {TWebRoute::Refused, Status, Reason, {}};
 }
 
 // The Host header's name without its port.
@@ -65,11 +65,14 @@ std::optional<TRouteResult> CheckAccess(const THttpRequest& Request, QByteArrayV
     const bool HaveHeader = !Request.Authorization.isEmpty();
     if (!Query.Present && !HaveHeader)
         return Refuse(401, NoKey);
-    // Every key the request carries must be right, not just one of them.
+    // Every key the request carries must be right, not just one of them. A key that came but is
+    // not this run's is told apart from none: the user has an old or mistyped one.
+    const QString WrongKey = QStringLiteral("Нет доступа: ключ неверен — он не совпадает с ключом, заданным "
+                                            "панели (--token или SCOPEBENCH_PANEL_TOKEN).");
     if (Query.Present && !SameSecret(Query.Value, Token))
-        return Refuse(401, NoKey);
+        return Refuse(401, Query.Value.isEmpty() ? NoKey : WrongKey);
     if (HaveHeader && !SameSecret(BearerKey(Request.Authorization), Token))
-        return Refuse(401, NoKey);
+        return Refuse(401, BearerKey(Request.Authorization).isEmpty() ? NoKey : WrongKey);
     return std::nullopt;
 }
 
@@ -120,20 +123,28 @@ TRouteResult RouteRequest(const THttpRequest& Request, QByteArrayView Token)
                       Act ? QStringLiteral("Метод: «%1» принимает только POST.").arg(QString::fromLatin1(Request.Path))
                           : QStringLiteral("Метод: POST принимают только «/ack» и «/shelve»."));
     if (Act)
-        return {Request.Path == "/ack" ? TWebRoute::Ack : TWebRoute::Shelve, 200, {}};
+        return {Request.Path == "/ack" ? TWebRoute::Ack : TWebRoute::Shelve, 200, {}, {}};
     if (Request.Path == "/") {
         if (!Request.WebSocketUpgrade)
-            return {TWebRoute::Page, 200, {}};
+            return {TWebRoute::Page, 200, {}, {}};
         if (!SameOrigin(Request))
             return Refuse(403, QStringLiteral("Нет доступа: WebSocket открыт со страницы другого сайта (%1).")
                                    .arg(QString::fromLatin1(Request.Origin.left(100))));
-        return {TWebRoute::WebSocket, 101, {}};
+        return {TWebRoute::WebSocket, 101, {}, {}};
     }
     if (Request.Path == "/snapshot.png")
-        return {TWebRoute::Snapshot, 200, {}};
+        return {TWebRoute::Snapshot, 200, {}, {}};
     if (Request.Path == "/state.json")
-        return {TWebRoute::State, 200, {}};
+        return {TWebRoute::State, 200, {}, {}};
+    if (Request.Path == "/history.csv" || Request.Path == "/trend.json") {
+        const bool Trend = Request.Path == "/trend.json";
+        TRouteResult R{Trend ? TWebRoute::Trend : TWebRoute::HistoryRows, 200, {}, {}};
+        if (!ParseHistoryParams(Request.Query, Trend, R.History, R.Reason))
+            return Refuse(400, R.Reason);
+        return R;
+    }
     return Refuse(
-        404, QStringLiteral("Нет такого адреса: «%1». Есть «/», «/snapshot.png», «/state.json», «/ack» и «/shelve».")
+        404, QStringLiteral("Нет такого адреса: «%1». Есть «/», «/snapshot.png», «/state.json», «/ack», «/shelve», "
+                            "«/history.csv» и «/trend.json».")
                  .arg(QString::fromLatin1(Request.Path.left(100))));
 }

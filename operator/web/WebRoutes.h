@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operator/web/HistoryParams.h"
 #include "operator/web/HttpRequest.h"
 
 #include <QByteArrayView>
@@ -7,15 +8,16 @@
 
 #include <optional>
 
-// What a request may have: the page at "/", the WebSocket upgrade at "/", the snapshot and the
-// state. Nothing else, and nothing from disk. Pure, so that the tests can walk every odd path.
+// What a request may have: the page at "/", the WebSocket upgrade at "/", the snapshot, the state,
+// and the history's rows and trend. Nothing else, and nothing from disk. Pure, so that the tests can walk every odd path.
 
-enum class TWebRoute { Page, Snapshot, State, WebSocket, Ack, Shelve, Refused };
+enum class TWebRoute { Page, Snapshot, State, WebSocket, Ack, Shelve, HistoryRows, Trend, Refused };
 
 struct TRouteResult {
     TWebRoute Route = TWebRoute::Refused;
     int Status = 200;
-    QString Reason;  // when Refused: Russian, for the reply's body
+    QString Reason;          // when Refused: Russian, for the reply's body
+    THistoryParams History;  // for HistoryRows and Trend
 };
 
 // Token empty: no key is asked for, and only requests naming this machine (Host) are answered,

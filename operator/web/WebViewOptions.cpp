@@ -82,7 +82,27 @@ bool WebViewOptionsFrom(const QString& Http, const std::optional<QString>& Token
                     .arg(Out.Address.toString());
         return false;
     }
+    // Off this machine a short key could be guessed by trying.
+    if (!Out.Address.isLoopback() && Token.size() < MinOpenTokenLength) {
+        Error = QStringLiteral("%1: адрес %2 виден не только с этой машины — ключ должен быть не короче %3 знаков "
+                               "(задан из %4).")
+                    .arg(Where, Out.Address.toString())
+                    .arg(MinOpenTokenLength)
+                    .arg(Token.size());
+        return false;
+    }
     Out.Token = Token.toLatin1();
     Options = Out;
     return true;
+}
+
+QString PageAddress(const QHostAddress& Address, quint16 Port, const QString& HostName)
+{
+    bool Everywhere = false;
+    for (const QHostAddress::SpecialAddress Any : {QHostAddress::Any, QHostAddress::AnyIPv4, QHostAddress::AnyIPv6})
+        Everywhere = Everywhere || Address == QHostAddress(Any);
+    QString Host = Everywhere && !HostName.isEmpty() ? HostName : Address.toString();
+    if (!Everywhere && Address.protocol() == QAbstractSocket::IPv6Protocol)
+        Host = QLatin1Char('[') + Host + QLatin1Char(']');
+    return QStringLiteral("http://%1:%2/").arg(Host).arg(Port);
 }

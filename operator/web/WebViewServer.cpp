@@ -1,6 +1,7 @@
 #include "operator/web/WebViewServer.h"
 
 #include "operator/web/FrameSource.h"
+#include "operator/web/HistoryReplies.h"
 #include "operator/web/HttpConnection.h"
 #include "operator/web/HttpReply.h"
 #include "operator/web/PageUpdates.h"
@@ -9,18 +10,24 @@
 #include "operator/web/WebRoutes.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+
 namespace {
+
+// History answers prepared at once; more wait for a 503.
+constexpr int MaxHistoryAnswers = 2;
 
 // The page runs only its own inline script and style, talks only to this server, and no other
 // site may frame it.
 constexpr char PagePolicy[] =
     "Content-Security-Policy: default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-    "connect-src 'self'; img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n";
+    "connect-src 'self'; img-src 'self' blob: data:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n";
 
 QByteArray PageBytes()
 {
@@ -46,10 +53,13 @@ TWebViewServer::TWebViewServer(const TFrameSource& Source, TWebViewOptions Optio
       FOptions(std::move(Options)),
       FListener(std::make_unique<QTcpServer>()),
       FWebSockets(std::make_unique<QWebSocketServer>(QStringLiteral("ScopeBench"), QWebSocketServer::NonSecureMode)),
-      FPages(std::make_unique<TPageUpdates>(Source, FOptions.UpdateInterval, FOptions.StallTimeout)),
+      FPages(
+          std::make_unique<TPageUpdates>(Source, TPageUpdates::TLimits{FOptions.UpdateInterval, FOptions.StallTimeout,
+                                                                       FOptions.IdlePing, FOptions.PageBudget})),
       FPage(PageBytes())
 {
     connect(FListener.get(), &QTcpServer::newConnection, this, &TWebViewServer::Accept);
+    FHistoryPool.setMaxThreadCount(MaxHistoryAnswers);
     FPages->OnDrawn = [this](int Page, quint32 Generation) {
         if (OnPageDrawn)
             OnPageDrawn(Page, Generation);
@@ -68,12 +78,15 @@ TWebViewServer::TWebViewServer(const TFrameSource& Source, TWebViewOptions Optio
 
 TWebViewServer::~TWebViewServer()
 {
+    FHistoryPool.waitForDone();
     FListener->close();
     // Pages and connections go before the listener and the WebSocket server that parent their sockets.
     FPages.reset();
     for (THttpConnection* Connection : FConnections)
         delete Connection;
     FConnections.clear();
+    FWaiting.clear();
+    FSnapshotReaders.clear();
 }
 
 bool TWebViewServer::Listen(QString& Error)
@@ -111,29 +124,63 @@ TWebViewStats TWebViewServer::Stats() const
 {
     TWebViewStats S;
     S.Connections = int(FConnections.size());
+    S.Waiting = int(FWaiting.size());
     S.Pages = FPages->Count();
     S.QueuedBytes = FPages->QueuedBytes();
     for (const THttpConnection* Connection : FConnections)
         S.QueuedBytes += Connection->BytesToWrite();
+    S.SnapshotBytes = HeldSnapshots(nullptr);
     return S;
 }
 
 void TWebViewServer::Accept()
 {
     while (QTcpSocket* Socket = FListener->nextPendingConnection()) {
-        if (int(FConnections.size()) >= FOptions.MaxConnections) {
-            Socket->abort();
-            Socket->deleteLater();
-            continue;
-        }
+        // A client yet to send its head has shown nothing, not even a key: the oldest such one
+        // makes room, so that no number of slow clients keeps a new one out.
+        while (!FWaiting.empty() && int(FWaiting.size()) >= FOptions.MaxConnections)
+            FWaiting.front()->Drop();
         THttpConnection::THooks Hooks;
-        Hooks.Request = [this](THttpConnection& C, const THttpRequest& R) { Answer(C, R); };
+        Hooks.Request = [this](THttpConnection& C, const THttpRequest& R) { Taken(C, R); };
         Hooks.Finished = [this](THttpConnection& C) {
             FConnections.erase(&C);
+            FSnapshotReaders.erase(&C);
+            const auto It = std::find(FWaiting.begin(), FWaiting.end(), &C);
+            if (It != FWaiting.end())
+                FWaiting.erase(It);
             C.deleteLater();
         };
-        FConnections.insert(new THttpConnection(*Socket, FOptions.RequestTimeout, std::move(Hooks)));
+        auto* Connection =
+            new THttpConnection(*Socket, FOptions.RequestTimeout, FOptions.ReplyTimeout, std::move(Hooks));
+        FConnections.insert(Connection);
+        FWaiting.push_back(Connection);
     }
+}
+
+void TWebViewServer::Taken(THttpConnection& Connection, const THttpRequest& Request)
+{
+    const auto It = std::find(FWaiting.begin(), FWaiting.end(), &Connection);
+    if (It != FWaiting.end())
+        FWaiting.erase(It);
+    // Too many replies under way: the reader that has taken nothing for the longest goes.
+    int Answering = 0;
+    THttpConnection* Idlest = nullptr;
+    for (THttpConnection* C : FConnections) {
+        if (C == &Connection || !C->Answering())
+            continue;
+        ++Answering;
+        if (!Idlest || C->IdleMs() > Idlest->IdleMs())
+            Idlest = C;
+    }
+    if (Idlest && Answering >= FOptions.MaxAnswering)
+        Idlest->Drop();
+    Answer(Connection, Request);
+}
+
+void TWebViewServer::Send(THttpConnection& Connection, const THttpReply& Reply, bool Head)
+{
+    // The headers alone name the body's length; the body goes after them, shared, not copied.
+    Connection.Reply(ReplyBytes(Reply, true), Head ? QByteArray() : Reply.Body);
 }
 
 void TWebViewServer::Answer(THttpConnection& Connection, const THttpRequest& Request)
@@ -141,23 +188,32 @@ void TWebViewServer::Answer(THttpConnection& Connection, const THttpRequest& Req
     const bool Head = Request.Method == THttpMethod::Head;
     const TRouteResult Route = RouteRequest(Request, FOptions.Token);
     switch (Route.Route) {
-    case TWebRoute::Refused: Connection.Reply(ReplyBytes(RefusalReply(Route.Status, Route.Reason), Head)); return;
+    case TWebRoute::Refused: Send(Connection, RefusalReply(Route.Status, Route.Reason), Head); return;
     case TWebRoute::Page: {
-        THttpReply Reply = Ok("text/html; charset=utf-8", FPage);
+        // The panel as it stands goes inline in the page, so its first paint shows it, whatever
+        // the link; the live updates take over from it.
+        QByteArray Body = FPage;
+        Body.replace("@SNAPSHOT@", Snapshot().toBase64());
+        THttpReply Reply = Ok("text/html; charset=utf-8", Body);
         Reply.ExtraHeaders = PagePolicy;
-        Connection.Reply(ReplyBytes(Reply, Head));
+        Send(Connection, Reply, Head);
         return;
     }
-    case TWebRoute::Snapshot: Connection.Reply(ReplyBytes(Ok("image/png", Snapshot()), Head)); return;
-    case TWebRoute::State:
-        Connection.Reply(ReplyBytes(Ok("application/json; charset=utf-8", FSource.StateJson()), Head));
+    case TWebRoute::Snapshot:
+        Send(Connection, Ok("image/png", Snapshot()), Head);
+        if (!Head)
+            FSnapshotReaders.insert(&Connection);
+        KeepSnapshotBudget();
         return;
+    case TWebRoute::State: Send(Connection, Ok("application/json; charset=utf-8", FSource.StateJson()), Head); return;
     case TWebRoute::Ack:
     case TWebRoute::Shelve: Connection.Reply(ActReply(Connection, Request, Route.Route == TWebRoute::Shelve)); return;
+    case TWebRoute::HistoryRows:
+    case TWebRoute::Trend: AnswerHistory(Connection, Route, Head); return;
     case TWebRoute::WebSocket:
         if (FPages->Count() >= FOptions.MaxPages) {
-            Connection.Reply(ReplyBytes(
-                RefusalReply(503, QStringLiteral("Слишком много открытых страниц панели; попробуйте позже.")), Head));
+            Send(Connection,
+                 RefusalReply(503, QStringLiteral("Слишком много открытых страниц панели; попробуйте позже.")), Head);
             return;
         }
         FWebSockets->handleConnection(&Connection.HandOver());
@@ -179,6 +235,36 @@ QByteArray TWebViewServer::ActReply(const THttpConnection& Connection, const THt
     return ReplyBytes(Ok("application/json; charset=utf-8", "{\"ok\":true}"), false);
 }
 
+void TWebViewServer::AnswerHistory(THttpConnection& Connection, const TRouteResult& Route, bool Head)
+{
+    if (FHistory.Target.isEmpty()) {
+        Connection.Reply(ReplyBytes(RefusalReply(404, QStringLiteral("История на этой панели не ведётся.")), Head));
+        return;
+    }
+    if (FHistoryBusy >= MaxHistoryAnswers) {
+        Connection.Reply(ReplyBytes(
+            RefusalReply(503, QStringLiteral("Ответы из истории уже готовятся для других запросов; повторите позже.")),
+            Head));
+        return;
+    }
+    ++FHistoryBusy;
+    Connection.Wait();
+    FHistoryPool.start([this, Target = QPointer<THttpConnection>(&Connection), Route, Head, Store = FHistory] {
+        const THttpReply Reply =
+            Route.Route == TWebRoute::Trend ? TrendReply(Store, Route.History) : HistoryRowsReply(Store, Route.History);
+        QByteArray Bytes = ReplyBytes(Reply, Head);
+        // Back on the UI thread; dropped with the server if it goes first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, Target, Bytes = std::move(Bytes)] {
+                --FHistoryBusy;
+                if (Target)
+                    Target->Reply(Bytes);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 QByteArray TWebViewServer::Snapshot()
 {
     // Many readers of one unchanged picture share one encoding.
@@ -188,4 +274,31 @@ QByteArray TWebViewServer::Snapshot()
         FSnapshotKey = Frame.cacheKey();
     }
     return FSnapshot;
+}
+
+qint64 TWebViewServer::HeldSnapshots(THttpConnection** Oldest) const
+{
+    std::set<const char*> Counted{FSnapshot.constData()};
+    qint64 Held = FSnapshot.size();
+    for (THttpConnection* C : FSnapshotReaders) {
+        const QByteArray& Body = C->Body();
+        if (Body.isEmpty() || Body.constData() == FSnapshot.constData())
+            continue;
+        if (Counted.insert(Body.constData()).second)
+            Held += Body.size();
+        if (Oldest && (!*Oldest || C->IdleMs() > (*Oldest)->IdleMs()))
+            *Oldest = C;
+    }
+    return Held;
+}
+
+void TWebViewServer::KeepSnapshotBudget()
+{
+    // Each version counts once, however many readers share it; the newest always stays.
+    for (;;) {
+        THttpConnection* Oldest = nullptr;
+        if (HeldSnapshots(&Oldest) <= FOptions.SnapshotBudget || !Oldest)
+            return;
+        Oldest->Drop();
+    }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "history/HistoryStore.h"
 #include "operator/web/WebViewOptions.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QRect>
+#include <QThreadPool>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -15,17 +18,25 @@ class QWebSocketServer;
 class TFrameSource;
 class THttpConnection;
 class TPageUpdates;
+struct THttpReply;
 struct THttpRequest;
+struct TRouteResult;
 
 struct TWebViewStats {
-    int Connections = 0;     // HTTP requests being read or answered
-    int Pages = 0;           // live pages
-    qint64 QueuedBytes = 0;  // written but not yet taken by the network
+    int Connections = 0;       // HTTP requests being read or answered
+    int Waiting = 0;           // of them, those whose head is still coming in
+    int Pages = 0;             // live pages
+    qint64 QueuedBytes = 0;    // written but not yet taken by the network
+    qint64 SnapshotBytes = 0;  // encoded snapshots held for readers and for the next, each version once
 };
 
 // The browser view: "/" the page, which shows the panel live over a WebSocket at "/",
-// "/snapshot.png" the panel, "/state.json" the indicators. Nothing else is served. Lives on the
-// UI thread with its source.
+// "/snapshot.png" the panel, "/state.json" the indicators, "/ack" and "/shelve" the operator's
+// acts, "/history.csv" and "/trend.json" the history (prepared on worker threads of the server's
+// own). Nothing else is served. Lives on the UI thread with its source. What all clients together
+// may make it hold is bounded (docs/web.md): heads still coming in are a pool of their own whose
+// oldest goes for a newcomer, so that slow clients cannot keep out one with the key; replies share
+// one encoding of each snapshot.
 class TWebViewServer : public QObject {
 public:
     TWebViewServer(const TFrameSource& Source, TWebViewOptions Options, QObject* Parent = nullptr);
@@ -41,15 +52,24 @@ public:
     quint32 Generation() const;
     TWebViewStats Stats() const;
 
+    // Where the history routes read; Target empty (the default): they answer 404.
+    void SetHistory(const THistoryOpen& Store) { FHistory = Store; }
+
     // A page opened with ?probe=1 has painted the update of this generation (for measurements);
     // pages are numbered from 1 in the order they came.
     std::function<void(int Page, quint32 Generation)> OnPageDrawn;
 
 private:
     void Accept();
+    void Taken(THttpConnection& Connection, const THttpRequest& Request);
     void Answer(THttpConnection& Connection, const THttpRequest& Request);
+    void Send(THttpConnection& Connection, const THttpReply& Reply, bool Head);
     QByteArray Snapshot();
     QByteArray ActReply(const THttpConnection& Connection, const THttpRequest& Request, bool Shelve);
+    void AnswerHistory(THttpConnection& Connection, const TRouteResult& Route, bool Head);
+    void KeepSnapshotBudget();
+    // The snapshot versions held, each once; Oldest: the reader of an older version idle the longest.
+    qint64 HeldSnapshots(THttpConnection** Oldest) const;
 
     const TFrameSource& FSource;
     TWebViewOptions FOptions;
@@ -57,7 +77,13 @@ private:
     std::unique_ptr<QWebSocketServer> FWebSockets;
     std::unique_ptr<TPageUpdates> FPages;
     std::set<THttpConnection*> FConnections;
+    std::deque<THttpConnection*> FWaiting;  // heads still coming in, oldest first
+    std::set<THttpConnection*> FSnapshotReaders;
     QByteArray FPage;
     qint64 FSnapshotKey = 0;
     QByteArray FSnapshot;
+    THistoryOpen FHistory;
+    int FHistoryBusy = 0;  // history answers being prepared
+    // Last member: waited for first, so that no worker outlives the server it answers through.
+    QThreadPool FHistoryPool;
 };

@@ -40,6 +40,9 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
     statusBar()->addPermanentWidget(FAlarmLabel);
     statusBar()->addPermanentWidget(FNotGoodLabel);
     statusBar()->addPermanentWidget(FLastLabel);
+    FHistoryLabel = new QLabel;
+    FHistoryLabel->hide();
+    statusBar()->addPermanentWidget(FHistoryLabel);
     CreateActions();
 
     QString Ignored;
@@ -92,6 +95,8 @@ bool TPanelWindow::OpenDesign(const QString& FileName, QString& Error)
             FLastValue = QTime::currentTime();
     };
     FRun->OnFinished = [this] { FReplayDone = true; };
+    // Said in the status line for a while, as the workbench does, over the link's own text.
+    FRun->OnNotice = [this](const QString& Text) { statusBar()->showMessage(Text, NoticeMs); };
     ConnectAlarms();
     ShowPicture();
     setWindowTitle(QStringLiteral("%1 — Панель ScopeBench").arg(QFileInfo(FileName).fileName()));
@@ -152,14 +157,19 @@ void TPanelWindow::RefreshStatus()
                    : QStringLiteral("Значений ещё не было"));
     const TAlarmCounts Alarms = FRun->Alarms() ? FRun->Alarms()->Counts() : TAlarmCounts();
     FAlarmLabel->setText(AlarmCountsText(Alarms));
+    const QString History = FRun->History().Status();
+    FHistoryLabel->setText(History);
+    FHistoryLabel->setVisible(!History.isEmpty());
     // Full screen is the operator's board: the line comes back only when something needs a look.
-    statusBar()->setVisible(!isFullScreen() || NotGood > 0 || Alarms.Unacked > 0);
+    statusBar()->setVisible(!isFullScreen() || NotGood > 0 || Alarms.Unacked > 0 || !History.isEmpty());
 }
 
 QString TPanelWindow::StatusText() const
 {
-    return QStringList{FLinkLabel->text(), FAlarmLabel->text(), FNotGoodLabel->text(), FLastLabel->text()}.join(
-        QStringLiteral(" | "));
+    QStringList Parts{FLinkLabel->text(), FAlarmLabel->text(), FNotGoodLabel->text(), FLastLabel->text()};
+    if (!FHistoryLabel->text().isEmpty())
+        Parts << FHistoryLabel->text();
+    return Parts.join(QStringLiteral(" | "));
 }
 
 bool TPanelWindow::StatusShown() const

@@ -70,6 +70,7 @@ public:
 
     // The status line's parts, separated by " | ", and whether it is shown.
     QString StatusText() const;
+    static constexpr int NoticeMs = 30000;  // how long a source's notice stays in the status line
     bool StatusShown() const;
 
 protected:
@@ -116,6 +117,7 @@ private:
     quint64 FAlarmRevision = 0;  // the board's revision the list shows
     QTimer FBlinkTimer;          // the blinking frames' half second
     QPoint FPressAt;             // where the mouse went down: a click moves it no further
+    QLabel* FHistoryLabel = nullptr;  // shown only while history is not kept
     std::unique_ptr<TPanelRun> FRun;
     QString FDesign;
     QString FBroker;  // host:port of --mqtt; empty: none

@@ -342,6 +342,42 @@ TEST_F(DataWindowTest, ARecordingHoldsTheValuesReceivedUntilItIsStopped)
     EXPECT_TRUE(Prompt.Errors().isEmpty()) << Failures().toStdString();
 }
 
+TEST_F(DataWindowTest, RecordingOverAnExistingFileAsksFirst)
+{
+    OpenDesign();
+    const QString File = Folder.filePath(QStringLiteral("old.csv"));
+    const QByteArray Old = "time_ms,indicator,value,quality\n0,temp,1,good\n";
+    {
+        QFile F(File);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly) && F.write(Old) == Old.size());
+    }
+    Prompt.Accept = true;
+    Prompt.ChosenName = File;
+    Prompt.Answer = false;
+    Form->actRecord->trigger();
+    ASSERT_EQ(Prompt.Questions().size(), 1);
+    EXPECT_TRUE(Prompt.Questions()[0].contains(File)) << Prompt.Questions()[0].toStdString();
+    EXPECT_EQ(Form->actRecord->text(), QStringLiteral("Записать…"));
+    QFile Kept(File);
+    ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Kept.readAll(), Old);
+    Kept.close();
+
+    Prompt.Answer = true;
+    Form->actRecord->trigger();
+    EXPECT_EQ(Prompt.Questions().size(), 2);
+    EXPECT_EQ(Form->actRecord->text(), QStringLiteral("Остановить запись"));
+    Form->actRecord->trigger();
+    ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Kept.readAll(), "time_ms,indicator,value,quality\n");
+    // A new file is not asked about.
+    Prompt.ChosenName = Folder.filePath(QStringLiteral("new.csv"));
+    Form->actRecord->trigger();
+    EXPECT_EQ(Prompt.Questions().size(), 2);
+    EXPECT_EQ(Form->actRecord->text(), QStringLiteral("Остановить запись"));
+    EXPECT_TRUE(Prompt.Errors().isEmpty()) << Failures().toStdString();
+}
+
 TEST_F(DataWindowTest, ASourceEditIsOneStepOfUndoAndIsFollowedAtOnce)
 {
     StartBroker();

@@ -277,7 +277,12 @@ TEST_F(DesignWindowTest, ADesignWhosePictureIsMissingOpensOnTheCurrentPicture)
     EXPECT_EQ(Form->PictureFile(), DefaultPicture);
     Scope->SetVisible(false);
     EXPECT_TRUE(SamePixels(Picture(), Default));
-    EXPECT_EQ(Form->StatusBar1->ResultPanel()->text(), Utf8(" Проект открыт: lost.scope (на текущей картинке)"));
+    // The hand-written bounds on the negative side lie above zero: what became of them is said too.
+    const QString Said = Form->StatusBar1->ResultPanel()->text();
+    EXPECT_TRUE(Said.startsWith(Utf8(" Проект открыт: lost.scope (на текущей картинке). "))) << Said.toStdString();
+    EXPECT_TRUE(Said.contains(Utf8("Конечная отрицательная граница 1 заменена на 0 (не задана): она должна быть "
+                                   "меньше 0.")))
+        << Said.toStdString();
 }
 
 TEST_F(DesignWindowTest, ADesignWhosePictureIsRefusedOpensOnTheCurrentPictureAfterTheServicesMessage)

@@ -16,8 +16,11 @@ TDesignSnapshot Named(const char* Name)
 
 TEditStep Step(const char* From, const char* To, const char* Key = "")
 {
-    return {
-        .Name = QStringLiteral("step"), .MergeKey = QString::fromUtf8(Key), .Before = Named(From), .After = Named(To)};
+    return {.Name = QStringLiteral("step"),
+            .MergeKey = QString::fromUtf8(Key),
+            .Before = Named(From),
+            .After = Named(To),
+            .Changes = {}};
 }
 
 TEST(EditHistoryTest, StepsWithOneKeyMergeUntilTheBurstEnds)

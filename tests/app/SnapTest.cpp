@@ -1,5 +1,5 @@
 // The snapping arithmetic: the grid, the others' edges and centres, the reach at a zoom, places
-// off the picture, the guide lines, and Alt turning the menu's choice round.
+// off the picture, the guide lines, and Alt or Shift turning the menu's choice round.
 #include "app/Snap.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ TEST_P(SnapCornerTest, PutsTheCornerAndTheGuides)
 INSTANTIATE_TEST_SUITE_P(Cases, SnapCornerTest, ::testing::ValuesIn(SnapRows),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(SnapSwitchTest, AltTurnsTheMenusChoiceRound)
+TEST(SnapSwitchTest, AltOrShiftTurnsTheMenusChoiceRound)
 {
     const struct {
         bool MenuOn;
@@ -81,8 +81,12 @@ TEST(SnapSwitchTest, AltTurnsTheMenusChoiceRound)
         {false, Qt::AltModifier, true},
         {true, Qt::NoModifier, true},
         {true, Qt::AltModifier, false},
-        {true, Qt::ShiftModifier | Qt::ControlModifier, true},
+        {false, Qt::ShiftModifier, true},
+        {true, Qt::ShiftModifier, false},
+        {true, Qt::ShiftModifier | Qt::ControlModifier, false},
+        {true, Qt::ControlModifier, true},
         {false, Qt::AltModifier | Qt::ShiftModifier, true},
+        {true, Qt::AltModifier | Qt::ShiftModifier, false},
     };
     for (const auto& C : Cases)
         EXPECT_EQ(SnapWanted(C.MenuOn, C.Held), C.Want) << C.MenuOn << " " << C.Held.toInt();

@@ -166,6 +166,30 @@ TEST_F(SnapWindowTest, ADragSnapsOrNotAsTheSwitchAndAltSayAtEveryZoom)
     }
 }
 
+// Shift pressed once the drag is under way turns the switch round for that drag, as Alt does; a
+// press with Shift still only selects (it adds to the selection or starts a rubber band).
+TEST_F(SnapWindowTest, ShiftHeldWhileDraggingTurnsTheSwitchRound)
+{
+    for (const bool SnapOn : {false, true}) {
+        SCOPED_TRACE(SnapOn ? "on" : "off");
+        OpenTwo();
+        Form->actSnap->setChecked(SnapOn);
+        const QPoint Empty(701, 401);
+        Send(QEvent::MouseButtonPress, Qt::LeftButton, Empty, Qt::LeftButton, Qt::NoModifier);
+        Send(QEvent::MouseMove, Qt::NoButton, {103, 63}, Qt::LeftButton, Qt::ShiftModifier);
+        const QPoint Want = SnapOn ? QPoint(103, 63) : QPoint(100, 60);
+        EXPECT_EQ(QPoint(XBeg, YBeg), Want);
+        Release({103, 63}, Qt::ShiftModifier);
+        EXPECT_EQ(QPoint(Scope->Left(), Scope->Top()), Want);
+    }
+    const QString Current = Form->Panel().CurrentId();
+    const int Left = Scope->Left();
+    DragTo({300, 200}, Qt::ShiftModifier);
+    Release({300, 200}, Qt::ShiftModifier);
+    EXPECT_EQ(Form->Panel().CurrentId(), Current);
+    EXPECT_EQ(Scope->Left(), Left);
+}
+
 // A group dragged together lines up with the indicators left in place, never with its own.
 TEST_F(SnapWindowTest, TheSelectedOnesAreNoLinesToSnapTo)
 {

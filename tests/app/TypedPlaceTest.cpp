@@ -5,6 +5,7 @@
 
 #include "app/CurrentIndicatorEdit.h"
 #include "app/IndicatorList.h"
+#include "app/StatusBar.h"
 
 #include <QAction>
 #include <QTest>
@@ -75,6 +76,11 @@ TEST_F(TypedPlaceTest, EachAcceptedTextIsOneStepAndARefusedOneChangesNothing)
             ASSERT_EQ(Prompt.Messages.size(), 1u);
             EXPECT_TRUE(Prompt.Messages[0].Text.contains(QString::fromUtf8(C.Refusal)))
                 << Prompt.Messages[0].Text.toStdString();
+            // The status bar keeps it, with the value that stayed.
+            const QString Said = Form->StatusBar1->ResultPanel()->text();
+            EXPECT_TRUE(Said.contains(QString::fromUtf8(C.Refusal))) << Said.toStdString();
+            EXPECT_TRUE(Said.endsWith(QStringLiteral(" Осталось: %1.").arg(QString::fromUtf8(C.Shown))))
+                << Said.toStdString();
             EXPECT_TRUE(Form->CurrentDesign() == Before);
             EXPECT_EQ(Picture(), PictureBefore);
             EXPECT_EQ(Form->History().Size(), Steps);

@@ -127,6 +127,42 @@ TEST_F(CheckProgram, EveryExitStatusWithItsReason)
     EXPECT_NE(Two.Err.indexOf(QStringLiteral("-50=negative")), -1);
 }
 
+TEST_F(CheckProgram, EachValueADesignAskedForAndTheIndicatorCorrectedIsSaid)
+{
+    TIndicatorDesign Volts = LineDesign(vcThreshold);
+    Volts.Id = QStringLiteral("volts");
+    Volts.Range = {180, 260, 0, 0, 230, 300};
+    TIndicatorDesign Amps = LineDesign(vcThreshold);
+    Amps.Id = QStringLiteral("amps");
+    Amps.Left = 150;
+    TScopeDesign Panel;
+    Panel.Picture = Picture;
+    Panel.Indicators = {Volts, Amps};
+    TDesignError Error;
+    ASSERT_TRUE(SaveDesign(Panel, Path("panel.scope"), Error)) << Error.Message.toStdString();
+    const QString One = WriteDesign(QStringLiteral("one"), Volts);
+    const QString Good = WriteDesign(QStringLiteral("good"), Amps);
+
+    const char* const Said[] = {"Минимум шкалы 180 заменён на 0: минимум не может быть больше 0",
+                                "Конечная положительная граница 300 заменена на 0 (не задана): она не может быть "
+                                "больше максимума шкалы 260.",
+                                "Начальная положительная граница 230 заменена на 0 (не задана): сначала задайте "
+                                "конечную положительную границу."};
+    const Outcome Single = RunProcess({One});
+    EXPECT_EQ(Single.Status, 0) << Single.Err.toStdString();
+    EXPECT_NE(Single.Out.indexOf(QStringLiteral("шкала 0…260")), -1) << Single.Out.toStdString();
+    const Outcome OnPanel = RunProcess({Path("panel.scope")});
+    EXPECT_EQ(OnPanel.Status, 0) << OnPanel.Err.toStdString();
+    for (const char* Words : Said) {
+        EXPECT_NE(Single.Err.indexOf(QString::fromUtf8(Words)), -1) << Single.Err.toStdString();
+        EXPECT_NE(OnPanel.Err.indexOf(QStringLiteral("volts: ") + QString::fromUtf8(Words)), -1)
+            << OnPanel.Err.toStdString();
+    }
+    EXPECT_EQ(Single.Err.count(u'\n'), 3) << Single.Err.toStdString();
+    EXPECT_EQ(OnPanel.Err.indexOf(QStringLiteral("amps")), -1) << OnPanel.Err.toStdString();
+    EXPECT_TRUE(RunProcess({Good}).Err.isEmpty());
+}
+
 TEST_F(CheckProgram, WritesTheTimelineAndASheetOfTheRealFrames)
 {
     const TIndicatorDesign D = LineDesign(vcThreshold, false, 5);

@@ -188,6 +188,20 @@ TEST(CheckRun, FilterSettlesInItsLength)
     EXPECT_NE(FormatSummary(Sum, true).indexOf(QStringLiteral("не успокоился")), -1);
 }
 
+TEST(CheckRun, TheSettleBoundIsAHundredthOfTheRangeWrittenPlainly)
+{
+    Picture P;
+    const std::unique_ptr<TCustomScope> Scope = CreateScope(LineDesign(vcOff), &P.Image);
+    QString Error;
+    const TSignal S = *MakeSignal({QStringLiteral("steps:100000"), 2, std::nullopt, {}}, Error);
+    TCheckSummary Sum(S, 120);
+    EXPECT_EQ(Sum.Tolerance, 120.0L / 100);
+    RunSignal(*Scope, S, {}, [&](const TTickRecord& R) { Sum.Add(R); });
+    const QString Text = FormatSummary(Sum, true);
+    for (const char* Part : {"в пределах 1.2 от входа", "вход 100000)"})
+        EXPECT_NE(Text.indexOf(QString::fromUtf8(Part)), -1) << Part << "\n" << Text.toStdString();
+}
+
 TEST(CheckRun, NoiseIsTheWorkbenchsScaledAndRepeatable)
 {
     Picture P;

@@ -42,6 +42,22 @@ TEST(CheckNumbers, WrittenRealsReadBackBitForBit)
         EXPECT_EQ(ParseReal(QString::fromStdString(FormatReal(V))), V) << FormatReal(V);
 }
 
+TEST(CheckNumbers, SummaryRealsHaveFifteenDigitsAndNoExponent)
+{
+    const struct {
+        long double Value;
+        const char* Text;
+    } Cases[] = {{100000.0L, "100000"},
+                 {120 * 0.01L, "1.2"},  // 1.1999999999999999999 as a long double
+                 {1e-6L, "0.000001"},
+                 {-2.5L, "-2.5"},
+                 {1.0L / 3, "0.333333333333333"},
+                 {123456789012345678.0L, "123456789012346000"},
+                 {0.0L, "0"}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(FormatSummaryReal(C.Value), C.Text) << FormatReal(C.Value);
+}
+
 std::vector<long double> Values(const TSignal& S)
 {
     std::vector<long double> Out;

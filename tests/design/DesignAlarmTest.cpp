@@ -32,6 +32,7 @@ const char AlarmExample[] = R"json({
       "mode": "threshold",
       "filter": 5,
       "source": {
+        "kind": "mqtt",
         "topic": "plant/boiler/pressure",
         "field": "",
         "staleAfter": 10
@@ -129,6 +130,9 @@ TEST_P(BadAlarmTest, IsRefusedNamingTheFileTheIndicatorAndTheKey)
     QByteArray Bytes(AlarmExample);
     ASSERT_TRUE(Bytes.contains(Row.From)) << Row.From;
     Bytes.replace(Row.From, Row.To);
+    // A version-2 file names no source kind: only the alarm is left to refuse.
+    if (Bytes.contains("\"version\": 2"))
+        Bytes.replace("\"kind\": \"mqtt\",\n        ", "");
     TDesignError Error;
     EXPECT_FALSE(Read(Bytes, Error));
     EXPECT_EQ(Error.Key.toStdString(), Row.Key);

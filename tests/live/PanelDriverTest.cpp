@@ -156,6 +156,9 @@ TEST_F(PanelDriver, QualitiesReachThePanelAndEveryRowTheRecording)
     EXPECT_EQ(Panel->Quality(QStringLiteral("p")), TValueQuality::Stale);
     Driver->Apply(Value("p", 2, true));
     Driver->Apply(Value("s", 3));  // no source: no row
+    EXPECT_EQ(Driver->Quality(QStringLiteral("p")), TValueQuality::Good);
+    // The look turns good with the value's paint, throttled with it.
+    Driver->PaintPending();
     EXPECT_EQ(Panel->Quality(QStringLiteral("p")), TValueQuality::Good);
     EXPECT_EQ(Driver->NotGood(), 1);
     ASSERT_TRUE(Writer.Close(Error)) << Error.toStdString();

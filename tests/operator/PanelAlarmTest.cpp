@@ -264,3 +264,29 @@ TEST_F(PanelAlarms, BrowserAcknowledgesWithTheKeyAndTheJournalNamesWho)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PanelAlarms, KilledWhileAlarmsChangeTheJournalHasWholeRows)
+{
+    // "s" goes in and out of its error state every 100 ms for a minute of recording time.
+    QByteArray Csv = "time_ms,indicator,value,quality\n";
+    for (int I = 0; I < 600; ++I)
+        Csv += QByteArray::number(I * 100) + ",s," + (I % 2 ? "1" : "5") + ",good\n";
+    ASSERT_TRUE(WriteBytes(Path("rec.csv"), Csv));
+    QProcess P;
+    P.start(QStringLiteral(PANEL_PROGRAM), {Path("panel.scope"), "--headless", "--replay", Path("rec.csv"), "--speed",
+                                            "5", "--alarm-log", Path("j.csv")});
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(Path("j.csv")).count('\n') > 20; }, 20000));
+    P.kill();  // SIGKILL: no handler runs
+    ASSERT_TRUE(P.waitForFinished(10000));
+    const QByteArray Bytes = ReadBytes(Path("j.csv"));
+    EXPECT_TRUE(Bytes.endsWith('\n'));
+    QString Error;
+    const auto Read = ReadAlarmJournal(Path("j.csv"), Error);
+    ASSERT_TRUE(Read) << Error.toStdString();
+    EXPECT_TRUE(Read->Note.isEmpty());
+    EXPECT_GE(Read->Rows.size(), 20u);  // the header and at least twenty rows were there before the kill
+}
+
+}  // namespace

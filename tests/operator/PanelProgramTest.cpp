@@ -1,4 +1,5 @@
 #include "design/DesignFile.h"
+#include "history/HistoryOpen.h"
 #include "live/recording/RecordingReader.h"
 #include "support/MosquittoBroker.h"
 #include "support/TestPictures.h"
@@ -7,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,10 +25,13 @@
 
 namespace {
 
-// The program's environment as a CI job has it: no display, and the variables a test sets.
+// The program's environment as a CI job has it: no display, and the variables a test sets. The
+// history each run keeps by default goes to a folder of the test program's own.
 QProcessEnvironment Environment(const QString& Password = QString(), const QString& Token = QString())
 {
+    static const QTemporaryDir DataHome;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("XDG_DATA_HOME"), DataHome.path());
     Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     Env.remove(QStringLiteral("DISPLAY"));
     Env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -41,6 +47,7 @@ QProcessEnvironment Environment(const QString& Password = QString(), const QStri
 struct TOutcome {
     int Status = -1;
     QString Err;
+    QString Out;
 };
 
 TOutcome Finish(QProcess& P)
@@ -49,6 +56,7 @@ TOutcome Finish(QProcess& P)
     TOutcome O;
     O.Status = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
     O.Err = QString::fromUtf8(P.readAllStandardError());
+    O.Out = QString::fromUtf8(P.readAllStandardOutput());
     return O;
 }
 
@@ -158,13 +166,99 @@ TEST_F(PanelProgram, UsageErrorsAndUnreadableDesignsExitTwoWithAReason)
         {"PictureMissing", {Path("lost.scope"), H, QStringLiteral("--duration=1")}, "none.jpg"},
         {"ReplayMissing", {Design(), H, QStringLiteral("--replay"), Path("none.csv")}, "none.csv"},
         {"PublicHttpWithoutToken", {Design(), H, QStringLiteral("--http=0.0.0.0:8080")}, "--token"},
+        {"DurationPastATimer", {Design(), H, QStringLiteral("--duration=1e19")}, "не больше 2147483"},
+        {"DurationJustPastATimer", {Design(), H, QStringLiteral("--duration=2147484")}, "--duration"},
+        {"AppendWithoutRecord", {Design(), H, QStringLiteral("--append")}, "--append"},
+        {"ReplayIntoItself",
+         {Design(), H, QStringLiteral("--replay"), Path("r.csv"), QStringLiteral("--record"), Dir.path() + "/./r.csv"},
+         "воспроизводится"},
+        {"HugeValueQuotedShort", {Design(), H, QStringLiteral("--speed=") + QString(100000, u'9')}, "9999…»"},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM), Row.Args);
+        EXPECT_EQ(O.Status, 2) << O.Err.left(2000).toStdString();
+        EXPECT_TRUE(O.Err.contains(QString::fromUtf8(Row.Says))) << O.Err.left(2000).toStdString();
+        EXPECT_LT(O.Err.size(), 3000);
+    }
+    EXPECT_FALSE(QFile::exists(Path("r.csv")));
+}
+
+TEST_F(PanelProgram, AnExistingRecordingSurvivesEveryRefusedStart)
+{
+    TMosquittoBroker Broker;
+    QString Error;
+    ASSERT_TRUE(Broker.Start({}, Error)) << Error.toStdString();
+    QTcpServer Busy;
+    ASSERT_TRUE(Busy.listen(QHostAddress::LocalHost, 0));
+    const QByteArray Precious = "time_ms,indicator,value,quality\n0,p1,10,good\n2000,p1,20,good\n";
+    ASSERT_TRUE(WriteBytes(Path("rec.csv"), Precious));
+    const QString H = QStringLiteral("--headless");
+    const QString Record = QStringLiteral("--record=") + Path("rec.csv");
+    const struct {
+        const char* Name;
+        QStringList Args;
+        const char* Says;
+    } Rows[] = {
+        {"Exists", {Design(), H, Record, QStringLiteral("--mqtt"), Broker.Url()}, "--append"},
+        {"BusyHttpPort",
+         {Design(), H, Record, QStringLiteral("--append"), QStringLiteral("--http=%1").arg(Busy.serverPort())},
+         "%1"},
+        {"UnusableBroker",
+         {Design(), H, Record, QStringLiteral("--append"), QStringLiteral("--mqtt=mqtt://")},
+         "mqtt://"},
+        {"MissingReplay",
+         {Design(), H, Record, QStringLiteral("--append"), QStringLiteral("--replay=none.csv")},
+         "none.csv"},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
         const TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM), Row.Args);
         EXPECT_EQ(O.Status, 2) << O.Err.toStdString();
-        EXPECT_TRUE(O.Err.contains(QString::fromUtf8(Row.Says))) << O.Err.toStdString();
+        EXPECT_TRUE(O.Err.contains(QString::fromUtf8(Row.Says).arg(Busy.serverPort()))) << O.Err.toStdString();
+        QFile F(Path("rec.csv"));
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        EXPECT_EQ(F.readAll(), Precious);
     }
+    // --append adds the replayed rows after the old ones, later than them.
+    ASSERT_TRUE(WriteBytes(Path("more.csv"), "time_ms,indicator,value,quality\n0,p1,30,good\n"));
+    const TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM), {Design(), H, Record, QStringLiteral("--append"),
+                                                                  QStringLiteral("--replay"), Path("more.csv")});
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+    const std::optional<std::vector<TRecordingRow>> All = ReadRecording(Path("rec.csv"), Error);
+    ASSERT_TRUE(All) << Error.toStdString();
+    ASSERT_GE(All->size(), 3u);
+    EXPECT_EQ(All->back().Value, 30);
+    EXPECT_GE(All->back().TimeMs, 2000);
+}
+
+TEST_F(PanelProgram, WriteFailuresNameTheFileAndTheFault)
+{
+    const TOutcome Full = RunProgram(QStringLiteral(PANEL_PROGRAM),
+                                     {Design(), QStringLiteral("--headless"), QStringLiteral("--duration=0.2"),
+                                      QStringLiteral("--record"), QStringLiteral("/dev/full")});
+    EXPECT_EQ(Full.Status, 2);
+    EXPECT_TRUE(Full.Err.contains(QStringLiteral("«/dev/full»"))) << Full.Err.toStdString();
+    EXPECT_TRUE(Full.Err.contains(QStringLiteral("нет места на диске"))) << Full.Err.toStdString();
+
+    // A snapshot on a disk with room for less than it: a filesystem of 64 KiB of the test's own.
+    QTemporaryDir Small;
+    QProcess Mount;
+    Mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=64k"), QStringLiteral("tmpfs"), Small.path()});
+    if (!Mount.waitForFinished(10000) || Mount.exitStatus() != QProcess::NormalExit || Mount.exitCode() != 0)
+        GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (the test must run as root)";
+    const QString Snapshot = Small.filePath(QStringLiteral("snap.png"));
+    ASSERT_TRUE(WriteBytes(Small.filePath(QStringLiteral("fill")), QByteArray(60 * 1024, 'x')));
+    const TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM),
+                                  {Design(), QStringLiteral("--headless"), QStringLiteral("--duration=0.2"),
+                                   QStringLiteral("--snapshot"), Snapshot});
+    QProcess::execute(QStringLiteral("umount"), {Small.path()});
+    EXPECT_EQ(O.Status, 1);
+    EXPECT_TRUE(O.Err.contains(Snapshot)) << O.Err.toStdString();
+    EXPECT_TRUE(O.Err.contains(QStringLiteral("нет места на диске"))) << O.Err.toStdString();
+    EXPECT_FALSE(O.Err.contains(QStringLiteral("libpng"))) << O.Err.toStdString();
+    EXPECT_FALSE(O.Err.contains(QStringLiteral("неизвестная ошибка"))) << O.Err.toStdString();
 }
 
 TEST_F(PanelProgram, UnreachableOrRefusingBrokerExitsThree)
@@ -316,6 +410,8 @@ TEST_F(PanelProgram, BrowserViewServesStateAndSnapshotWhileOffline)
     P.terminate();
     const TOutcome O = Finish(P);
     EXPECT_EQ(O.Status, 3) << O.Err.toStdString();  // the broker was never there
+    EXPECT_TRUE(O.Out.contains(QStringLiteral("Панель в браузере: http://127.0.0.1:%1/\n").arg(Port)))
+        << O.Out.toStdString();
 
     const QJsonArray Items = QJsonDocument::fromJson(State.Body).object().value(QStringLiteral("indicators")).toArray();
     ASSERT_EQ(Items.size(), 3) << State.Body.toStdString();
@@ -326,6 +422,68 @@ TEST_F(PanelProgram, BrowserViewServesStateAndSnapshotWhileOffline)
     ASSERT_EQ(Snapshot.Status, 200);
     const QImage Picture = QImage::fromData(Snapshot.Body, "PNG");
     EXPECT_EQ(Picture.size(), QSize(700, 200));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelProgram, HistoryKeepsEveryValueAndAStoreItCannotUseCostsOnlyTheHistory)
+{
+    QFile Rec(Path("rec.csv"));
+    ASSERT_TRUE(Rec.open(QIODevice::WriteOnly));
+    Rec.write("time_ms,indicator,value,quality\n0,p1,10,good\n5,p2,20.5,good\n10,p1,11,good\n15,p1,12,good\n"
+              "20,p2,,stale\n25,p2,-3,good\n");
+    Rec.close();
+    QProcessEnvironment Env = Environment();
+    Env.insert(QStringLiteral("XDG_DATA_HOME"), Path("data"));
+    const QStringList Replay = {Design(),        QStringLiteral("--headless"), QStringLiteral("--replay"),
+                                Path("rec.csv"), QStringLiteral("--speed"),    QStringLiteral("50")};
+
+    TOutcome O = RunProgram(QStringLiteral(PANEL_PROGRAM), Replay + QStringList{"--history", Path("h.sqlite")}, Env);
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+    QString Error;
+    auto Store = OpenHistoryStore({Path("h.sqlite"), "panel.scope", true}, Error);
+    ASSERT_TRUE(Store) << Error.toStdString();
+    std::vector<std::pair<QString, std::optional<double>>> Kept;
+    ASSERT_TRUE(Store->ReadRows(
+        {},
+        [&](const THistoryRow& R) {
+            Kept.emplace_back(R.Id, R.Value);
+            return true;
+        },
+        Error));
+    // Kept at the wall clock's milliseconds, which a fast replay shares between indicators: each
+    // indicator's rows in their order.
+    std::stable_sort(Kept.begin(), Kept.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    using TKept = std::vector<std::pair<QString, std::optional<double>>>;
+    EXPECT_EQ(Kept, (TKept{{"p1", 10}, {"p1", 11}, {"p1", 12}, {"p2", 20.5}, {"p2", std::nullopt}, {"p2", -3}}));
+
+    // A replay keeps nothing unless asked to; a live run keeps its design's own file.
+    O = RunProgram(QStringLiteral(PANEL_PROGRAM), Replay, Env);
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("data/scopebench")));
+    O = RunProgram(QStringLiteral(PANEL_PROGRAM), {Design(), "--headless", "--duration=0.3"}, Env);
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+    EXPECT_EQ(QDir(Path("data/scopebench/history")).entryList({"panel-????????.sqlite"}).size(), 1);
+    O = RunProgram(QStringLiteral(PANEL_PROGRAM), {Design(), "--headless", "--duration=0.3", "--history", "none"},
+                   QProcessEnvironment(Env));
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+
+    // A damaged store: the values still show, the reason names the file, the file stays as it was.
+    QFile Damaged(Path("bad.sqlite"));
+    ASSERT_TRUE(Damaged.open(QIODevice::WriteOnly));
+    Damaged.write(QByteArray(4096, 'z'));
+    Damaged.close();
+    O = RunProgram(QStringLiteral(PANEL_PROGRAM),
+                   Replay + QStringList{"--history", Path("bad.sqlite"), "--snapshot", Path("snap.png")}, Env);
+    ASSERT_EQ(O.Status, 0) << O.Err.toStdString();
+    EXPECT_TRUE(O.Err.contains(Path("bad.sqlite")) && O.Err.contains(QStringLiteral("повреждён")))
+        << O.Err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Path("snap.png")));
+    QFile Again(Path("bad.sqlite"));
+    ASSERT_TRUE(Again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Again.readAll(), QByteArray(4096, 'z'));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The panel's operations one at a time: ids, order, values, the blink, change reports, the base.
 #include "PanelTestSupport.h"
 #include "ScopeTestSupport.h"
+#include "panel/PanelArea.h"
 #include "panel/PanelFromDesign.h"
 #include "support/Pixels.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 using namespace paneltest;
 
@@ -147,6 +149,64 @@ TEST_F(PanelTest, AValueChangeRepaintsOnlyTheIndicatorsItTouches)
     const QImage Now = Picture();
     EXPECT_EQ(pixels::At(Now, 125, 115), TProbeScope::Fill);  // the upper one, not the marker under it
     EXPECT_EQ(Edits, 4);                                      // the four additions; values are not edits
+}
+
+// A staircase where each indicator overlaps the next few: all are joined through overlaps, yet a
+// value repaints only the indicators over the one that changed, and reports its rectangle alone.
+TEST_F(PanelTest, ADeepChainRepaintsOnlyWhatOverlapsTheChange)
+{
+    using scopetest::TProbeScope;
+    std::vector<TProbeScope*> Chain;
+    for (int I = 0; I < 40; ++I) {
+        auto Scope = std::make_unique<TProbeScope>(&Image, 5 + 6 * I, 5 + 4 * I, 40, 30);
+        Scope->SetVisible(true);
+        Chain.push_back(static_cast<TProbeScope*>(Panel->Add(QStringLiteral("c%1").arg(I), std::move(Scope))));
+        ASSERT_TRUE(Chain.back());
+    }
+    std::vector<int> Before;
+    for (const TProbeScope* P : Chain)
+        Before.push_back(P->Paints);
+    Reports.clear();
+    ASSERT_TRUE(Panel->Feed(QStringLiteral("c20"), 5));
+    int Others = 0;
+    for (std::size_t I = 0; I < Chain.size(); ++I) {
+        const bool Overlaps = panelarea::Overlap(Chain[I]->BoundsRect(), Chain[20]->BoundsRect());
+        const int Painted = Chain[I]->Paints - Before[I];
+        if (I != 20)
+            Others += Painted;
+        if (!Overlaps) {
+            EXPECT_EQ(Painted, 0) << "c" << I << " lies apart from the change";
+        }
+    }
+    EXPECT_GT(Others, 0) << "those above it are painted again";
+    EXPECT_LE(Others, 12);
+    for (const TRect& R : Reports)
+        EXPECT_TRUE(panelarea::Contains(Chain[20]->BoundsRect(), R));
+}
+
+// Fifty indicators stacked a few pixels apart, every value and move exact.
+TEST_F(PanelTest, ADeepStackStaysExact)
+{
+    for (int I = 0; I < 50; ++I)
+        ASSERT_TRUE(Add(QStringLiteral("d%1").arg(I), TKind(I % 3), 3 * I, 2 * I));
+    QStringList All;
+    for (int I = 0; I < 50; ++I)
+        All.push_back(QStringLiteral("d%1").arg(I));
+    // Many qualities at once are composed once, and exactly.
+    Panel->SetQualities(All, TValueQuality::Offline);
+    EXPECT_EQ(Panel->Quality(QStringLiteral("d17")), TValueQuality::Offline);
+    ASSERT_TRUE(Exact());
+    Panel->SetQualities(All.mid(0, 3), TValueQuality::Good);
+    ASSERT_TRUE(Exact());
+    std::mt19937 Gen(3);
+    for (int Step = 0; Step < 60; ++Step) {
+        const QString Id = QStringLiteral("d%1").arg(Gen() % 50);
+        if (Step % 5 == 4)
+            Panel->Edit(Id, [&](TCustomScope& S) { S.SetPosition(int(Gen() % 200), int(Gen() % 120)); });
+        else
+            Panel->Feed(Id, (long double)(int(Gen() % 200) - 100));
+        ASSERT_TRUE(Exact()) << "step " << Step << " on " << Id.toStdString();
+    }
 }
 
 TEST_F(PanelTest, FeedGoesThroughTheFilterAndShowPastIt)

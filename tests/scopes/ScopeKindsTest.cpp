@@ -11,20 +11,24 @@
 
 using namespace scopetest;
 
-// Each row is found by its kind, its names are its own, and its factory makes an indicator at the
+// Each row is found by its kind, its names (in files, in the window's list and in the list of
+// indicators) are its own, and its factory makes an indicator at the
 // place asked for that answers the row's kind.
 TEST(ScopeKinds, EachRowMakesAnIndicatorAnsweringItsKind)
 {
     TImage Img{400, 300};
     Img.Picture().SetSize(400, 300);
     std::set<int> Kinds;
-    std::set<std::string> FileNames, ItemTexts;
+    std::set<std::string> FileNames, ItemTexts, KindNames;
     for (const TScopeKindRow& Row : ScopeKinds()) {
         SCOPED_TRACE(Row.FileName);
         EXPECT_EQ(FindScopeKind(Row.Kind), &Row);
         EXPECT_TRUE(Kinds.insert(Row.Kind).second) << "kind repeated";
         EXPECT_TRUE(FileNames.insert(Row.FileName).second) << "name repeated";
         EXPECT_TRUE(ItemTexts.insert(Row.ItemText).second) << "item text repeated";
+        ASSERT_NE(Row.KindName, nullptr);
+        EXPECT_STRNE(Row.KindName, "") << "a kind the list of indicators cannot name";
+        EXPECT_TRUE(KindNames.insert(Row.KindName).second) << "kind name repeated";
         const std::unique_ptr<TCustomScope> Scope = Row.Create(&Img, 17, 9);
         ASSERT_TRUE(Scope);
         EXPECT_EQ(Scope->Kind(), Row.Kind);

@@ -1,5 +1,7 @@
 // scopebench-soak: the helpers of scripts/soak-live.sh, one per subcommand, all on 127.0.0.1.
+#include "soak/DeepPanel.h"
 #include "soak/GarbagePublisher.h"
+#include "soak/HostileClients.h"
 #include "soak/PageChurn.h"
 #include "soak/SoakFiles.h"
 #include "soak/StallProxy.h"
@@ -9,9 +11,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -22,6 +27,8 @@ constexpr const char* Usage =
     "  garbage ПОРТ СЕКУНДЫ ФАЙЛ_ОКОН           мусор на мусорные темы, сколько примет сокет\n"
     "  proxy ПОРТ ПОРТ_БРОКЕРА СЕКУНДЫ          посредник, замолкающий по SIGUSR1\n"
     "  pages ПОРТ ЧИСЛО СЕКУНДЫ ФАЙЛ            страницы, которые приходят и уходят\n"
+    "  deep ПАПКА ЧИСЛО ПОРТ_БРОКЕРА             глубоко перекрытый проект и сохраняемые значения\n"
+    "  attack ПОРТ СЕКУНДЫ                      медленные клиенты и нечитающие страницы\n"
     "  judge --recording ФАЙЛ --base МС --events ФАЙЛ --samples ФАЙЛ --markers ФАЙЛ --shown ФАЙЛ\n"
     "        --garbage ФАЙЛ --pages ФАЙЛ\n"
     "        [--keepalive С] [--warmup С] [--rss-growth %] [--flooded-page-printed]\n"
@@ -77,6 +84,10 @@ int Run(const QStringList& A, QTextStream& Out)
         return RunStallProxy(int(Number(2)), int(Number(3)), Number(4), Out);
     if (Command == QLatin1String("pages") && A.size() == 6)
         return RunPageChurn(int(Number(2)), int(Number(3)), Number(4), A.value(5), Out);
+    if (Command == QLatin1String("deep") && A.size() == 5)
+        return RunDeepSetup(A.value(2), int(Number(3)), int(Number(4)), Out);
+    if (Command == QLatin1String("attack") && A.size() == 4)
+        return RunHostileClients(int(Number(2)), Number(3), Out);
     if (Command == QLatin1String("judge"))
         return Judge(A.mid(1), Out);
     Out << QString::fromUtf8(Usage);
@@ -87,7 +98,10 @@ int Run(const QStringList& A, QTextStream& Out)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication App(argc, argv);
+    // Indicators are made only by "deep", and they need fonts: a GUI application (offscreen).
+    const bool Gui = argc > 1 && std::strcmp(argv[1], "deep") == 0;
+    const std::unique_ptr<QCoreApplication> App =
+        Gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QTextStream Out(stdout);
     const int Status = Run(QCoreApplication::arguments(), Out);
     Out.flush();

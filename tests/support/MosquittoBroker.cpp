@@ -2,6 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -11,6 +14,7 @@
 namespace {
 
 constexpr const char* Program = "/usr/sbin/mosquitto";
+constexpr const char* SecurityPlugin = "/usr/lib/x86_64-linux-gnu/mosquitto_dynamic_security.so";
 
 bool Run(const QString& Command, const QStringList& Arguments, const QString& Folder, QString& Error)
 {
@@ -115,6 +119,27 @@ bool TMosquittoBroker::WriteConfig(const TConfig& Config, QString& Error)
                                  : "allow_anonymous false\npassword_file " + (Dir + "/passwd").toLocal8Bit() + "\n";
     if (Config.MaxQueued >= 0)
         Text += "max_queued_messages " + QByteArray::number(Config.MaxQueued) + "\n";
+    if (!FSubscribeOnly.isEmpty()) {
+        QJsonArray Acls;
+        for (const QString& P : FSubscribeOnly)
+            Acls.append(QJsonObject{{"acltype", "subscribePattern"}, {"topic", P}, {"allow", true}});
+        const QJsonObject Security{
+            {"defaultACLAccess", QJsonObject{{"publishClientSend", true},
+                                             {"publishClientReceive", true},
+                                             {"subscribe", false},
+                                             {"unsubscribe", true}}},
+            {"clients", QJsonArray()},
+            {"groups", QJsonArray{QJsonObject{{"groupname", "anonymous"},
+                                              {"roles", QJsonArray{QJsonObject{{"rolename", "subscriber"}}}}}}},
+            {"roles", QJsonArray{QJsonObject{{"rolename", "subscriber"}, {"acls", Acls}}}},
+            {"anonymousGroup", "anonymous"}};
+        if (!WriteFile(Dir + QStringLiteral("/security.json"), QJsonDocument(Security).toJson())) {
+            Error = QStringLiteral("cannot write the broker's access control in ") + Dir;
+            return false;
+        }
+        Text += QByteArray("plugin ") + SecurityPlugin + "\nplugin_opt_config_file "
+              + (Dir + "/security.json").toLocal8Bit() + "\n";
+    }
     Text += "listener " + QByteArray::number(FPort) + " 127.0.0.1\n";
     if (Config.Tls)
         Text += "listener " + QByteArray::number(FTlsPort) + " 127.0.0.1\ncafile " + CaFile().toLocal8Bit()

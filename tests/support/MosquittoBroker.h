@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -34,6 +35,10 @@ public:
     // Writes the configuration and starts the broker; true once it accepts connections (within
     // 10 s). False with the reason and the broker's log.
     bool Start(const TConfig& Config, QString& Error);
+    // From the next Start, anonymous clients may subscribe only to topics these patterns match:
+    // any other subscription is refused in the SUBACK (the broker's access control plugin decides
+    // it; an acl_file only withholds the messages). Empty, as at first: no such check.
+    void SetSubscribeOnly(const QStringList& Patterns) { FSubscribeOnly = Patterns; }
     void Stop();
     // Starts it again on the same ports.
     bool Restart(QString& Error);
@@ -55,4 +60,5 @@ private:
     std::unique_ptr<QProcess> FProcess;
     int FPort = 0;
     int FTlsPort = 0;
+    QStringList FSubscribeOnly;
 };

@@ -46,15 +46,17 @@ bool TScriptedPrompt::OpenFileDialog(const QString& InitialDir, const QString& F
     return Next(OpenAnswers, FileName);
 }
 
-bool TScriptedPrompt::OpenDesignDialog(const QString&, QString& FileName)
+bool TScriptedPrompt::OpenDesignDialog(const QString& InitialDir, QString& FileName)
 {
     ++DesignOpenDialogs;
+    DesignDialogDirs.append(InitialDir);
     return Next(DesignOpenAnswers, FileName);
 }
 
-bool TScriptedPrompt::SaveDesignDialog(QString& FileName)
+bool TScriptedPrompt::SaveDesignDialog(const QString& InitialDir, QString& FileName)
 {
     DesignSaveShownNames.append(FileName);
+    DesignDialogDirs.append(InitialDir);
     return Next(DesignSaveAnswers, FileName);
 }
 

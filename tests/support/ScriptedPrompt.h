@@ -42,6 +42,7 @@ public:
     std::deque<QString> DesignSaveAnswers;
     int DesignOpenDialogs = 0;
     QStringList DesignSaveShownNames;  // the name each save dialog came up with
+    QStringList DesignDialogDirs;      // the folder each design dialog, open or save, started in
 
     // The number dialog's answers, one per call: a number, or none for cancel; none left is a
     // cancel too. Each question is recorded as a "number" message.
@@ -67,7 +68,7 @@ public:
     bool SaveFileDialog(const QString& Filter, QString& FileName, int& FilterIndex) override;
     bool OpenFileDialog(const QString& InitialDir, const QString& Filter, QString& FileName) override;
     bool OpenDesignDialog(const QString& InitialDir, QString& FileName) override;
-    bool SaveDesignDialog(QString& FileName) override;
+    bool SaveDesignDialog(const QString& InitialDir, QString& FileName) override;
     bool NumberDialog(const QString& Text, int Min, int Max, int& Value) override;
     bool AskConnection(TConnectionRequest& Request) override;
     bool AskShelve(TShelveRequest& Request) override;

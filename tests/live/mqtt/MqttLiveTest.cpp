@@ -157,6 +157,37 @@ TEST_F(MqttLive, AValueGoesStaleAfterItsTime)
     EXPECT_TRUE(WaitQuality("s", TValueQuality::Good));
 }
 
+// Another program's values with the quality it states beside them: a quality other than good is
+// taken as stated, the last good value kept; good, or none stated, leaves the value to decide.
+TEST_F(MqttLive, AStatedQualitySetsTheIndicatorsQuality)
+{
+    StartBroker();
+    TLiveBinding B = Bind("q", "pub/q", "/value");
+    B.QualityField = QStringLiteral("/quality");
+    Use({B});
+    Connect(Broker.Url());
+    ASSERT_TRUE(WaitConnected());
+    Publish("pub/q", R"({"value": 5, "quality": "good", "time_ms": 1})");
+    ASSERT_TRUE(WaitQuality("q", TValueQuality::Good));
+    const struct {
+        const char* Payload;
+        TValueQuality Quality;
+    } Rows[] = {
+        {R"({"value": 5, "quality": "offline", "time_ms": 2})", TValueQuality::Offline},
+        {R"({"value": 5, "quality": "bad", "time_ms": 3})", TValueQuality::Bad},
+        {R"({"value": null, "quality": "stale", "time_ms": 4})", TValueQuality::Stale},
+        {R"({"value": 6, "quality": "good", "time_ms": 5})", TValueQuality::Good},
+        {R"({"value": 4, "quality": "offline"})", TValueQuality::Offline},
+        {R"({"value": 7})", TValueQuality::Good},
+    };
+    for (const auto& Row : Rows) {
+        Publish("pub/q", Row.Payload);
+        ASSERT_TRUE(WaitQuality("q", Row.Quality)) << Row.Payload;
+    }
+    EXPECT_EQ(ValuesOf("q"), (std::vector<double>{5, 6, 7}));
+    EXPECT_TRUE(Events.back().Reason.isEmpty());
+}
+
 struct TBadPayload {
     const char* Name;
     QByteArray Payload;
@@ -291,7 +322,8 @@ TEST_F(MqttLive, TlsWithATestCa)
 {
     StartBroker({{}, true});
     Use({Bind("v", "tls/v")});
-    Connect(Broker.Url(QString(), true), QString(), Broker.CaFile());
+    // MQTT 5 connects with its declared packet size through TLS as well.
+    Connect(Broker.Url(QString(), true), QString(), Broker.CaFile(), TMqttProtocol::Auto);
     ASSERT_TRUE(WaitConnected()) << Broker.Log().toStdString();
     Publish("tls/v", "42");
     ASSERT_TRUE(WaitQuality("v", TValueQuality::Good));
@@ -377,3 +409,78 @@ TEST_F(MqttLive, ASessionTornDownDuringAFloodLeavesNothingRunning)
 }
 
 }  // namespace
+
+TEST_P(MqttLiveProtocols, ARefusedSubscriptionMakesItsIndicatorsBadOnceAndSparesTheRest)
+{
+    // The broker lets anonymous clients subscribe to open/# only; the publisher may write
+    // everywhere. Under 3.1.1 the SUBACK says 0x80, under 5 "not authorised".
+    Broker.SetSubscribeOnly({QStringLiteral("open/#")});
+    StartBroker();
+    Use({Bind("denied", "closed/v"), Bind("also", "closed/v", "/x"), Bind("open", "open/v")});
+    std::vector<QString> Notices;
+    Session->OnNotice = [&](const QString& Text) { Notices.push_back(Text); };
+    Connect(Broker.Url(), QString(), QString(), GetParam().Protocol, GetParam().Qos);
+    ASSERT_TRUE(WaitConnected()) << Broker.Log().toStdString();
+    ASSERT_TRUE(WaitQuality("denied", TValueQuality::Bad)) << Broker.Log().toStdString();
+    EXPECT_EQ(Quality("also"), TValueQuality::Bad);
+    const TLiveValues::TState* S = Session->Values().State(QStringLiteral("denied"));
+    EXPECT_TRUE(S->Reason.contains(QStringLiteral("«closed/v»"))) << S->Reason.toStdString();
+    Publish("open/v", "5");
+    ASSERT_TRUE(WaitQuality("open", TValueQuality::Good));
+    // Told once, though two indicators read the topic; and again not after a reconnect.
+    QString Error;
+    ASSERT_TRUE(Broker.Restart(Error)) << Error.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Session->Link().Status().State != TLinkState::Connected; }));
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(WaitQuality("denied", TValueQuality::Bad));
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_TRUE(Notices[0].contains(QStringLiteral("closed/v"))) << Notices[0].toStdString();
+    EXPECT_TRUE(Notices[0].contains(QStringLiteral("127.0.0.1"))) << Notices[0].toStdString();
+}
+
+TEST_F(MqttLive, OverMqtt5TheBrokerDropsAMessageLargerThanTheLimitForUs)
+{
+    // Declared in the CONNECT: the broker never sends it, so it is never read into memory, and
+    // the indicator keeps its last value rather than turning bad.
+    StartBroker();
+    Use({Bind("v", "big/v")});
+    std::vector<QString> Notices;
+    Session->OnNotice = [&](const QString& Text) { Notices.push_back(Text); };
+    Connect(Broker.Url(), QString(), QString(), TMqttProtocol::Auto);
+    ASSERT_TRUE(WaitConnected());
+    Publish("big/v", QByteArray(1 << 20, '7'));
+    Publish("big/v", "8");
+    ASSERT_TRUE(WaitFor([&] { return LastGood("v") == 8.0; }));
+    for (const TLiveEvent& E : Events)
+        EXPECT_NE(E.Quality, TValueQuality::Bad) << E.Reason.toStdString();
+    EXPECT_TRUE(Notices.empty());
+}
+
+TEST_F(MqttLive, OverMqtt311ALargeMessageIsToldOnceWithTheBrokersSetting)
+{
+    StartBroker();
+    Use({Bind("v", "big/v")});
+    std::vector<QString> Notices;
+    Session->OnNotice = [&](const QString& Text) { Notices.push_back(Text); };
+    Connect(Broker.Url(), QString(), QString(), TMqttProtocol::V311);
+    ASSERT_TRUE(WaitConnected());
+    for (int I = 0; I < 3; ++I)
+        Publish("big/v", QByteArray(300 * 1024, '7'));
+    Publish("big/v", "8");
+    ASSERT_TRUE(WaitFor([&] { return LastGood("v") == 8.0; }));
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_TRUE(Notices[0].contains(QStringLiteral("message_size_limit"))) << Notices[0].toStdString();
+    EXPECT_TRUE(Notices[0].contains(QStringLiteral("«big/v»"))) << Notices[0].toStdString();
+}
+
+TEST_F(MqttLive, APlainPortUnderMqttsIsToldAsNoTls)
+{
+    StartBroker({{}, true});
+    Use({Bind("v", "tls/v")});
+    const QString Plain = QStringLiteral("mqtts://127.0.0.1:%1").arg(Broker.Port());
+    Connect(Plain, QString(), Broker.CaFile(), TMqttProtocol::Auto);
+    ASSERT_TRUE(WaitFor([&] { return Session->Link().Status().State == TLinkState::Lost; }));
+    const QString Said = Session->Link().Status().Message;
+    EXPECT_TRUE(Said.contains(QStringLiteral("не ответил по TLS"))) << Said.toStdString();
+    EXPECT_FALSE(Said.contains(QStringLiteral("сертификат"))) << Said.toStdString();
+}

@@ -1,3 +1,4 @@
+#include "live/LiveBinding.h"
 #include "live/mqtt/MqttOptions.h"
 #include "live/mqtt/MqttUrl.h"
 
@@ -132,3 +133,23 @@ TEST(MqttOptions, RefusesWhatCannotWork)
 }
 
 }  // namespace
+
+TEST(MqttUrl, AHugeAddressOrBindingIsQuotedByItsFrontOnly)
+{
+    const QString Long(100000, u'x');
+    QString Error;
+    for (const QString& Url : {QStringLiteral("mqtt://") + Long + QStringLiteral(":99999"),
+                               QStringLiteral("mqtt://host:") + Long, QStringLiteral("mqtt://[") + Long + u']'}) {
+        EXPECT_FALSE(ParseMqttUrl(Url, Error));
+        EXPECT_LT(Error.size(), 400) << Error.left(400).toStdString();
+        EXPECT_TRUE(Error.contains(QChar(0x2026))) << Error.left(400).toStdString();
+    }
+    const std::vector<std::vector<TLiveBinding>> Bad = {
+        {{QStringLiteral("a"), Long + u'#', QString(), 0}},
+        {{QStringLiteral("a"), QStringLiteral("t"), Long, 0}},
+        {{Long, QStringLiteral("t"), QString(), 0}, {Long, QStringLiteral("u"), QString(), 0}}};
+    for (const auto& Bindings : Bad) {
+        EXPECT_FALSE(CheckBindings(Bindings, Error));
+        EXPECT_LT(Error.size(), 400) << Error.left(400).toStdString();
+    }
+}

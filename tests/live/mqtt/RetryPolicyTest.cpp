@@ -16,10 +16,10 @@ std::vector<qint64> Attempts(const TRetryPolicy& Policy, bool Refused, qint64 Un
     return Out;
 }
 
-TEST(RetryPolicy, EverySecondForTenSecondsThenEveryThirty)
+TEST(RetryPolicy, EverySecondForTenSecondsThenEveryFive)
 {
-    const std::vector<qint64> Expected = {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 40000, 70000};
-    EXPECT_EQ(Attempts(TRetryPolicy{}, false, 70000), Expected);
+    const std::vector<qint64> Expected = {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 15000, 20000};
+    EXPECT_EQ(Attempts(TRetryPolicy{}, false, 20000), Expected);
 }
 
 TEST(RetryPolicy, ARefusedLoginIsNeverRetriedFasterThanEveryThirtySeconds)
@@ -34,7 +34,7 @@ TEST(RetryPolicy, ASessionThatCameUpStartsAFreshFastWindow)
     qint64 Now = 0;
     for (int I = 0; I < 12; ++I)
         Now = S.Failed(Now, false);
-    EXPECT_EQ(S.Failed(Now, false) - Now, 30000);  // deep in the slow part
+    EXPECT_EQ(S.Failed(Now, false) - Now, 5000);  // deep in the slow part
     S.Connected();
     EXPECT_EQ(S.Failed(500000, false), 501000);
 }

@@ -3,6 +3,7 @@
 #include "live/recording/RecordingWriter.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -170,6 +171,152 @@ TEST_F(RecordingTest, TheReaderTakesWhatTheFormatAllows)
                                                  {15, QStringLiteral("q\""), -2.5e-3, TValueQuality::Good}};
     EXPECT_EQ(*Rows, Expected);
     EXPECT_TRUE(ReadRecordingBytes(Head, QStringLiteral("rec.csv"), Error)->empty());
+}
+
+TEST_F(RecordingTest, ATornLastLineIsLeftOutAndTheRowsBeforeItStand)
+{
+    const QByteArray Good = Head + "0,x,1,good\n5,\"y\"\"\",2,good\n";
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        std::size_t Rows;
+        bool Torn;
+    } Cases[] = {
+        {"in the quality", Good + "9,x,3,go", 2, true},
+        {"in the value", Good + "9,x,3.2", 2, true},
+        {"in the time", Good + "1", 2, true},
+        {"in a quoted id", Good + "9,\"a\nb", 2, true},
+        {"after a carriage return", Good + "9,x,3,good\r", 3, false},
+        {"whole but for its line end", Good + "9,x,3,good", 3, false},
+        {"none", Good, 2, false},
+    };
+    for (const auto& C : Cases) {
+        QString Error;
+        QString Torn;
+        const auto Rows = ReadRecordingBytes(C.Text, QStringLiteral("rec.csv"), Error, &Torn);
+        ASSERT_TRUE(Rows) << C.Name << ": " << Error.toStdString();
+        EXPECT_EQ(Rows->size(), C.Rows) << C.Name;
+        EXPECT_EQ(Torn.isEmpty(), !C.Torn) << C.Name;
+        if (C.Torn) {
+            EXPECT_TRUE(Torn.contains(QStringLiteral("«rec.csv»"))) << Torn.toStdString();
+            EXPECT_TRUE(Torn.contains(QStringLiteral("строка 4 "))) << Torn.toStdString();
+        }
+    }
+    // A bad row before the last stays a fault, torn end or not.
+    QString Error;
+    EXPECT_FALSE(ReadRecordingBytes(Head + "0,x,1,bad\n5,x,2,go", QStringLiteral("rec.csv"), Error));
+}
+
+TEST_F(RecordingTest, AMessageQuotesOnlyTheFrontOfAHugeField)
+{
+    const QByteArray Huge(4 << 20, 'z');
+    for (const QByteArray& Text : {Head + "0,x," + Huge + ",good\n", Head + Huge + ",x,1,good\n",
+                                   Head + "0,x,," + Huge + "\n", Head + "0,x,1,good,\"" + Huge + "\n"}) {
+        QString Error;
+        EXPECT_FALSE(ReadRecordingBytes(Text, QStringLiteral("rec.csv"), Error));
+        EXPECT_TRUE(Error.contains(QStringLiteral("строка 2 "))) << Error.left(300).toStdString();
+        EXPECT_LT(Error.size(), 300) << Error.left(300).toStdString();
+    }
+}
+
+TEST_F(RecordingTest, AnExistingRecordingIsNeverReplacedUnasked)
+{
+    const QByteArray Precious = Head + "0,x,1,good\n200,x,2,good\n";
+    {
+        QFile F(Name());
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly) && F.write(Precious) == Precious.size());
+    }
+    TRecordingWriter W;
+    QString Error;
+    EXPECT_FALSE(W.Open(Name(), Error, 0, TRecordingWriter::TMode::Create));
+    EXPECT_TRUE(Error.contains(Name())) << Error.toStdString();
+    EXPECT_EQ(FileBytes(Name()), Precious);
+
+    // Appended rows go on from the last row's time, so the whole still reads.
+    ASSERT_TRUE(W.Open(Name(), Error, 1000, TRecordingWriter::TMode::Append)) << Error.toStdString();
+    W.Add(Value("x", 3, 1500, true));
+    ASSERT_TRUE(W.Close(Error)) << Error.toStdString();
+    EXPECT_EQ(FileBytes(Name()), Precious + "700,x,3,good\n");
+    EXPECT_EQ(ReadRecording(Name(), Error)->size(), 3u) << Error.toStdString();
+
+    // Nothing is added to a file that is no recording, or whose last row was cut.
+    const struct {
+        const char* File;
+        QByteArray Text;
+        const char* Says;
+    } Refused[] = {
+        {"notes.csv", "a,b\n1,2\n", "заголовка"},
+        {"torn.csv", Precious + "300,x,", "оборвана"},
+    };
+    for (const auto& R : Refused) {
+        QFile F(Name(R.File));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly) && F.write(R.Text) == R.Text.size());
+        F.close();
+        EXPECT_FALSE(W.Open(Name(R.File), Error, 0, TRecordingWriter::TMode::Append)) << R.File;
+        EXPECT_TRUE(Error.contains(Name(R.File)) && Error.contains(QString::fromUtf8(R.Says))) << Error.toStdString();
+        EXPECT_EQ(FileBytes(Name(R.File)), R.Text) << R.File;
+    }
+}
+
+TEST_F(RecordingTest, AFullDeviceIsNamedWithTheFault)
+{
+    TRecordingWriter W;
+    QString Error;
+    EXPECT_FALSE(W.Open(QStringLiteral("/dev/full"), Error, 0, TRecordingWriter::TMode::Create));
+    EXPECT_TRUE(Error.contains(QStringLiteral("«/dev/full»"))) << Error.toStdString();
+    EXPECT_TRUE(Error.contains(QStringLiteral("нет места на диске"))) << Error.toStdString();
+}
+
+// A filesystem of 128 KiB of the test's own; none when the test may not mount one (not root).
+class SmallDisk {
+public:
+    SmallDisk()
+    {
+        QProcess Mount;
+        Mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=128k"), QStringLiteral("tmpfs"), Dir.path()});
+        FMounted = Dir.isValid() && Mount.waitForFinished(10000) && Mount.exitStatus() == QProcess::NormalExit
+                && Mount.exitCode() == 0;
+    }
+    ~SmallDisk()
+    {
+        if (FMounted)
+            QProcess::execute(QStringLiteral("umount"), {Dir.path()});
+    }
+    bool Mounted() const { return FMounted; }
+    QString Path(const char* Name) const { return Dir.filePath(QString::fromUtf8(Name)); }
+
+private:
+    QTemporaryDir Dir;
+    bool FMounted = false;
+};
+
+TEST_F(RecordingTest, AFullDiskStopsTheRecordingAtAWholeRowAndSaysSo)
+{
+    SmallDisk Disk;
+    if (!Disk.Mounted())
+        GTEST_SKIP() << "a 128 KiB tmpfs cannot be mounted here (the test must run as root)";
+    TRecordingWriter W;
+    QStringList Told;
+    W.OnError = [&](const QString& Text) { Told << Text; };
+    QString Error;
+    const QString File = Disk.Path("rec.csv");
+    ASSERT_TRUE(W.Open(File, Error, 0)) << Error.toStdString();
+    // Ids of odd lengths, so that the disk fills in the middle of some row.
+    for (int I = 0; I < 20000; ++I)
+        W.Add(Value(I % 2 ? "pressure_17" : "t", I * 0.37, I));
+    EXPECT_FALSE(W.Close(Error));
+    ASSERT_EQ(Told.size(), 1);
+    EXPECT_EQ(Told[0], Error);
+    EXPECT_TRUE(Error.contains(File)) << Error.toStdString();
+    EXPECT_TRUE(Error.contains(QStringLiteral("нет места на диске"))) << Error.toStdString();
+    const QByteArray Bytes = FileBytes(File);
+    EXPECT_TRUE(Bytes.endsWith('\n'));
+    QString Torn;
+    const auto Rows = ReadRecording(File, Error, &Torn);
+    ASSERT_TRUE(Rows) << Error.toStdString();
+    EXPECT_GT(Rows->size(), 1000u);
+    EXPECT_TRUE(Torn.isEmpty()) << Torn.toStdString();
 }
 
 TEST_F(RecordingTest, AMissingFileIsReportedByName)

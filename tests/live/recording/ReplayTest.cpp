@@ -4,6 +4,7 @@
 #include "live/recording/RecordingWriter.h"
 #include "live/recording/Replay.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -90,3 +91,79 @@ TEST(Replay, StopsAtOnceAndRefusesASpeedBelowRealTime)
 }
 
 }  // namespace
+
+namespace {
+
+QString WriteRows(const QTemporaryDir& Dir, int Count, const QByteArray& Tail)
+{
+    const QString Name = Dir.filePath(QStringLiteral("long.csv"));
+    QFile F(Name);
+    if (!F.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray Text = "time_ms,indicator,value,quality\n";
+    for (int I = 0; I < Count; ++I)
+        Text += QByteArray::number(I / 100) + ",t," + QByteArray::number(I) + ",good\n";
+    F.write(Text + Tail);
+    return Name;
+}
+
+// Plays a file to its end (fast), with what it told.
+struct TPlayed {
+    bool Started = false;
+    QString Error;
+    int Events = 0;
+    double Last = -1;
+    QStringList Notices;
+    bool Finished = false;
+    QString Fault;
+};
+
+TPlayed PlayFile(const QString& Name)
+{
+    TReplay Replay;
+    TPlayed P;
+    Replay.OnEvent = [&](const TLiveEvent& E) {
+        ++P.Events;
+        P.Last = E.Value.value_or(-1);
+    };
+    Replay.OnNotice = [&](const QString& Text) { P.Notices << Text; };
+    Replay.OnFinished = [&] { P.Finished = true; };
+    P.Started = Replay.Start(Name, 1e6, P.Error);
+    if (P.Started)
+        WaitFor([&] { return P.Finished; }, 30000);
+    P.Fault = Replay.Fault();
+    return P;
+}
+
+}  // namespace
+
+TEST(Replay, AFileIsStreamedToItsLastWholeRow)
+{
+    QTemporaryDir Dir;
+    // More rows than are checked before the start; the last one cut short.
+    const TPlayed P = PlayFile(WriteRows(Dir, 10000, "99,t,12"));
+    ASSERT_TRUE(P.Started) << P.Error.toStdString();
+    EXPECT_TRUE(P.Finished);
+    EXPECT_EQ(P.Events, 10000);
+    EXPECT_EQ(P.Last, 9999);
+    ASSERT_EQ(P.Notices.size(), 1);
+    EXPECT_TRUE(P.Notices[0].contains(QStringLiteral("оборвана"))) << P.Notices[0].toStdString();
+    EXPECT_TRUE(P.Fault.isEmpty());
+}
+
+TEST(Replay, ABadRowEndsAStreamedReplayThereOrRefusesItsStart)
+{
+    QTemporaryDir Dir;
+    // Past the rows checked at the start: played up to it, then a fault with the line.
+    const TPlayed Late = PlayFile(WriteRows(Dir, 10000, "99,t,1,bad\n100,t,2,good\n"));
+    ASSERT_TRUE(Late.Started) << Late.Error.toStdString();
+    EXPECT_TRUE(Late.Finished);
+    EXPECT_EQ(Late.Events, 10000);
+    EXPECT_TRUE(Late.Fault.contains(QStringLiteral("строка 10002 "))) << Late.Fault.toStdString();
+    EXPECT_EQ(Late.Notices, QStringList{Late.Fault});
+    // Among them: nothing plays.
+    const TPlayed Early = PlayFile(WriteRows(Dir, 10, "0,t,1,bad\n"));
+    EXPECT_FALSE(Early.Started);
+    EXPECT_TRUE(Early.Error.contains(QStringLiteral("строка 12 "))) << Early.Error.toStdString();
+    EXPECT_EQ(Early.Events, 0);
+}

@@ -5,6 +5,8 @@
 #include "WebProbe.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
@@ -121,6 +123,46 @@ TEST_F(BrowserTest, ThePageShowsTheServersPixels)
     EXPECT_EQ(Differences(First.Screenshot(QRect(QPoint(), Panel)), Now, "first-again"), 0);
 }
 
+// Chromium's plain --screenshot takes the page as soon as it has loaded, without waiting for its
+// script's live updates: the panel is in it all the same, here with no page let open its socket.
+TEST(BrowserFirstPaint, APlainScreenshotShowsThePanel)
+{
+    if (THeadlessBrowser::Program().isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/deps.sh installs it)";
+    TTestFrameSource Source{Panel};
+    TWebViewOptions Options;
+    Options.Token = "k3y";
+    Options.MaxPages = 0;
+    TWebViewServer Server(Source, Options);
+    QString Error;
+    ASSERT_TRUE(Server.Listen(Error)) << Error.toStdString();
+    QTemporaryDir Dir;
+    const QString Shot = Dir.filePath(QStringLiteral("shot.png"));
+    QProcess Browser;
+    Browser.setProcessChannelMode(QProcess::MergedChannels);
+    Browser.start(THeadlessBrowser::Program(),
+                  {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                   QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                   QStringLiteral("--disable-component-update"), QStringLiteral("--disable-dev-shm-usage"),
+                   QStringLiteral("--hide-scrollbars"), QStringLiteral("--force-color-profile=srgb"),
+                   QStringLiteral("--force-device-scale-factor=1"),
+                   QStringLiteral("--window-size=%1,%2").arg(Panel.width()).arg(Panel.height() + 200),
+                   QStringLiteral("--user-data-dir=") + Dir.filePath(QStringLiteral("profile")),
+                   QStringLiteral("--screenshot=") + Shot,
+                   QStringLiteral("http://127.0.0.1:%1/?token=k3y").arg(Server.Port())});
+    // The server answers from this thread's loop while the browser runs.
+    const bool Ended = WaitUntil([&] { return Browser.state() == QProcess::NotRunning; }, 60'000);
+    if (!Ended) {
+        Browser.kill();
+        Browser.waitForFinished(5000);
+    }
+    ASSERT_TRUE(Ended);
+    const QImage Taken = QImage(Shot).convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(Taken.isNull()) << Browser.readAll().toStdString();
+    // Fitted to the window at 1:1, in the middle of its height, clear of the status bar at the bottom.
+    EXPECT_EQ(Differences(Taken.copy(QRect(QPoint(0, 100), Panel)), Source.Frame(), "plain-screenshot"), 0);
+}
+
 struct TPlace {
     double Left = 0, Top = 0, Width = 0;
 };
@@ -159,6 +201,33 @@ QJsonObject Touch(const char* Type, std::initializer_list<QPoint> Points)
 
 // The panel fits the window; the wheel zooms about the pointer, a drag moves the panel, two
 // fingers pinch about their centre, a double click fits again.
+// The snapshot and state links name no key; followed, the page fetches with the key in the header
+// and opens what the server gave.
+TEST_F(BrowserTest, TheLinksCarryNoKeyAndOpenWithIt)
+{
+    THeadlessBrowser Browser;
+    QString Error;
+    ASSERT_TRUE(Browser.Open(PageUrl(), Window, Error)) << Error.toStdString();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !Browser.Evaluate(QStringLiteral("document.documentElement.dataset.frame || ''")).isEmpty(); },
+        30'000))
+        << Browser.Log().toStdString();
+    EXPECT_EQ(Browser.Evaluate(QStringLiteral("document.getElementById('snapshot').getAttribute('href')")),
+              QStringLiteral("/snapshot.png"));
+    EXPECT_EQ(Browser.Evaluate(QStringLiteral("document.getElementById('state').getAttribute('href')")),
+              QStringLiteral("/state.json"));
+    // What the page would open, caught on its way.
+    Browser.Evaluate(QStringLiteral("const made = URL.createObjectURL; URL.createObjectURL = (b) => "
+                                    "{ b.text().then((t) => { window.opened = t; }); return made(b); }; "
+                                    "window.open = () => null; document.getElementById('state').click(); 'clicked'"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Browser.Evaluate(QStringLiteral("window.opened || ''")) == QString::fromUtf8(Source.StateJson());
+        },
+        20'000))
+        << Browser.Log().toStdString();
+}
+
 TEST_F(BrowserTest, WheelDragAndPinchMoveThePanel)
 {
     THeadlessBrowser Browser;

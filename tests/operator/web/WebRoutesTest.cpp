@@ -58,34 +58,40 @@ struct TKeyCase {
     const char* Target;
     const char* Authorization;
     int Status;
+    char Reason = ' ';  // for 401: 'n' no key came, 'w' a key came and is wrong
 };
 
 TEST(WebRoutes, EveryRequestCarriesTheKey)
 {
     const TKeyCase Cases[] = {
-        {"/", "", 401},
-        {"/snapshot.png", "", 401},
-        {"/nowhere", "", 401},  // nothing about the paths to one without the key
+        {"/", "", 401, 'n'},
+        {"/snapshot.png", "", 401, 'n'},
+        {"/nowhere", "", 401, 'n'},  // nothing about the paths to one without the key
         {"/?token=k3y", "", 200},
         {"/?token=k%33y", "", 200},
         {"/", "Bearer k3y", 200},
         {"/", "bearer k3y", 200},
-        {"/", "Bearer k3", 401},
-        {"/", "Bearer k3yy", 401},
-        {"/", "Basic k3y", 401},
-        {"/", "k3y", 401},
-        {"/?token=", "", 401},
-        {"/?token=K3Y", "", 401},
-        {"/?token=k3y", "Bearer wrong", 401},
-        {"/?token=wrong", "Bearer k3y", 401},
+        {"/", "Bearer k3", 401, 'w'},
+        {"/", "Bearer k3yy", 401, 'w'},
+        {"/", "Basic k3y", 401, 'n'},
+        {"/", "k3y", 401, 'n'},
+        {"/?token=", "", 401, 'n'},
+        {"/?token=K3Y", "", 401, 'w'},
+        {"/?token=k3y", "Bearer wrong", 401, 'w'},
+        {"/?token=wrong", "Bearer k3y", 401, 'w'},
         {"/?token=k3y&token=k3y", "", 400},
         {"/state.json?zoom=2&token=k3y", "", 200},
     };
+    const QString Missing = QStringLiteral("Нет доступа: нужен ключ");
+    const QString Wrong = QStringLiteral("Нет доступа: ключ неверен");
     for (const TKeyCase& C : Cases) {
         const TRouteResult R = RouteRequest(Request(C.Target, C.Authorization), "k3y");
         EXPECT_EQ(R.Status, C.Status) << C.Target << " / " << C.Authorization;
         if (C.Status == 401) {
-            EXPECT_TRUE(R.Reason.contains(QStringLiteral("ключ"))) << C.Target;
+            EXPECT_TRUE(R.Reason.startsWith(C.Reason == 'w' ? Wrong : Missing))
+                << C.Target << " / " << C.Authorization << ": " << R.Reason.toStdString();
+            // The right key is never told, not even in part.
+            EXPECT_FALSE(R.Reason.contains(QStringLiteral("k3y")));
         }
     }
 }

@@ -52,9 +52,12 @@ TEST_F(WebViewServerTest, ServesThePageSnapshotAndState)
     EXPECT_EQ(Page.Header("Content-Type"), "text/html; charset=utf-8");
     EXPECT_TRUE(Page.Header("Content-Security-Policy").contains("default-src 'none'"));
     EXPECT_TRUE(QString::fromUtf8(Page.Body).contains(QStringLiteral("<title>Панель ScopeBench</title>")));
-    // Self-contained: no script, style or font from anywhere, this server included.
-    for (const char* Outside : {"src=", "<link", "@import", "url(", "@font-face", "http://", "https://"})
+    // Self-contained: no script, style or font from anywhere, this server included; the one
+    // picture it holds is inline.
+    for (const char* Outside : {"<link", "@import", "url(", "@font-face", "http://", "https://"})
         EXPECT_FALSE(Page.Body.contains(Outside)) << Outside;
+    EXPECT_EQ(Page.Body.count("src="), 1);
+    EXPECT_EQ(Page.Body.count("src=\"data:image/png;base64,"), 1);
 
     const THttpAnswer Snapshot = Get("/snapshot.png");
     ASSERT_EQ(Snapshot.Status, 200);
@@ -68,6 +71,29 @@ TEST_F(WebViewServerTest, ServesThePageSnapshotAndState)
     ASSERT_EQ(State.Status, 200);
     EXPECT_EQ(State.Header("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(State.Body, Source.StateJson());
+}
+
+// The panel as it stands, inline in the first HTML: a page shows it before its script runs.
+QImage FirstPicture(const QByteArray& Page)
+{
+    const QByteArray Mark = "<img id=\"first\" alt=\"\" src=\"data:image/png;base64,";
+    const qsizetype Start = Page.indexOf(Mark);
+    const qsizetype End = Start < 0 ? -1 : Page.indexOf('"', Start + Mark.size());
+    if (End < 0)
+        return {};
+    const QByteArray Png = QByteArray::fromBase64(Page.mid(Start + Mark.size(), End - Start - Mark.size()));
+    return QImage::fromData(Png, "PNG").convertToFormat(QImage::Format_RGB888);
+}
+
+TEST_F(WebViewServerTest, ThePageCarriesThePanelForItsFirstPaint)
+{
+    const THttpAnswer Page = Get("/");
+    ASSERT_EQ(Page.Status, 200);
+    EXPECT_EQ(FirstPicture(Page.Body), Source.Frame());
+    EXPECT_TRUE(Page.Header("Content-Security-Policy").contains("img-src 'self' blob: data:;"));
+    Change(QRect(0, 0, 40, 30), 5);
+    const QImage Later = FirstPicture(Get("/").Body);
+    EXPECT_EQ(Later, Source.Frame()) << "each page gets the panel as it is when asked";
 }
 
 TEST_F(WebViewServerTest, HeadAnswersWithoutTheBody)
@@ -211,6 +237,123 @@ TEST_F(WebViewServerTest, PagesAreBounded)
     EXPECT_EQ(Exchange(Port, UpgradeHead(Port, "/?token=k3y")).Status, 503);
 }
 
+// Clients that send their heads a byte at a time, reopened when dropped, hold no more than the
+// pool of heads still coming in: a client with the key is answered all along.
+TEST_F(WebViewServerTest, SlowHeadsDoNotLockOutAClientWithTheKey)
+{
+    TWebViewOptions O;
+    O.MaxConnections = 8;
+    O.RequestTimeout = std::chrono::milliseconds(2000);
+    Start(O);
+    std::vector<std::unique_ptr<QTcpSocket>> Slow(40);
+    const QByteArray Dribble = RequestHead("/state.json?token=k3y");
+    int Answered = 0;
+    for (int Round = 0; Round < 12; ++Round) {
+        for (auto& S : Slow) {
+            if (!S || S->state() == QAbstractSocket::UnconnectedState) {
+                S = std::make_unique<QTcpSocket>();
+                S->connectToHost(QHostAddress::LocalHost, Port);
+            }
+            if (S->state() == QAbstractSocket::ConnectedState)
+                S->write(Dribble.mid(Round % 8, 1));
+        }
+        WaitUntil([] { return false; }, 100);
+        EXPECT_LE(Server->Stats().Waiting, 8);
+        Answered += Get("/state.json").Status == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(Answered, 12);
+}
+
+// A page that reads nothing is dropped once it has left an update (or, idle, a ping) unread for
+// the stall time, though the network's buffers never fill; a page that reads stays.
+TEST_F(WebViewServerTest, APageThatReadsNothingIsDroppedEvenWhenIdle)
+{
+    TWebViewOptions O;
+    O.MaxPages = 3;
+    O.StallTimeout = std::chrono::milliseconds(800);
+    O.IdlePing = std::chrono::milliseconds(200);
+    Start(O);
+    TPageProbe Reading(PageUrl());
+    std::vector<std::unique_ptr<QTcpSocket>> Deaf;
+    for (int I = 0; I < 2; ++I) {
+        Deaf.push_back(std::make_unique<QTcpSocket>());
+        Deaf.back()->setReadBufferSize(16);
+        Deaf.back()->connectToHost(QHostAddress::LocalHost, Port);
+        Deaf.back()->write(UpgradeHead(Port, "/?token=k3y"));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Server->Stats().Pages == 3; }));
+    EXPECT_EQ(Exchange(Port, UpgradeHead(Port, "/?token=k3y")).Status, 503);
+    // Nothing changes on the panel: only the pings can tell.
+    ASSERT_TRUE(WaitUntil([&] { return Server->Stats().Pages == 1; }, 10'000));
+    EXPECT_TRUE(Reading.Connected());
+    TPageProbe Late(PageUrl());
+    ASSERT_TRUE(WaitUntil([&] { return !Late.Messages().isEmpty(); }));
+    WaitUntil([] { return false; }, 2000);
+    EXPECT_TRUE(Reading.Connected() && Late.Connected()) << "pages that answer are kept";
+    EXPECT_EQ(Server->Stats().Pages, 2);
+}
+
+// A large snapshot read slowly comes whole, however long it takes, while the reader keeps taking.
+TEST_F(WebViewServerTest, ASlowReaderGetsTheWholeSnapshot)
+{
+    Source.Resize(QSize(1600, 1200));
+    TWebViewOptions O;
+    O.RequestTimeout = std::chrono::milliseconds(300);
+    O.ReplyTimeout = std::chrono::milliseconds(300);
+    Start(O);
+    QTcpSocket Reader;
+    Reader.setReadBufferSize(64 * 1024);
+    Reader.connectToHost(QHostAddress::LocalHost, Port);
+    ASSERT_TRUE(WaitUntil([&] { return Reader.state() == QAbstractSocket::ConnectedState; }));
+    Reader.write(RequestHead("/snapshot.png?token=k3y"));
+    QByteArray All;
+    for (int I = 0; I < 4000 && Reader.state() != QAbstractSocket::UnconnectedState; ++I) {
+        WaitUntil([] { return false; }, 5);
+        All += Reader.read(32 * 1024);  // about 6 MB/s, far longer than the timeout for the whole
+    }
+    All += Reader.readAll();
+    const qsizetype End = All.indexOf("\r\n\r\n");
+    ASSERT_GT(End, 0);
+    const QByteArray Length = "Content-Length: ";
+    const qsizetype At = All.indexOf(Length);
+    const qint64 Declared = All.mid(At + Length.size(), All.indexOf('\r', At) - At - Length.size()).toLongLong();
+    EXPECT_GT(Declared, 4'000'000);
+    EXPECT_EQ(All.size() - End - 4, Declared);
+    EXPECT_EQ(QImage::fromData(All.mid(End + 4), "PNG").convertToFormat(QImage::Format_RGB888), Source.Frame());
+}
+
+// Readers that take nothing of a large snapshot share one encoding of each version and hold a
+// piece of it each, not a copy; versions past the budget drop their readers.
+TEST_F(WebViewServerTest, SnapshotReadersShareOneEncodingWithinTheBudget)
+{
+    Source.Resize(QSize(1600, 1200));
+    const qint64 Png = RectPng(Source.Frame(), Source.Frame().rect()).size();
+    TWebViewOptions O;
+    O.SnapshotBudget = Png * 3 / 2;  // one version, not two
+    Start(O);
+    auto Open = [&](std::vector<std::unique_ptr<QTcpSocket>>& Into) {
+        for (int I = 0; I < 10; ++I) {
+            Into.push_back(std::make_unique<QTcpSocket>());
+            Into.back()->setReadBufferSize(1024);
+            Into.back()->connectToHost(QHostAddress::LocalHost, Port);
+            Into.back()->write(RequestHead("/snapshot.png?token=k3y"));
+        }
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> First, Second;
+    Open(First);
+    ASSERT_TRUE(WaitUntil([&] { return Server->Stats().SnapshotBytes > 0 && Server->Stats().Waiting == 0; }));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_LE(Server->Stats().QueuedBytes, 10 * 128 * 1024) << "a piece each, not a copy";
+    EXPECT_EQ(Server->Stats().SnapshotBytes, Png);
+    Change(QRect(0, 0, 10, 10), 3);
+    Open(Second);
+    ASSERT_TRUE(WaitUntil([&] { return Server->Stats().Waiting == 0; }));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_LE(Server->Stats().SnapshotBytes, O.SnapshotBudget);
+    EXPECT_LE(Server->Stats().QueuedBytes, 10 * 128 * 1024);
+    EXPECT_EQ(Get("/state.json").Status, 200);
+}
+
 // A page that never reads holds one update in the server at most, then is dropped; another page
 // keeps getting the newest pixels meanwhile.
 TEST_F(WebViewServerTest, APageThatNeverReadsStaysBounded)
@@ -235,7 +378,6 @@ TEST_F(WebViewServerTest, APageThatNeverReadsStaysBounded)
         Most = std::max(Most, Server->Stats().QueuedBytes);
     }
     EXPECT_LE(Most, 2 * Whole + 64 * 1024) << "one whole update is " << Whole;
-    EXPECT_GT(Most, 0) << "the stuck page should have filled the network's buffers";
     EXPECT_EQ(Good.Picture(), Source.Frame());
     EXPECT_FALSE(Good.Faulty());
     EXPECT_TRUE(WaitUntil([&] { return Server->Stats().Pages == 1; }, 15'000));

@@ -22,6 +22,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTcpServer>
+#include <QStatusBar>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTableView>
@@ -88,6 +90,7 @@ protected:
               Indicator("s1", 470, std::nullopt)});
         Save("other.scope", "other.jpg", {Indicator("o1", 10, std::nullopt)});
         Options.Design = Path("panel.scope");
+        Options.History = Path("history.sqlite");  // not the user's own folder
     }
     void Save(const char* Name, const char* Picture, std::vector<TIndicatorDesign> Indicators)
     {
@@ -222,6 +225,20 @@ TEST_F(PanelWindowTest, BrokerValueReachesThePictureAndALostLinkComesBack)
     EXPECT_TRUE(W->isVisible());
     ASSERT_TRUE(Broker.Restart(Error)) << Error.toStdString();
     ASSERT_TRUE(WaitFor([&] { return W->StatusText().contains(Connected); })) << W->StatusText().toStdString();
+}
+
+TEST_F(PanelWindowTest, ARefusedSubscriptionIsSaidOnceInTheStatusLine)
+{
+    TMosquittoBroker Broker;
+    Broker.SetSubscribeOnly({QStringLiteral("plant/p2")});
+    QString Error;
+    ASSERT_TRUE(Broker.Start({}, Error)) << Error.toStdString();
+    Options.Mqtt = Broker.Url();
+    const auto W = Open();
+    ASSERT_TRUE(WaitFor([&] { return W->statusBar()->currentMessage().contains(QStringLiteral("«plant/p1»")); }))
+        << W->statusBar()->currentMessage().toStdString() << ErrText.toStdString();
+    EXPECT_TRUE(W->StatusText().contains(QStringLiteral("Не в норме: 2"))) << W->StatusText().toStdString();
+    EXPECT_EQ(ErrText.count(QStringLiteral("отказал в подписке")), 1) << ErrText.toStdString();
 }
 
 TEST_F(PanelWindowTest, PasswordFromTheEnvironmentAndARefusedLoginShownWithItsSlowRetry)
@@ -400,6 +417,26 @@ TEST_F(PanelWindowTest, AnAlarmShowsTheListAndTheCountsAndAClickPicksItsRow)
 
     Press(*W, QKeySequence(Qt::Key_F9));
     EXPECT_FALSE(W->AlarmListShown());
+}
+
+// A store the window cannot use: the values show, and the status line (even in full screen) says
+// that history is not kept and why, naming the file.
+TEST_F(PanelWindowTest, StatusLineSaysWhyHistoryIsNotKept)
+{
+    QFile Bad(Path("bad.sqlite"));
+    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
+    Bad.write(QByteArray(4096, 'b'));
+    Bad.close();
+    Options.History = Path("bad.sqlite");
+    Options.Fullscreen = true;
+    const auto W = Open();
+    W->ToggleFullScreen();
+    ASSERT_TRUE(WaitFor([&] { return W->StatusText().contains(QStringLiteral("не ведётся")); }))
+        << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusText().contains(Path("bad.sqlite"))) << W->StatusText().toStdString();
+    EXPECT_TRUE(W->StatusShown());
+    ASSERT_TRUE(Bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Bad.readAll(), QByteArray(4096, 'b'));
 }
 
 }  // namespace

@@ -1,0 +1,240 @@
+#include "history/PostgresStore.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+using TParam = std::optional<QByteArray>;
+
+PGresult* Run(pg_conn* C, const char* Sql, const std::vector<TParam>& Params)
+{
+    std::vector<const char*> Values;
+    for (const TParam& P : Params)
+        Values.push_back(P ? P->constData() : nullptr);
+    return PQexecParams(C, Sql, int(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0);
+}
+
+struct TResult {
+    PGresult* R;
+    ~TResult() { PQclear(R); }
+    bool Ok() const { return PQresultStatus(R) == PGRES_TUPLES_OK; }
+    int Rows() const { return PQntuples(R); }
+    bool Null(int Row, int Column) const { return PQgetisnull(R, Row, Column) == 1; }
+    QString Text(int Row, int Column) const { return QString::fromUtf8(PQgetvalue(R, Row, Column)); }
+    qint64 Int(int Row, int Column) const { return QByteArray(PQgetvalue(R, Row, Column)).toLongLong(); }
+    double Real(int Row, int Column) const
+    {
+        const char* Text = PQgetvalue(R, Row, Column);
+        double V = 0;
+        std::from_chars(Text, Text + std::strlen(Text), V);
+        return V;
+    }
+};
+
+TValueQuality QualityOf(qint64 Q)
+{
+    return TValueQuality(std::clamp<qint64>(Q, 0, qint64(TValueQuality::Offline)));
+}
+
+// The ids as a text[] literal: each in quotes, quotes and backslashes escaped.
+QByteArray IdArray(const QStringList& Ids)
+{
+    QByteArray Out = "{";
+    for (const QString& Id : Ids) {
+        if (Out.size() > 1)
+            Out += ',';
+        Out += '"';
+        for (const char C : Id.toUtf8()) {
+            if (C == '"' || C == '\\')
+                Out += '\\';
+            Out += C;
+        }
+        Out += '"';
+    }
+    return Out + '}';
+}
+
+THistoryRow RowOf(const PGresult* R, int I)
+{
+    THistoryRow Row;
+    Row.TimeMs = QByteArray(PQgetvalue(R, I, 0)).toLongLong();
+    Row.Id = QString::fromUtf8(PQgetvalue(R, I, 1));
+    if (PQgetisnull(R, I, 2) == 0) {
+        const char* Text = PQgetvalue(R, I, 2);
+        double V = 0;
+        std::from_chars(Text, Text + std::strlen(Text), V);
+        Row.Value = V;
+    } else {
+        Row.Quality = QualityOf(QByteArray(PQgetvalue(R, I, 3)).toLongLong());
+        Row.Reason = QString::fromUtf8(PQgetvalue(R, I, 4));
+    }
+    return Row;
+}
+
+}  // namespace
+
+bool TPostgresStore::ReadRows(const THistoryQuery& Query, const std::function<bool(const THistoryRow&)>& Visit,
+                              QString& Error)
+{
+    if (!Connected(Error))
+        return false;
+    // A cursor read 10,000 rows at a time: memory stays bounded, and no result per row.
+    // The indicators first, so that each table is read through its key (indicator, time).
+    const char* Sql = "DECLARE rows NO SCROLL CURSOR FOR WITH ind AS (SELECT n, id FROM scopebench_indicator "
+                      "WHERE ($1 = '' OR panel = $1) AND ($2::text[] = '{}' OR id = ANY($2::text[]))) "
+                      "SELECT r.t, ind.id, r.v, r.q, r.reason FROM ind JOIN ("
+                      "SELECT n, t, v, NULL::smallint AS q, NULL::text AS reason FROM scopebench_sample "
+                      "WHERE n IN (SELECT n FROM ind) AND t >= $3 AND t < $4 UNION ALL "
+                      "SELECT n, t, NULL, q, reason FROM scopebench_quality "
+                      "WHERE n IN (SELECT n FROM ind) AND t >= $3 AND t < $4 AND q <> 0) r USING (n) "
+                      "ORDER BY r.t, r.v IS NULL, ind.n";
+    const TResult Begin{PQexec(FConnection, "BEGIN READ ONLY")};
+    const TResult Declared{Run(
+        FConnection, Sql,
+        {Query.Panel.toUtf8(), IdArray(Query.Ids), QByteArray::number(Query.FromMs), QByteArray::number(Query.ToMs)})};
+    bool Ok = PQresultStatus(Declared.R) == PGRES_COMMAND_OK;
+    bool Wanted = true;
+    while (Ok && Wanted) {
+        const TResult Chunk{PQexec(FConnection, "FETCH 10000 FROM rows")};
+        Ok = Chunk.Ok();
+        for (int I = 0; Ok && Wanted && I < Chunk.Rows(); ++I)
+            Wanted = Visit(RowOf(Chunk.R, I));
+        if (!Ok || Chunk.Rows() == 0)
+            break;
+    }
+    if (!Ok)
+        Error = Failure(QStringLiteral("не читается"));
+    const TResult End{PQexec(FConnection, Ok ? "COMMIT" : "ROLLBACK")};
+    return Ok;
+}
+
+bool TPostgresStore::ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, int Points, TTrend& Trend, QString& Error)
+{
+    Trend = TTrend();
+    Trend.FromMs = FromMs;
+    Trend.ToMs = std::max(FromMs, ToMs);
+    const qint64 Span = Trend.ToMs - Trend.FromMs;
+    const qint64 P = std::max(1, Points);
+    Trend.StepMs = std::max<qint64>(1, Span / P + (Span % P != 0));
+    // As in the SQLite store: a column of whole minutes reads the minutes.
+    const bool Minutes = Trend.StepMs >= 60000;
+    if (Minutes) {
+        const auto Down = [](qint64 T) { return T / 60000 * 60000 - (T % 60000 < 0 ? 60000 : 0); };
+        Trend.FromMs = Down(Trend.FromMs);
+        Trend.ToMs = Down(Trend.ToMs + 59999);
+        Trend.StepMs = (Trend.StepMs + 59999) / 60000 * 60000;
+    }
+    if (!Connected(Error))
+        return false;
+    const std::vector<TParam> Params = {FPanel.toUtf8(), Id.toUtf8(), QByteArray::number(Trend.FromMs),
+                                        QByteArray::number(Trend.ToMs), QByteArray::number(Trend.StepMs)};
+    const TResult Columns{Run(FConnection,
+                              Minutes ? "SELECT (s.m * 60000 - $3) / $5, min(s.lo), max(s.hi), sum(s.c) "
+                                        "FROM scopebench_minute s JOIN scopebench_indicator i USING (n) "
+                                        "WHERE i.panel = $1 AND i.id = $2 AND s.m >= $3::bigint / 60000 "
+                                        "AND s.m < $4::bigint / 60000 GROUP BY 1 ORDER BY 1"
+                                      : "SELECT (s.t - $3) / $5, min(s.v), max(s.v), count(*) FROM scopebench_sample s "
+                                        "JOIN scopebench_indicator i USING (n) WHERE i.panel = $1 AND i.id = $2 "
+                                        "AND s.t >= $3 AND s.t < $4 GROUP BY 1 ORDER BY 1",
+                              Params)};
+    const TResult Changes{
+        Run(FConnection,
+            "WITH ind AS (SELECT n FROM scopebench_indicator WHERE panel = $1 AND id = $2), ch AS ("
+            "(SELECT t, q FROM scopebench_quality WHERE n = (SELECT n FROM ind) AND t < $3 ORDER BY t DESC LIMIT 1) "
+            "UNION ALL SELECT t, q FROM scopebench_quality WHERE n = (SELECT n FROM ind) AND t >= $3 AND t < $4) "
+            "SELECT ch.t, ch.q, (SELECT min(t) FROM scopebench_sample WHERE n = (SELECT n FROM ind) AND t > ch.t), "
+            "lead(ch.t) OVER (ORDER BY ch.t) FROM ch ORDER BY ch.t LIMIT 100000",
+            {Params[0], Params[1], Params[2], Params[3]})};
+    if (!Columns.Ok() || !Changes.Ok()) {
+        Error = Failure(QStringLiteral("не читается"));
+        return false;
+    }
+    for (int R = 0; R < Columns.Rows(); ++R)
+        Trend.Columns.push_back({Trend.FromMs + Columns.Int(R, 0) * Trend.StepMs, Columns.Real(R, 1),
+                                 Columns.Real(R, 2), Columns.Int(R, 3)});
+    for (int R = 0; R < Changes.Rows(); ++R) {
+        const TValueQuality Q = QualityOf(Changes.Int(R, 1));
+        qint64 End = Trend.ToMs;
+        for (const int Column : {2, 3})
+            if (!Changes.Null(R, Column))
+                End = std::min(End, Changes.Int(R, Column));
+        const qint64 Start = std::max(Changes.Int(R, 0), Trend.FromMs);
+        if (Q != TValueQuality::Good && End > Start)
+            Trend.Gaps.push_back({Start, End, Q});
+    }
+    return true;
+}
+
+bool TPostgresStore::ReadJournal(const THistoryQuery& Query, std::vector<THistoryJournalRow>& Rows, QString& Error)
+{
+    if (!Connected(Error))
+        return false;
+    const TResult R{Run(
+        FConnection,
+        "SELECT t, indicator, event, zone, value, \"user\", note FROM scopebench_journal "
+        "WHERE ($1 = '' OR panel = $1) AND ($2::text[] = '{}' OR indicator = ANY($2::text[])) "
+        "AND t >= $3 AND t < $4 ORDER BY t, ctid",
+        {Query.Panel.toUtf8(), IdArray(Query.Ids), QByteArray::number(Query.FromMs), QByteArray::number(Query.ToMs)})};
+    if (!R.Ok()) {
+        Error = Failure(QStringLiteral("не читается"));
+        return false;
+    }
+    for (int I = 0; I < R.Rows(); ++I) {
+        THistoryJournalRow J{R.Int(I, 0),  R.Text(I, 1), R.Text(I, 2), R.Text(I, 3),
+                             std::nullopt, R.Text(I, 5), R.Text(I, 6)};
+        if (!R.Null(I, 4))
+            J.Value = R.Real(I, 4);
+        Rows.push_back(std::move(J));
+    }
+    return true;
+}
+
+bool TPostgresStore::Panels(QStringList& Names, QString& Error)
+{
+    if (!Connected(Error))
+        return false;
+    const TResult R{Run(FConnection,
+                        "SELECT panel FROM scopebench_indicator UNION SELECT panel FROM scopebench_journal ORDER BY 1",
+                        {})};
+    if (!R.Ok()) {
+        Error = Failure(QStringLiteral("не читается"));
+        return false;
+    }
+    for (int I = 0; I < R.Rows(); ++I)
+        Names << R.Text(I, 0);
+    return true;
+}
+
+bool TPostgresStore::Check(std::vector<THistoryCounts>& Counts, QStringList&, QString& Error)
+{
+    if (!Connected(Error))
+        return false;
+    const TResult R{
+        Run(FConnection,
+            "SELECT p.panel, (SELECT count(*) FROM scopebench_indicator WHERE panel = p.panel), "
+            "(SELECT count(*) FROM scopebench_sample JOIN scopebench_indicator USING (n) WHERE panel = p.panel), "
+            "(SELECT count(*) FROM scopebench_quality JOIN scopebench_indicator USING (n) WHERE panel = p.panel), "
+            "(SELECT count(*) FROM scopebench_journal WHERE panel = p.panel), "
+            "(SELECT min(t) FROM scopebench_sample JOIN scopebench_indicator USING (n) WHERE panel = p.panel), "
+            "(SELECT max(t) FROM scopebench_sample JOIN scopebench_indicator USING (n) WHERE panel = p.panel) "
+            "FROM (SELECT panel FROM scopebench_indicator UNION SELECT panel FROM scopebench_journal) p ORDER BY 1",
+            {})};
+    if (!R.Ok()) {
+        Error = Failure(QStringLiteral("не читается"));
+        return false;
+    }
+    for (int I = 0; I < R.Rows(); ++I) {
+        THistoryCounts C{R.Text(I, 0), R.Int(I, 1), R.Int(I, 2), R.Int(I, 3), R.Int(I, 4), std::nullopt, std::nullopt};
+        if (!R.Null(I, 5))
+            C.FirstMs = R.Int(I, 5);
+        if (!R.Null(I, 6))
+            C.LastMs = R.Int(I, 6);
+        Counts.push_back(C);
+    }
+    return true;
+}

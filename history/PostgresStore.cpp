@@ -1,0 +1,191 @@
+#include "history/PostgresStore.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr int SchemaVersion = 1;
+
+constexpr const char* Schema = R"(
+BEGIN;
+SELECT pg_advisory_xact_lock(5342484853);
+CREATE TABLE IF NOT EXISTS scopebench_schema(version integer NOT NULL);
+INSERT INTO scopebench_schema SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM scopebench_schema);
+CREATE TABLE IF NOT EXISTS scopebench_indicator(n bigserial PRIMARY KEY, panel text NOT NULL, id text NOT NULL,
+  UNIQUE(panel, id));
+CREATE TABLE IF NOT EXISTS scopebench_sample(n bigint NOT NULL, t bigint NOT NULL, v double precision NOT NULL,
+  PRIMARY KEY(n, t));
+CREATE TABLE IF NOT EXISTS scopebench_quality(n bigint NOT NULL, t bigint NOT NULL, q smallint NOT NULL,
+  reason text NOT NULL, PRIMARY KEY(n, t));
+CREATE TABLE IF NOT EXISTS scopebench_minute(n bigint NOT NULL, m bigint NOT NULL, lo double precision NOT NULL,
+  hi double precision NOT NULL, c bigint NOT NULL, PRIMARY KEY(n, m));
+CREATE TABLE IF NOT EXISTS scopebench_journal(t bigint NOT NULL, panel text NOT NULL, indicator text NOT NULL,
+  event text NOT NULL, zone text NOT NULL, value double precision, "user" text NOT NULL, note text NOT NULL);
+CREATE INDEX IF NOT EXISTS scopebench_journal_time ON scopebench_journal(panel, t);
+COMMIT;
+)";
+
+using TParam = std::optional<QByteArray>;
+
+// A result, cleared when it goes.
+struct TResult {
+    PGresult* R = nullptr;
+    explicit TResult(PGresult* Result) : R(Result) {}
+    ~TResult() { PQclear(R); }
+    TResult(const TResult&) = delete;
+    TResult& operator=(const TResult&) = delete;
+    bool Is(ExecStatusType Status) const { return R && PQresultStatus(R) == Status; }
+    int Rows() const { return PQntuples(R); }
+    bool Null(int Row, int Column) const { return PQgetisnull(R, Row, Column) == 1; }
+    QString Text(int Row, int Column) const { return QString::fromUtf8(PQgetvalue(R, Row, Column)); }
+    qint64 Int(int Row, int Column) const { return QByteArray(PQgetvalue(R, Row, Column)).toLongLong(); }
+    double Real(int Row, int Column) const
+    {
+        const char* Text = PQgetvalue(R, Row, Column);
+        double V = 0;
+        std::from_chars(Text, Text + std::strlen(Text), V);
+        return V;
+    }
+};
+
+PGresult* Run(pg_conn* C, const char* Sql, const std::vector<TParam>& Params)
+{
+    std::vector<const char*> Values;
+    for (const TParam& P : Params)
+        Values.push_back(P ? P->constData() : nullptr);
+    return PQexecParams(C, Sql, int(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0);
+}
+
+QByteArray Num(qint64 V)
+{
+    return QByteArray::number(V);
+}
+
+QString ServerReason(pg_conn* C)
+{
+    const QString Text = QString::fromUtf8(PQerrorMessage(C)).trimmed();
+    return Text.isEmpty() ? QStringLiteral("сервер не ответил") : QStringLiteral("сервер ответил: %1").arg(Text);
+}
+
+}  // namespace
+
+QString PostgresDisplayName(const QString& Url)
+{
+    // The query may name a password too: a message shows the server and the database alone.
+    return QUrl(Url).toString(QUrl::RemovePassword | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QString PostgresUrlProblem(const QString& Url)
+{
+    const QUrl U(Url, QUrl::StrictMode);
+    if (!U.isValid() || U.host().isEmpty())
+        return QStringLiteral("адрес не разобран; нужен postgresql://пользователь@узел[:порт]/база");
+    if (!U.password().isEmpty() || QUrlQuery(U).hasQueryItem(QStringLiteral("password")))
+        return QStringLiteral("пароль в адресе не принимается: задайте его в PGPASSWORD или ~/.pgpass");
+    return {};
+}
+
+std::unique_ptr<THistoryStore> OpenPostgresStore(const THistoryOpen& O, QString& Error)
+{
+    const QString Name = PostgresDisplayName(O.Target);
+    const auto Refuse = [&](const QString& Why) {
+        Error = QStringLiteral("История «%1» не ведётся: %2.").arg(Name, Why);
+        return nullptr;
+    };
+    if (const QString Problem = PostgresUrlProblem(O.Target); !Problem.isEmpty())
+        return Refuse(Problem);
+    const QByteArray Url = O.Target.toUtf8();
+    const char* Keys[] = {"dbname", "connect_timeout", "application_name", "options", nullptr};
+    const char* Values[] = {Url.constData(), "5", "scopebench", "-c client_min_messages=warning", nullptr};
+    pg_conn* C = PQconnectdbParams(Keys, Values, 1);
+    if (PQstatus(C) != CONNECTION_OK) {
+        const QString Why = ServerReason(C);
+        PQfinish(C);
+        return Refuse(QStringLiteral("нет соединения (%1)").arg(Why));
+    }
+    QString Why;
+    if (!O.Read) {
+        // The lock is the transaction's: a panel waiting on it sees the tables committed.
+        const TResult Made(PQexec(C, Schema));
+        if (!Made.Is(PGRES_COMMAND_OK))
+            Why = QStringLiteral("таблицы не созданы (%1)").arg(ServerReason(C));
+    }
+    if (Why.isEmpty()) {
+        const TResult Version(PQexec(C, "SELECT max(version) FROM scopebench_schema"));
+        if (!Version.Is(PGRES_TUPLES_OK) || Version.Rows() != 1)
+            Why = QStringLiteral("на сервере нет таблиц истории");
+        else if (Version.Int(0, 0) > SchemaVersion)
+            Why = QStringLiteral("схема истории версии %1 новее, чем понимает эта программа (%2); таблицы не изменены")
+                      .arg(Version.Int(0, 0))
+                      .arg(SchemaVersion);
+    }
+    if (!Why.isEmpty()) {
+        PQfinish(C);
+        return Refuse(Why);
+    }
+    return std::make_unique<TPostgresStore>(C, O.Target, O.Panel);
+}
+
+TPostgresStore::TPostgresStore(pg_conn* Connection, QString Url, QString Panel)
+    : FConnection(Connection),
+      FUrl(std::move(Url)),
+      FName(PostgresDisplayName(FUrl)),
+      FPanel(std::move(Panel))
+{}
+
+TPostgresStore::~TPostgresStore()
+{
+    PQfinish(FConnection);
+}
+
+QString TPostgresStore::Failure(const QString& What) const
+{
+    return QStringLiteral("История «%1» %2: %3.").arg(FName, What, ServerReason(FConnection));
+}
+
+bool TPostgresStore::Connected(QString& Error)
+{
+    if (PQstatus(FConnection) == CONNECTION_OK)
+        return true;
+    PQreset(FConnection);
+    if (PQstatus(FConnection) == CONNECTION_OK)
+        return true;
+    Error = Failure(QStringLiteral("не записывается: нет соединения с сервером"));
+    return false;
+}
+
+bool TPostgresStore::Number(const QString& Id, qint64& N, qint64& LastMs, QString& Error)
+{
+    if (auto Found = FIndicators.find(Id); Found != FIndicators.end()) {
+        std::tie(N, LastMs) = *Found;
+        return true;
+    }
+    const TResult Made(
+        Run(FConnection,
+            "WITH made AS (INSERT INTO scopebench_indicator(panel, id) VALUES($1, $2) "
+            "ON CONFLICT (panel, id) DO NOTHING RETURNING n) "
+            "SELECT n FROM made UNION ALL SELECT n FROM scopebench_indicator WHERE panel = $1 AND id = $2",
+            {FPanel.toUtf8(), Id.toUtf8()}));
+    if (!Made.Is(PGRES_TUPLES_OK) || Made.Rows() < 1) {
+        Error = Failure(QStringLiteral("не записывается"));
+        return false;
+    }
+    N = Made.Int(0, 0);
+    const TResult Last(Run(FConnection,
+                           "SELECT greatest((SELECT max(t) FROM scopebench_sample WHERE n = $1), "
+                           "(SELECT max(t) FROM scopebench_quality WHERE n = $1))",
+                           {Num(N)}));
+    if (!Last.Is(PGRES_TUPLES_OK)) {
+        Error = Failure(QStringLiteral("не записывается"));
+        return false;
+    }
+    LastMs = Last.Null(0, 0) ? std::numeric_limits<qint64>::min() : Last.Int(0, 0);
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "history/HistoryStore.h"
+
+#include <QHash>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+struct pg_conn;
+
+// Opens a store on a PostgreSQL server: postgresql://user@host[:port]/db[?sslmode=…&sslrootcert=…]
+// (the password as libpq takes it: PGPASSWORD or ~/.pgpass). An address that holds a password is
+// refused. Writing: the tables are made on first use under an advisory lock, so that panels starting
+// together do not collide. Null with a Russian reason naming the server.
+std::unique_ptr<THistoryStore> OpenPostgresStore(const THistoryOpen& Options, QString& Error);
+
+// The address with any password left out, for messages.
+QString PostgresDisplayName(const QString& Url);
+
+// Why an address is refused before any connection (empty: none).
+QString PostgresUrlProblem(const QString& Url);
+
+// The store on a PostgreSQL server: the same rows as the SQLite store, each panel's indicators under
+// its name. A lost connection is tried again at the next call.
+class TPostgresStore : public THistoryStore {
+public:
+    TPostgresStore(pg_conn* Connection, QString Url, QString Panel);
+    ~TPostgresStore() override;
+
+    QString Name() const override { return FName; }
+    QString Panel() const override { return FPanel; }
+    bool Write(const THistoryBatch& Batch, THistoryFault& Fault) override;
+    bool Prune(qint64 BeforeMs, int MaxRows, qint64& Removed, THistoryFault& Fault) override;
+    bool ReadRows(const THistoryQuery& Query, const std::function<bool(const THistoryRow&)>& Visit,
+                  QString& Error) override;
+    bool ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, int Points, TTrend& Trend, QString& Error) override;
+    bool ReadJournal(const THistoryQuery& Query, std::vector<THistoryJournalRow>& Rows, QString& Error) override;
+    bool Panels(QStringList& Names, QString& Error) override;
+    bool Check(std::vector<THistoryCounts>& Counts, QStringList& Problems, QString& Error) override;
+
+private:
+    bool Connected(QString& Error);
+    bool Number(const QString& Id, qint64& N, qint64& LastMs, QString& Error);
+    bool WriteRows(const THistoryBatch& Batch, QString& Error);
+    bool WriteMinutes(const std::map<std::pair<qint64, qint64>, std::tuple<double, double, qint64>>& Minutes,
+                      QString& Error);
+    QString Failure(const QString& What) const;
+
+    pg_conn* FConnection;
+    QString FUrl;
+    QString FName;
+    QString FPanel;
+    QHash<QString, std::pair<qint64, qint64>> FIndicators;  // id: number, last kept time
+};

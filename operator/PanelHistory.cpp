@@ -1,0 +1,70 @@
+#include "operator/PanelHistory.h"
+
+#include "history/HistoryOpen.h"
+#include "history/HistoryWriter.h"
+
+TPanelHistory::TPanelHistory() = default;
+
+TPanelHistory::~TPanelHistory()
+{
+    Stop();
+}
+
+QString TPanelHistory::Target(const TPanelOptions& O)
+{
+    if (O.History == QLatin1String("none"))
+        return {};
+    if (!O.History.isEmpty())
+        return O.History;
+    if (!O.Replay.isEmpty() || O.Design.isEmpty())
+        return {};
+    return DefaultHistoryFile(O.Design);
+}
+
+void TPanelHistory::Start(const TPanelOptions& O, QTextStream& Err)
+{
+    Stop();
+    FErr = &Err;
+    FStatus.clear();
+    const QString Where = Target(O);
+    if (Where.isEmpty())
+        return;
+    const THistoryOpen Options{Where, O.PanelName.isEmpty() ? DefaultPanelName(O.Design) : O.PanelName, O.HistoryRead};
+    QString Error;
+    std::unique_ptr<THistoryStore> Store = OpenHistoryStore(Options, Error);
+    if (!Store) {
+        SetStatus(Error);
+        return;
+    }
+    FReading = Options;
+    FReading.Read = true;
+    if (O.HistoryRead)
+        return;
+    THistoryWriter::TOptions W;
+    W.KeepDays = O.KeepDays;
+    FWriter = std::make_unique<THistoryWriter>(std::move(Store), W);
+    FWriter->OnFault = [this](const QString& Text) { SetStatus(Text); };
+    FWriter->OnResumed = [this] { SetStatus({}); };
+}
+
+TFeedListener* TPanelHistory::Listener() const
+{
+    return FWriter.get();
+}
+
+void TPanelHistory::Stop()
+{
+    FWriter.reset();
+    FReading = {};
+}
+
+void TPanelHistory::SetStatus(const QString& Text)
+{
+    if (Text == FStatus)
+        return;
+    FStatus = Text;
+    if (!Text.isEmpty() && FErr)
+        *FErr << Text << "\n" << Qt::flush;
+    if (OnStatus)
+        OnStatus(Text);
+}

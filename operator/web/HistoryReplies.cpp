@@ -1,0 +1,133 @@
+#include "operator/web/HistoryReplies.h"
+
+#include "history/HistoryOpen.h"
+#include "live/recording/RecordingFormat.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void AppendNumber(std::string& Out, double Value)
+{
+    char Buffer[32];
+    Out.append(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr);
+}
+
+void AppendNumber(std::string& Out, qint64 Value)
+{
+    char Buffer[32];
+    Out.append(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr);
+}
+
+// The text as a JSON string: quotes, backslashes and control characters escaped.
+void AppendJsonString(std::string& Out, const QString& Text)
+{
+    Out += '"';
+    for (const char C : Text.toStdString()) {
+        if (C == '"' || C == '\\') {
+            Out += '\\';
+            Out += C;
+        } else if (static_cast<unsigned char>(C) < 0x20) {
+            char Escape[8];
+            std::snprintf(Escape, sizeof Escape, "\\u%04x", unsigned(C));
+            Out += Escape;
+        } else {
+            Out += C;
+        }
+    }
+    Out += '"';
+}
+
+std::unique_ptr<THistoryStore> OpenFor(const THistoryOpen& Store, THttpReply& Failure)
+{
+    QString Error;
+    std::unique_ptr<THistoryStore> Opened = OpenHistoryStore(Store, Error);
+    if (!Opened)
+        Failure = RefusalReply(503, Error);
+    return Opened;
+}
+
+}  // namespace
+
+THttpReply HistoryRowsReply(const THistoryOpen& Store, const THistoryParams& P)
+{
+    THttpReply Reply;
+    const std::unique_ptr<THistoryStore> Opened = OpenFor(Store, Reply);
+    if (!Opened)
+        return Reply;
+    THistoryQuery Query;
+    Query.Panel = Store.Panel;
+    Query.Ids = {P.Id};
+    Query.FromMs = P.FromMs;
+    Query.ToMs = P.ToMs;
+    std::string Body = std::string(RecordingHeader) + '\n';
+    qint64 Rows = 0;
+    QString Error;
+    const bool Read = Opened->ReadRows(
+        Query,
+        [&](const THistoryRow& R) {
+            if (++Rows > MaxHistoryRows)
+                return false;
+            AppendRecordingRow(Body, {R.TimeMs - P.FromMs, R.Id, R.Value, R.Value ? TValueQuality::Good : R.Quality});
+            return true;
+        },
+        Error);
+    if (!Read)
+        return RefusalReply(503, Error);
+    if (Rows > MaxHistoryRows)
+        return RefusalReply(
+            413,
+            QStringLiteral("Слишком много строк: больше %1 за промежуток from–to; сузьте его.").arg(MaxHistoryRows));
+    Reply.ContentType = "text/csv; charset=utf-8";
+    Reply.Body = QByteArray::fromStdString(Body);
+    return Reply;
+}
+
+THttpReply TrendReply(const THistoryOpen& Store, const THistoryParams& P)
+{
+    THttpReply Reply;
+    const std::unique_ptr<THistoryStore> Opened = OpenFor(Store, Reply);
+    if (!Opened)
+        return Reply;
+    TTrend Trend;
+    QString Error;
+    if (!Opened->ReadTrend(P.Id, P.FromMs, P.ToMs, P.Points, Trend, Error))
+        return RefusalReply(503, Error);
+    std::string Body = "{\"id\":";
+    AppendJsonString(Body, P.Id);
+    for (const auto& [Name, Value] :
+         {std::pair{",\"from\":", Trend.FromMs}, {",\"to\":", Trend.ToMs}, {",\"step\":", Trend.StepMs}}) {
+        Body += Name;
+        AppendNumber(Body, Value);
+    }
+    Body += ",\"columns\":[";
+    for (std::size_t I = 0; I < Trend.Columns.size(); ++I) {
+        const TTrendColumn& C = Trend.Columns[I];
+        Body += I ? ",[" : "[";
+        AppendNumber(Body, C.FromMs);
+        Body += ',';
+        AppendNumber(Body, C.Min);
+        Body += ',';
+        AppendNumber(Body, C.Max);
+        Body += ',';
+        AppendNumber(Body, C.Count);
+        Body += ']';
+    }
+    Body += "],\"gaps\":[";
+    for (std::size_t I = 0; I < Trend.Gaps.size(); ++I) {
+        const TTrendGap& G = Trend.Gaps[I];
+        Body += I ? ",[" : "[";
+        AppendNumber(Body, G.FromMs);
+        Body += ',';
+        AppendNumber(Body, G.ToMs);
+        Body += ",\"";
+        Body += QualityToken(G.Quality);
+        Body += "\"]";
+    }
+    Body += "]}";
+    Reply.ContentType = "application/json; charset=utf-8";
+    Reply.Body = QByteArray::fromStdString(Body);
+    return Reply;
+}

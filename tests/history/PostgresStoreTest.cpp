@@ -1,0 +1,181 @@
+#include "HistoryTestFiles.h"
+#include "PostgresServer.h"
+#include "history/HistoryOpen.h"
+#include "history/HistoryWriter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace {
+
+// One server for the suite: starting it is the slow part.
+class PostgresStore : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TPostgresServer; }
+    static void TearDownTestSuite()
+    {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!Server->Problem().isEmpty())
+            GTEST_SKIP() << Server->Problem().toStdString();
+    }
+    static std::unique_ptr<THistoryStore> Open(const QString& Panel, bool Read = false)
+    {
+        QString Error;
+        auto Store = OpenHistoryStore({Server->Url(), Panel, Read}, Error);
+        EXPECT_TRUE(Store) << Error.toStdString();
+        return Store;
+    }
+
+    static TPostgresServer* Server;
+};
+
+TPostgresServer* PostgresStore::Server = nullptr;
+
+const qint64 T0 = QDateTime::currentMSecsSinceEpoch() - 3600000;
+
+TEST_F(PostgresStore, PanelsStartingTogetherShareTheTablesAndReadTheirOwnRows)
+{
+    // Two panels creating the tables at once: the advisory lock lets one make them.
+    auto A = std::async(std::launch::async, [] { return Open("east"); });
+    auto B = std::async(std::launch::async, [] { return Open("west"); });
+    auto East = A.get();
+    auto West = B.get();
+    ASSERT_TRUE(East && West);
+    THistoryFault Fault;
+    ASSERT_TRUE(East->Write(
+        {{ValueRow(T0, "p", 1.5), ValueRow(T0, "p", 2.5), QualityRow(T0 + 5, "p", TValueQuality::Bad, "нет числа"),
+          ValueRow(T0 + 500, "p", 99), ValueRow(T0 + 7, "q,\"x\"", -1)},
+         {{T0 + 6, "p", "raise", "alarm", 2.5, "", "-note"}}},
+        Fault))
+        << Fault.Message.toStdString();
+    ASSERT_TRUE(West->Write({{ValueRow(T0 + 1, "p", 7)}, {}}, Fault)) << Fault.Message.toStdString();
+
+    EXPECT_EQ(AllRows(*East, Query("east", {"p"})),
+              (std::vector<THistoryRow>{ValueRow(T0, "p", 1.5), ValueRow(T0 + 1, "p", 2.5),
+                                        QualityRow(T0 + 5, "p", TValueQuality::Bad, "нет числа"),
+                                        ValueRow(T0 + 500, "p", 99)}));
+    EXPECT_EQ(AllRows(*East, Query("west")), std::vector<THistoryRow>{ValueRow(T0 + 1, "p", 7)});
+    EXPECT_EQ(AllRows(*East, Query("east", {"q,\"x\""})), std::vector<THistoryRow>{ValueRow(T0 + 7, "q,\"x\"", -1)});
+
+    TTrend Trend;
+    QString Error;
+    ASSERT_TRUE(East->ReadTrend("p", T0, T0 + 1000, 4, Trend, Error)) << Error.toStdString();
+    ASSERT_EQ(Trend.Columns.size(), 2u);
+    EXPECT_EQ(Trend.Columns[0].Max, 2.5);
+    EXPECT_EQ(Trend.Columns[1].Max, 99);
+    ASSERT_EQ(Trend.Gaps.size(), 1u);
+    EXPECT_EQ(Trend.Gaps[0].FromMs, T0 + 5);
+    EXPECT_EQ(Trend.Gaps[0].ToMs, T0 + 500);
+
+    std::vector<THistoryJournalRow> Journal;
+    ASSERT_TRUE(East->ReadJournal(Query("east"), Journal, Error));
+    EXPECT_EQ(Journal, (std::vector<THistoryJournalRow>{{T0 + 6, "p", "raise", "alarm", 2.5, "", "-note"}}));
+    QStringList Panels;
+    ASSERT_TRUE(East->Panels(Panels, Error));
+    EXPECT_EQ(Panels, (QStringList{"east", "west"}));
+    // Stopping early leaves the connection ready for the next query.
+    int Seen = 0;
+    ASSERT_TRUE(East->ReadRows(
+        Query("east"), [&](const THistoryRow&) { return ++Seen < 2; }, Error));
+    EXPECT_EQ(Seen, 2);
+    ASSERT_TRUE(East->Panels(Panels, Error)) << Error.toStdString();
+}
+
+TEST_F(PostgresStore, LongTrendsReadTheMinutes)
+{
+    auto Store = Open("long");
+    ASSERT_TRUE(Store);
+    const qint64 Start = T0 - T0 % 60000 - 4 * 3600000;
+    THistoryFault Fault;
+    for (int Half = 0; Half < 2; ++Half) {
+        THistoryBatch Batch;
+        for (int I = Half * 6000; I < (Half + 1) * 6000; ++I)
+            Batch.Rows.push_back(ValueRow(Start + I * 1000LL, "p", I == 4321 ? 500.0 : I % 3));
+        ASSERT_TRUE(Store->Write(Batch, Fault)) << Fault.Message.toStdString();
+    }
+    TTrend Trend;
+    QString Error;
+    ASSERT_TRUE(Store->ReadTrend("p", Start, Start + 12000000, 20, Trend, Error)) << Error.toStdString();
+    EXPECT_EQ(Trend.StepMs, 600000);
+    ASSERT_EQ(Trend.Columns.size(), 20u);
+    qint64 Count = 0;
+    for (std::size_t I = 0; I < Trend.Columns.size(); ++I) {
+        EXPECT_DOUBLE_EQ(Trend.Columns[I].Max, I == 4321 / 600 ? 500.0 : 2.0) << I;
+        Count += Trend.Columns[I].Count;
+    }
+    EXPECT_EQ(Count, 12000);
+}
+
+TEST_F(PostgresStore, AnAddressWithAPasswordIsRefused)
+{
+    QString Error;
+    EXPECT_FALSE(OpenHistoryStore({"postgresql://u:s3cret@127.0.0.1:1/db", "p", false}, Error));
+    EXPECT_TRUE(Error.contains("PGPASSWORD")) << Error.toStdString();
+    EXPECT_FALSE(Error.contains("s3cret"));
+    EXPECT_FALSE(OpenHistoryStore({"postgresql://u@127.0.0.1:1/db?password=s3cret", "p", false}, Error));
+    EXPECT_FALSE(Error.contains("s3cret"));
+}
+
+template <class TDone> bool WaitFor(TDone Done, int TimeoutMs = 20000)
+{
+    const QDeadlineTimer Deadline(TimeoutMs);
+    while (!Done()) {
+        if (Deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+TEST_F(PostgresStore, ValuesWaitWhileTheServerIsAwayAndAreWrittenAfter)
+{
+    auto Store = Open("outage");
+    ASSERT_TRUE(Store);
+    THistoryWriter::TOptions Options;
+    Options.BatchMs = 20;
+    Options.RetryMs = 100;
+    THistoryWriter Writer(std::move(Store), Options);
+    QStringList Faults;
+    int Resumed = 0;
+    qint64 Committed = 0;
+    Writer.OnFault = [&](const QString& Text) { Faults << Text; };
+    Writer.OnResumed = [&] { ++Resumed; };
+    Writer.OnCommitted = [&](qint64 N) { Committed = N; };
+    const auto Feed = [&](int From, int To) {
+        for (int I = From; I < To; ++I) {
+            TLiveEvent E;
+            E.Id = "p";
+            E.Value = I;
+            E.Quality = TValueQuality::Good;
+            E.WallMs = T0 + I;
+            Writer.Taken(TFedEvent{E, std::nullopt, TFedZone::None});
+        }
+    };
+    Feed(0, 1000);
+    ASSERT_TRUE(WaitFor([&] { return Committed == 1000; }));
+    ASSERT_TRUE(Server->Stop());
+    Feed(1000, 3000);
+    ASSERT_TRUE(WaitFor([&] { return !Faults.isEmpty(); }));
+    EXPECT_TRUE(Faults.front().contains("127.0.0.1")) << Faults.front().toStdString();
+    ASSERT_TRUE(Server->Start());
+    ASSERT_TRUE(WaitFor([&] { return Resumed > 0 && Committed == 3000; })) << Committed;
+
+    auto Reader = Open("outage", true);
+    ASSERT_TRUE(Reader);
+    const std::vector<THistoryRow> Rows = AllRows(*Reader, Query("outage"));
+    ASSERT_EQ(Rows.size(), 3000u);
+    EXPECT_EQ(Rows.back(), ValueRow(T0 + 2999, "p", 2999));
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "soak/DeepPanel.h"
+
+#include "design/DesignFile.h"
+#include "design/ScopeFromDesign.h"
+#include "graphics/TImage.h"
+#include "scopes/ScopeKinds.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <mosquitto.h>
+
+#include <random>
+
+namespace {
+
+constexpr int Width = 800;
+constexpr int Height = 480;
+
+std::vector<TIndicatorDesign> DeepIndicators(int Count)
+{
+    TImage Scratch;
+    Scratch.SetWidth(400);
+    Scratch.SetHeight(400);
+    Scratch.Picture().SetSize(400, 400);
+    std::vector<std::pair<TIndicatorDesign, QSize>> Kinds;
+    for (const TScopeKindRow& Row : ScopeKinds()) {
+        const std::unique_ptr<TCustomScope> Scope = Row.Create(&Scratch, 0, 0);
+        if (std::optional<TIndicatorDesign> D = IndicatorDesignOf(*Scope))
+            Kinds.emplace_back(std::move(*D), QSize(Scope->Width(), Scope->Height()));
+    }
+    std::mt19937 Gen(34);
+    std::vector<TIndicatorDesign> List;
+    for (int I = 0; I < Count && !Kinds.empty(); ++I) {
+        const auto& [Sample, Size] = Kinds[std::size_t(I) % Kinds.size()];
+        TIndicatorDesign D = Sample;
+        D.Id = QStringLiteral("v%1").arg(I);
+        // Their corners in the middle third of the picture: about a hundred deep there.
+        D.Left = Width / 3 + int(Gen() % std::uint32_t(std::max(1, Width / 3 - Size.width() / 3)));
+        D.Top = Height / 3 + int(Gen() % std::uint32_t(std::max(1, Height / 3 - Size.height() / 3)));
+        D.Source = TSourceDesign{QStringLiteral("deep/v%1").arg(I), QStringLiteral("/v"), 0};
+        List.push_back(std::move(D));
+    }
+    return List;
+}
+
+// Every value retained at the broker, or false.
+bool PublishRetained(int Port, int Count)
+{
+    mosquitto_lib_init();
+    mosquitto* Client = mosquitto_new(nullptr, true, nullptr);
+    bool Ok = Client && mosquitto_connect(Client, "127.0.0.1", Port, 10) == MOSQ_ERR_SUCCESS;
+    for (int I = 0; Ok && I < Count; ++I) {
+        const QByteArray Topic = "deep/v" + QByteArray::number(I);
+        const QByteArray Payload = "{\"v\":" + QByteArray::number(I % 97) + "}";
+        Ok = mosquitto_publish(Client, nullptr, Topic.constData(), int(Payload.size()), Payload.constData(), 1, true)
+          == MOSQ_ERR_SUCCESS;
+        if (Ok && I % 50 == 0)
+            mosquitto_loop(Client, 10, 1);
+    }
+    // Bounded: until every publication is written out, ten seconds at most.
+    QElapsedTimer T;
+    T.start();
+    while (Ok && mosquitto_want_write(Client) && T.elapsed() < 10'000)
+        mosquitto_loop(Client, 10, 1);
+    for (int I = 0; Ok && I < 50; ++I)
+        mosquitto_loop(Client, 10, 1);  // the acknowledgements
+    if (Client) {
+        mosquitto_disconnect(Client);
+        mosquitto_destroy(Client);
+    }
+    mosquitto_lib_cleanup();
+    return Ok;
+}
+
+}  // namespace
+
+int RunDeepSetup(const QString& Folder, int Count, int Port, QTextStream& Out)
+{
+    const QDir Dir(Folder);
+    QImage Picture(Width, Height, QImage::Format_RGB888);
+    Picture.fill(QColor(40, 90, 140));
+    const QString PictureFile = Dir.filePath(QStringLiteral("deep.bmp"));
+    if (!Picture.save(PictureFile)) {
+        Out << QStringLiteral("Не удалось записать %1.\n").arg(PictureFile);
+        return 1;
+    }
+    TScopeDesign Design;
+    Design.Picture = PictureFile;
+    Design.Indicators = DeepIndicators(Count);
+    TDesignError Error;
+    if (!SaveDesign(Design, Dir.filePath(QStringLiteral("deep.scope")), Error)) {
+        Out << QStringLiteral("Не удалось записать deep.scope.\n");
+        return 1;
+    }
+    if (!PublishRetained(Port, Count)) {
+        Out << QStringLiteral("Не удалось опубликовать сохраняемые значения на порт %1.\n").arg(Port);
+        return 1;
+    }
+    Out << "deep: " << Count << " indicators, retained values published\n";
+    return 0;
+}
