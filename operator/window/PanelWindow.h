@@ -112,11 +112,11 @@ private:
     QSplitter* FSplit = nullptr;
     TAlarmPane* FAlarmPane = nullptr;
     TAlarmSound* FSound = nullptr;
-    QString FSoundNotice;        // said once: no audio output
-    bool FAlarmsDue = false;     // a refresh is on its way
-    quint64 FAlarmRevision = 0;  // the board's revision the list shows
-    QTimer FBlinkTimer;          // the blinking frames' half second
-    QPoint FPressAt;             // where the mouse went down: a click moves it no further
+    QString FSoundNotice;             // said once: no audio output
+    bool FAlarmsDue = false;          // a refresh is on its way
+    quint64 FAlarmRevision = 0;       // the board's revision the list shows
+    QTimer FBlinkTimer;               // the blinking frames' half second
+    QPoint FPressAt;                  // where the mouse went down: a click moves it no further
     QLabel* FHistoryLabel = nullptr;  // shown only while history is not kept
     std::unique_ptr<TPanelRun> FRun;
     QString FDesign;
