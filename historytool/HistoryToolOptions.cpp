@@ -1,5 +1,6 @@
 #include "historytool/HistoryToolOptions.h"
 
+#include "graphics/ParserError.h"
 #include "historytool/HistoryTime.h"
 
 #include <QCommandLineParser>
@@ -37,13 +38,6 @@ bool ReadCommand(const QStringList& Positional, THistoryToolOptions& O, QString&
         return false;
     }
     return true;
-}
-
-QString ParserError(const QCommandLineParser& Parser)
-{
-    if (!Parser.unknownOptionNames().isEmpty())
-        return QStringLiteral("Неизвестный параметр «%1».").arg(Parser.unknownOptionNames().first());
-    return QStringLiteral("Параметр %1 задан без значения.").arg(Parser.errorText().section(u'\'', 1, 1));
 }
 
 }  // namespace

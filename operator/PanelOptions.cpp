@@ -1,6 +1,7 @@
 #include "operator/PanelOptions.h"
 
 #include "graphics/Excerpt.h"
+#include "graphics/ParserError.h"
 #include "live/modbus/ModbusSources.h"
 
 #include <QCommandLineParser>
@@ -120,15 +121,6 @@ bool CheckCombination(const QCommandLineParser& Parser, const TPanelOptions& O, 
                                "другой файл.")
                     .arg(Excerpt(O.Record));
     return Error.isEmpty();
-}
-
-QString ParserError(const QCommandLineParser& Parser)
-{
-    // The parser's own reasons are English: say it in the user's words.
-    if (!Parser.unknownOptionNames().isEmpty())
-        return QStringLiteral("Неизвестный параметр «%1».").arg(Excerpt(Parser.unknownOptionNames().first()));
-    // "Missing value after '--mqtt'.": the option's name is between the quotes.
-    return QStringLiteral("Параметр %1 задан без значения.").arg(Excerpt(Parser.errorText().section(u'\'', 1, 1)));
 }
 
 }  // namespace
