@@ -45,4 +45,4 @@ struct TResult {
     }
 };
 
-} // namespace history_pg
+}  // namespace history_pg

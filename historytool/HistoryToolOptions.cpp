@@ -61,11 +61,9 @@ QString HistoryToolUsage()
 bool ParseHistoryToolOptions(const QStringList& Arguments, THistoryToolOptions& O, QString& Error)
 {
     QCommandLineParser Parser;
-    const auto Valued = [](const char* Name) {
-        return QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V"));
-    };
-    Parser.addOptions({Valued("history"), Valued("from"), Valued("to"), Valued("id"), Valued("panel-name"),
-                       QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
+    const auto Valued = ValuedOption;
+    Parser.addOptions(
+        {Valued("history"), Valued("from"), Valued("to"), Valued("id"), Valued("panel-name"), HelpOption()});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);
         return false;

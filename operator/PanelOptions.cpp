@@ -166,9 +166,7 @@ QString PanelUsage()
 bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& Error)
 {
     QCommandLineParser Parser;
-    const auto Valued = [](const char* Name) {
-        return QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V"));
-    };
+    const auto Valued = ValuedOption;
     Parser.addOptions({Valued("mqtt"),
                        Valued("replay"),
                        Valued("speed"),
@@ -193,7 +191,7 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
                        Valued("device"),
                        Valued("publish"),
                        Valued("publish-prefix"),
-                       QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
+                       HelpOption()});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);
         return false;

@@ -9,7 +9,6 @@
 
 #include <mosquitto.h>
 
-
 namespace {
 
 constexpr int Width = 800;
