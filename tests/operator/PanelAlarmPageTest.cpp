@@ -132,6 +132,12 @@ TEST_F(PanelAlarmPage, ListFramesCountsAndAcknowledgementWithTheKey)
     ASSERT_TRUE(Browser.Open(QUrl(QStringLiteral("http://127.0.0.1:%1/?zoom=1").arg(Port)), Window, Error))
         << Error.toStdString();
     const auto Eval = [&](const char* Js) { return Browser.Evaluate(QLatin1String(Js)); };
+    const auto Shown = [&](const char* Id) {
+        return Browser.Evaluate(
+                   QStringLiteral("String(getComputedStyle(document.getElementById('%1')).display !== 'none')")
+                       .arg(QLatin1String(Id)))
+            == QLatin1String("true");
+    };
     ASSERT_TRUE(WaitUntil([&] { return Eval("document.documentElement.dataset.alarms || ''") == "2"; }, 30'000))
         << Browser.Log().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return !Eval("document.documentElement.dataset.frame || ''").isEmpty(); }, 30'000));
@@ -154,8 +160,8 @@ TEST_F(PanelAlarmPage, ListFramesCountsAndAcknowledgementWithTheKey)
     EXPECT_EQ(FramePhases(Browser, RA), std::make_pair(true, true));
 
     // Acknowledgement is offered only once the key was given; a click on the indicator picks its row.
-    EXPECT_EQ(Eval("String(document.getElementById('alarmAck').hidden)"), "true");
-    EXPECT_EQ(Eval("String(document.getElementById('alarmKeyForm').hidden)"), "false");
+    EXPECT_FALSE(Shown("alarmAck"));
+    EXPECT_TRUE(Shown("alarmKeyForm"));
     for (const char* Type : {"mousePressed", "mouseReleased"})
         Browser.Command(QStringLiteral("Input.dispatchMouseEvent"), Mouse(Type, RA.center()));
     EXPECT_EQ(Eval("document.querySelector('#alarmBody tr.alarmSelected')?.dataset.id || ''"), "a");
@@ -163,12 +169,13 @@ TEST_F(PanelAlarmPage, ListFramesCountsAndAcknowledgementWithTheKey)
     // A wrong key: the server's reason, and the key asked for again.
     Eval("document.getElementById('alarmKey').value = 'wrong';"
          "document.getElementById('alarmKeyForm').requestSubmit(); ''");
-    EXPECT_EQ(Eval("String(document.getElementById('alarmAck').hidden)"), "false");
+    EXPECT_TRUE(Shown("alarmAck"));
+    EXPECT_FALSE(Shown("alarmKeyForm"));  // asked once
     Eval("document.getElementById('alarmAck').click(); ''");
     ASSERT_TRUE(WaitUntil([&] {
         return Eval("document.getElementById('alarmNote').textContent").contains("не подходит");
     })) << Eval("document.getElementById('alarmNote').textContent").toStdString();
-    EXPECT_EQ(Eval("String(document.getElementById('alarmKeyForm').hidden)"), "false");
+    EXPECT_TRUE(Shown("alarmKeyForm"));
     EXPECT_EQ(Eval("String(sessionStorage.getItem('scopebench.ackKey'))"), "null");
 
     Eval("document.getElementById('alarmKey').value = 's3cret';"
