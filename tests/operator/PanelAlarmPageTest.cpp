@@ -194,6 +194,23 @@ TEST_F(PanelAlarmPage, ListFramesCountsAndAcknowledgementWithTheKey)
     EXPECT_EQ(Eval("sessionStorage.getItem('scopebench.ackKey')"), "s3cret");
     EXPECT_FALSE(Eval("location.href").contains("s3cret"));
 
+    // A shelved alarm leaves the list and its frame, and is listed apart with its reason as text.
+    const QByteArray Body = R"({"id":"s","minutes":15,"reason":"<i>ремонт</i>"})";
+    EXPECT_EQ(Exchange(Port, "POST /shelve HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Ack-Key: s3cret\r\nContent-Length: "
+                                 + QByteArray::number(Body.size()) + "\r\n\r\n" + Body)
+                  .Status,
+              200);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Eval("document.getElementById('alarmCounts').textContent") == "Аварий: 1, не квитировано: 0"; }));
+    EXPECT_EQ(Eval("[...document.querySelectorAll('#alarmBody tr')].map((r) => r.dataset.id).join()"), "a");
+    EXPECT_EQ(Eval("[...document.querySelectorAll('#alarmFrames .alarmFrame')].map((f) => f.dataset.id).join()"), "a");
+    Eval("document.getElementById('alarmTabShelved').click(); ''");
+    const QStringList Shelved = RowTexts(Browser, QStringLiteral("s"));
+    ASSERT_EQ(Shelved.size(), 9) << Shelved.join(u'|').toStdString();
+    EXPECT_EQ(Shelved[5], QStringLiteral("Отложена"));
+    EXPECT_EQ(Shelved[7], QStringLiteral("<i>ремонт</i>"));
+    EXPECT_EQ(Eval("String(document.querySelectorAll('#alarmPane i').length)"), "0");
+
     Panel.terminate();
     ASSERT_TRUE(Panel.waitForFinished(20'000));
     const auto Read = ReadAlarmJournal(Path("j.csv"), Error);
