@@ -26,6 +26,11 @@ public:
     // Connects instead of whatever drove the indicators; false with a Russian reason, and nothing
     // changed.
     bool Connect(const TMqttOptions& Options, QString& Error);
+    // The same with the design's Modbus devices, at the run's addresses DeviceUrls (by device id;
+    // those of devices the design lacks are left out). Without a broker only the devices run, and
+    // the design must have no MQTT source and some Modbus one.
+    bool Connect(const std::optional<TMqttOptions>& Options, const QHash<QString, QString>& DeviceUrls,
+                 QString& Error);
     // Plays the recording at real speed instead; false with a Russian reason naming the file.
     bool Replay(const QString& FileName, QString& Error);
     // The link or the replay stops; the indicators are drawn as designed again.
@@ -67,7 +72,8 @@ public:
     static constexpr int RefreshMs = 250;  // how often the status and the shown values are brought up
 
 private:
-    void LinkStatus(const TLinkStatus& S);
+    void LinkStatus(const QString& Source, const TLinkStatus& S);
+    bool IsDevice(const QString& Source) const;
     void Tell(const QString& Text);
     void Changed();
     void Reset();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/ModbusSourceEdit.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+
+// A Modbus source's fields in the «Индикаторы» window: the device (from the design's list), the
+// table, the address, the type, the word order, the bit, the scale and the offset.
+class TModbusSourceFields : public QWidget {
+    Q_OBJECT
+public:
+    explicit TModbusSourceFields(QWidget* Parent);
+
+    QComboBox* cbDevice = nullptr;
+    QComboBox* cbTable = nullptr;
+    QLineEdit* edAddress = nullptr;
+    QComboBox* cbType = nullptr;
+    QComboBox* cbOrder = nullptr;
+    QLineEdit* edBit = nullptr;
+    QLineEdit* edScale = nullptr;
+    QLineEdit* edOffset = nullptr;
+
+    // The devices to choose from; the one chosen stays chosen while it is among them.
+    void ShowDevices(const QStringList& Ids);
+    void SetTexts(const TModbusSourceTexts& Texts);
+    TModbusSourceTexts Texts() const;
+
+    std::function<void()> OnEdited;  // the user changed a field
+    std::function<void()> OnReturn;  // Enter in a text field
+
+private:
+    void Edited();
+    void TableChosen();
+};
