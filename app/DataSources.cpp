@@ -51,6 +51,9 @@ bool TDataSources::Connect(const std::optional<TMqttOptions>& Options, const QHa
     Feed.DeviceUrls = DesignDeviceUrls(FPanel.Devices(), DeviceUrls);
     if (!FFeed.Start(Feed, Error))
         return false;
+    FLive = Feed;
+    FLive.DeviceUrls = DeviceUrls;
+    FStarted = Feed.DeviceUrls;
     Reset();
     FStatus.Mode = TDataStatus::TMode::Live;
     FStatus.Broker = Options.has_value();
@@ -167,8 +170,28 @@ void TDataSources::DesignChanged()
 void TDataSources::Rebind()
 {
     FRebind.stop();
+    if (FStatus.Mode == TDataStatus::TMode::Live)
+        FollowDevices();
     FFeed.Rebind();
     Changed();
+}
+
+// The sources made anew when the design's devices are no longer those the run started with: the
+// run's addresses follow the device list, and a device read for the first time gets its source.
+void TDataSources::FollowDevices()
+{
+    TFeedOptions Feed = FLive;
+    Feed.DeviceUrls = DesignDeviceUrls(FPanel.Devices(), FLive.DeviceUrls);
+    bool Running = false;
+    for (const std::unique_ptr<TValueSource>& S : FFeed.Sources())
+        Running = Running || IsDeviceSource(*S);
+    if (Feed.DeviceUrls == FStarted && (Running || !ReadsDevices(FPanel.Designs())))
+        return;
+    QString Error;
+    if (FFeed.Start(Feed, Error))
+        FStarted = Feed.DeviceUrls;
+    else
+        Tell(Error);
 }
 
 bool TDataSources::IsDevice(const QString& Source) const

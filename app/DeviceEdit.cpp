@@ -104,8 +104,8 @@ bool DevicesFromTexts(const std::vector<TDeviceTexts>& Rows, const std::vector<T
             continue;
         const QString& Old = I.Source->Modbus.Device;
         const QString New = Renamed.value(Old, Old);
-        const bool Kept = std::any_of(Out.Devices.begin(), Out.Devices.end(),
-                                      [&](const TDeviceDesign& D) { return D.Id == New; });
+        const bool Kept =
+            std::any_of(Out.Devices.begin(), Out.Devices.end(), [&](const TDeviceDesign& D) { return D.Id == New; });
         if (!Renamed.contains(Old) && !Kept) {
             if (!Orphans.contains(Old))
                 Gone << Old;
@@ -143,7 +143,8 @@ bool DeviceUrlsFromText(const QString& Text, QHash<QString, QString>& Urls, QStr
         const QString Id = TrimBlanks(Line.left(Equals));
         const QString Url = TrimBlanks(Line.mid(Equals + 1));
         const auto Refuse = [&](const QString& What) {
-            Error = QStringLiteral("Поле «Адреса устройств», строка %1 («%2»): %3.").arg(N + 1).arg(Line.left(200), What);
+            Error =
+                QStringLiteral("Поле «Адреса устройств», строка %1 («%2»): %3.").arg(N + 1).arg(Line.left(200), What);
             return false;
         };
         if (Equals <= 0 || !IsIndicatorId(Id))

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 bool CheckRunWithoutBroker(const std::vector<TIndicatorDesign>& Indicators, QString& Error)
 {
     QStringList Mqtt;
@@ -30,14 +32,19 @@ bool CheckRunWithoutBroker(const std::vector<TIndicatorDesign>& Indicators, QStr
     return true;
 }
 
-QHash<QString, QString> DesignDeviceUrls(const std::vector<TDeviceDesign>& Devices,
-                                         const QHash<QString, QString>& Urls)
+QHash<QString, QString> DesignDeviceUrls(const std::vector<TDeviceDesign>& Devices, const QHash<QString, QString>& Urls)
 {
     QHash<QString, QString> Out;
     for (const TDeviceDesign& D : Devices)
         if (const auto It = Urls.find(D.Id); It != Urls.end())
             Out.insert(D.Id, *It);
     return Out;
+}
+
+bool ReadsDevices(const std::vector<TIndicatorDesign>& Indicators)
+{
+    return std::any_of(Indicators.begin(), Indicators.end(),
+                       [](const TIndicatorDesign& I) { return I.Source && I.Source->Kind == TSourceProtocol::Modbus; });
 }
 
 bool IsDeviceSource(const TValueSource& Source)

@@ -20,6 +20,8 @@ bool CheckRunWithoutBroker(const std::vector<TIndicatorDesign>& Indicators, QStr
 QHash<QString, QString> DesignDeviceUrls(const std::vector<TDeviceDesign>& Devices,
                                          const QHash<QString, QString>& Urls);
 
+// Whether an indicator reads a Modbus device.
+bool ReadsDevices(const std::vector<TIndicatorDesign>& Indicators);
 // Whether the source reads a Modbus device.
 bool IsDeviceSource(const TValueSource& Source);
 // The feed's Modbus devices and those on line now, into Status.

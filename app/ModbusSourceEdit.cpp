@@ -14,16 +14,15 @@ QString Problem(const QString& Id, const QString& Field, const QString& What)
 QString FieldOfKey(const QString& Key)
 {
     static const std::pair<const char*, const char*> Names[] = {
-        {"device", "Устройство"}, {"table", "Таблица"}, {"address", "Адрес"},     {"type", "Тип"},
-        {"order", "Порядок"},     {"bit", "Бит"},       {"scale", "Масштаб"},     {"offset", "Смещение"}};
+        {"device", "Устройство"}, {"table", "Таблица"}, {"address", "Адрес"}, {"type", "Тип"},
+        {"order", "Порядок"},     {"bit", "Бит"},       {"scale", "Масштаб"}, {"offset", "Смещение"}};
     for (const auto& [File, Shown] : Names)
         if (Key == QLatin1String(File))
             return QString::fromUtf8(Shown);
     return Key;
 }
 
-template <typename TEnum, std::size_t N>
-bool NameToEnum(const QString& Text, const char* const (&Names)[N], TEnum& Out)
+template <typename TEnum, std::size_t N> bool NameToEnum(const QString& Text, const char* const (&Names)[N], TEnum& Out)
 {
     for (std::size_t I = 0; I < N; ++I)
         if (Text == QLatin1String(Names[I])) {
@@ -63,8 +62,9 @@ bool ReadTexts(const QString& Id, const TModbusSourceTexts& T, TModbusSourceDesi
     M.Device = TrimBlanks(T.Device);
     if (!NameToEnum(T.Table, ModbusTableNames, M.Table) || !NameToEnum(T.Type, ModbusTypeNames, M.Type)
         || !NameToEnum(T.Order, ModbusOrderNames, M.Order)) {
-        Error = Problem(Id, QStringLiteral("Тип"),
-                        QStringLiteral("таблица «%1», тип «%2» или порядок «%3» неизвестны").arg(T.Table, T.Type, T.Order));
+        Error =
+            Problem(Id, QStringLiteral("Тип"),
+                    QStringLiteral("таблица «%1», тип «%2» или порядок «%3» неизвестны").arg(T.Table, T.Type, T.Order));
         return false;
     }
     if (!ReadInt(T.Address, -1, M.Address) || TrimBlanks(T.Address).isEmpty()) {
@@ -117,9 +117,9 @@ bool ModbusSourceFromTexts(const QString& Id, const TModbusSourceTexts& Texts, l
     for (const TDeviceDesign& D : Devices)
         Known = Known || D.Id == M.Device;
     if (!Known) {
-        Error = Problem(Id, QStringLiteral("Устройство"),
-                        QStringLiteral("устройства «%1» нет в проекте; добавьте его в «Данные → Устройства…»")
-                            .arg(M.Device));
+        Error = Problem(
+            Id, QStringLiteral("Устройство"),
+            QStringLiteral("устройства «%1» нет в проекте; добавьте его в «Данные → Устройства…»").arg(M.Device));
         return false;
     }
     TSourceDesign S;

@@ -3,6 +3,10 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QWidget>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -33,38 +37,29 @@ void ChooseData(QComboBox* Box, const QString& Data)
     Box->setCurrentIndex(Index >= 0 ? Index : 0);
 }
 
-constexpr const char* TableShown[] = {"holding — регистры хранения", "input — входные регистры",
-                                      "coil — катушки", "discrete — дискретные входы"};
+constexpr const char* TableShown[] = {"holding — регистры хранения", "input — входные регистры", "coil — катушки",
+                                      "discrete — дискретные входы"};
 constexpr const char* TypeShown[] = {"int16", "uint16", "int32", "uint32", "float32", "float64", "bool"};
 constexpr const char* OrderShown[] = {"ABCD — старшее слово первым", "CDAB — младшее слово первым",
                                       "BADC — байты слов переставлены", "DCBA — всё наоборот"};
 
 }  // namespace
 
-TModbusSourceFields::TModbusSourceFields(QWidget* Parent) : QWidget(Parent)
+TModbusSourceFields::TModbusSourceFields(QWidget* Parent) : QObject(Parent)
 {
     setObjectName(QStringLiteral("ModbusSourceFields"));
-    cbDevice = new QComboBox(this);
+    cbDevice = new QComboBox(Parent);
     cbDevice->setObjectName(QStringLiteral("cbDevice"));
     cbDevice->setToolTip(QStringLiteral("Устройство Modbus из списка «Данные → Устройства…»"));
-    cbTable = Choice(this, "cbTable", ModbusTableNames, TableShown, "Таблица устройства, из которой читается значение");
-    edAddress = Edit(this, "edAddress", "Адрес первого регистра или бита, от 0 до 65535");
-    cbType = Choice(this, "cbType", ModbusTypeNames, TypeShown, "Как регистры превращаются в число");
-    cbOrder = Choice(this, "cbOrder", ModbusOrderNames, OrderShown, "Порядок слов и байтов 32- и 64-битного значения");
-    edBit = Edit(this, "edBit", "Один бит регистра (0 — младший) как значение bool; пусто — весь регистр");
-    edScale = Edit(this, "edScale", "Показанное значение = прочитанное × масштаб + смещение; пусто — 1");
-    edOffset = Edit(this, "edOffset", "Показанное значение = прочитанное × масштаб + смещение; пусто — 0");
-
-    auto* Layout = new QFormLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addRow(QStringLiteral("Устройство:"), cbDevice);
-    Layout->addRow(QStringLiteral("Таблица:"), cbTable);
-    Layout->addRow(QStringLiteral("Адрес:"), edAddress);
-    Layout->addRow(QStringLiteral("Тип:"), cbType);
-    Layout->addRow(QStringLiteral("Порядок:"), cbOrder);
-    Layout->addRow(QStringLiteral("Бит:"), edBit);
-    Layout->addRow(QStringLiteral("Масштаб:"), edScale);
-    Layout->addRow(QStringLiteral("Смещение:"), edOffset);
+    cbTable =
+        Choice(Parent, "cbTable", ModbusTableNames, TableShown, "Таблица устройства, из которой читается значение");
+    edAddress = Edit(Parent, "edAddress", "Адрес первого регистра или бита, от 0 до 65535");
+    cbType = Choice(Parent, "cbType", ModbusTypeNames, TypeShown, "Как регистры превращаются в число");
+    cbOrder =
+        Choice(Parent, "cbOrder", ModbusOrderNames, OrderShown, "Порядок слов и байтов 32- и 64-битного значения");
+    edBit = Edit(Parent, "edBit", "Один бит регистра (0 — младший) как значение bool; пусто — весь регистр");
+    edScale = Edit(Parent, "edScale", "Показанное значение = прочитанное × масштаб + смещение; пусто — 1");
+    edOffset = Edit(Parent, "edOffset", "Показанное значение = прочитанное × масштаб + смещение; пусто — 0");
 
     for (QComboBox* Box : {cbDevice, cbType, cbOrder})
         connect(Box, &QComboBox::activated, this, [this] { Edited(); });
@@ -77,6 +72,25 @@ TModbusSourceFields::TModbusSourceFields(QWidget* Parent) : QWidget(Parent)
         });
     }
     SetTexts({});
+}
+
+void TModbusSourceFields::AddRows(QFormLayout* Form, int Row)
+{
+    FForm = Form;
+    const std::pair<const char*, QWidget*> Rows[] = {
+        {"Устройство:", cbDevice}, {"Таблица:", cbTable}, {"Адрес:", edAddress}, {"Тип:", cbType},
+        {"Порядок:", cbOrder},     {"Бит:", edBit},       {"Масштаб:", edScale}, {"Смещение:", edOffset}};
+    for (const auto& [Label, Field] : Rows)
+        Form->insertRow(Row++, QString::fromUtf8(Label), Field);
+}
+
+void TModbusSourceFields::ShowRows(bool Shown)
+{
+    if (!FForm)
+        return;
+    for (QWidget* Field :
+         std::initializer_list<QWidget*>{cbDevice, cbTable, edAddress, cbType, cbOrder, edBit, edScale, edOffset})
+        FForm->setRowVisible(Field, Shown);
 }
 
 void TModbusSourceFields::ShowDevices(const QStringList& Ids)

@@ -2,20 +2,27 @@
 
 #include "app/ModbusSourceEdit.h"
 
+#include <QObject>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
+class QWidget;
 
 // A Modbus source's fields in the «Индикаторы» window: the device (from the design's list), the
-// table, the address, the type, the word order, the bit, the scale and the offset.
-class TModbusSourceFields : public QWidget {
+// table, the address, the type, the word order, the bit, the scale and the offset. The fields are
+// rows of the form they are added to, so their labels line up with the form's others.
+class TModbusSourceFields : public QObject {
     Q_OBJECT
 public:
     explicit TModbusSourceFields(QWidget* Parent);
+
+    // The rows, into Form from row Row on; then shown or hidden together.
+    void AddRows(QFormLayout* Form, int Row);
+    void ShowRows(bool Shown);
 
     QComboBox* cbDevice = nullptr;
     QComboBox* cbTable = nullptr;
@@ -36,5 +43,6 @@ public:
 
 private:
     void Edited();
+    QFormLayout* FForm = nullptr;
     void TableChosen();
 };

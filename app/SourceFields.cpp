@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QStackedWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,22 +45,18 @@ TSourceFields::TSourceFields(QWidget* Parent) : QGroupBox(QStringLiteral("Ист
 
     cbKind = new QComboBox(this);
     cbKind->setObjectName(QStringLiteral("cbKind"));
-    cbKind->setToolTip(QStringLiteral("Откуда индикатор берёт значения: тема брокера MQTT или регистры устройства Modbus"));
+    cbKind->setToolTip(
+        QStringLiteral("Откуда индикатор берёт значения: тема брокера MQTT или регистры устройства Modbus"));
     cbKind->addItem(QStringLiteral("MQTT"));
     cbKind->addItem(QStringLiteral("Modbus"));
-    auto* MqttPage = new QWidget(this);
-    auto* MqttLayout = new QFormLayout(MqttPage);
-    MqttLayout->setContentsMargins(0, 0, 0, 0);
-    MqttLayout->addRow(QStringLiteral("Тема:"), edTopic);
-    MqttLayout->addRow(QStringLiteral("Поле:"), edField);
     Modbus = new TModbusSourceFields(this);
-    Kinds = new QStackedWidget(this);
-    Kinds->addWidget(MqttPage);
-    Kinds->addWidget(Modbus);
 
     auto* Layout = new QFormLayout(this);
+    FForm = Layout;
     Layout->addRow(QStringLiteral("Вид:"), cbKind);
-    Layout->addRow(Kinds);
+    Layout->addRow(QStringLiteral("Тема:"), edTopic);
+    Layout->addRow(QStringLiteral("Поле:"), edField);
+    Modbus->AddRows(Layout, Layout->rowCount());
     Layout->addRow(QStringLiteral("Устаревание, с:"), edStaleAfter);
     Layout->addRow(QString(), bttApplySource);
     Layout->addRow(QStringLiteral("Качество:"), stxtQuality);
@@ -84,7 +79,7 @@ TSourceFields::TSourceFields(QWidget* Parent) : QGroupBox(QStringLiteral("Ист
     Modbus->OnEdited = [this] { FTyped = true; };
     connect(cbKind, &QComboBox::activated, this, [this](int Index) {
         FTyped = true;
-        Kinds->setCurrentIndex(Index);
+        ShowKind(Index == 1 ? TSourceProtocol::Modbus : TSourceProtocol::Mqtt);
     });
     ShowSource(QString(), {});
 }
@@ -118,9 +113,11 @@ void TSourceFields::ShowDevices(const QStringList& Ids)
 
 void TSourceFields::ShowKind(TSourceProtocol Kind)
 {
-    const int Index = Kind == TSourceProtocol::Modbus ? 1 : 0;
-    cbKind->setCurrentIndex(Index);
-    Kinds->setCurrentIndex(Index);
+    const bool Registers = Kind == TSourceProtocol::Modbus;
+    cbKind->setCurrentIndex(Registers ? 1 : 0);
+    FForm->setRowVisible(edTopic, !Registers);
+    FForm->setRowVisible(edField, !Registers);
+    Modbus->ShowRows(Registers);
 }
 
 bool TSourceFields::Typed() const

@@ -10,7 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
+class QFormLayout;
 class TModbusSourceFields;
 
 // The current indicator's source in the «Индикаторы» window: its kind, then an MQTT topic and field
@@ -23,7 +23,6 @@ public:
     explicit TSourceFields(QWidget* Parent);
 
     QComboBox* cbKind = nullptr;  // MQTT, Modbus
-    QStackedWidget* Kinds = nullptr;
     TModbusSourceFields* Modbus = nullptr;
     QLineEdit* edTopic = nullptr;
     QLineEdit* edField = nullptr;
@@ -50,6 +49,7 @@ private:
     void ShowKind(TSourceProtocol Kind);
     bool Typed() const;
 
+    QFormLayout* FForm = nullptr;
     QString FId;
     bool FTyped = false;  // a field other than the MQTT ones was changed since shown or applied
 };

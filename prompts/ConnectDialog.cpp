@@ -72,6 +72,6 @@ TConnectDialog::TConnectDialog(const TConnectionRequest& Request, QWidget* Paren
 
 TConnectionRequest TConnectDialog::Request() const
 {
-    return {edUrl->text().trimmed(), edUser->text().trimmed(), edPassword->text(), edCaFile->text().trimmed(),
-            ckRemember->isChecked(), edDeviceUrls->toPlainText().trimmed()};
+    return {edUrl->text().trimmed(),    edUser->text().trimmed(), edPassword->text(),
+            edCaFile->text().trimmed(), ckRemember->isChecked(),  edDeviceUrls->toPlainText().trimmed()};
 }

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTcpServer>
 
 namespace {
@@ -272,12 +271,11 @@ TEST_F(ModbusWindowTest, ASourceNeedsADeviceOfTheDesign)
 TEST_F(ModbusWindowTest, TheDeviceListIsEditedAsOneStepAndARenameTakesItsIndicatorsAlong)
 {
     OpenDesign(false);
-    std::vector<TDeviceTexts> Rows = {{QStringLiteral("plc1"), QStringLiteral("plc7"), QStringLiteral("modbus+tcp://10.0.0.5:1502"), QStringLiteral("3"),
-                                       QStringLiteral("250"), QStringLiteral("400"), QStringLiteral("2")},
-                                      {QString(), QStringLiteral("meter"),
-                                       QStringLiteral("modbus+rtu:///dev/ttyUSB0?baud=9600&parity=N"),
-                                       QStringLiteral("1"), QStringLiteral("1000"), QStringLiteral("1000"),
-                                       QStringLiteral("0")}};
+    std::vector<TDeviceTexts> Rows = {
+        {QStringLiteral("plc1"), QStringLiteral("plc7"), QStringLiteral("modbus+tcp://10.0.0.5:1502"),
+         QStringLiteral("3"), QStringLiteral("250"), QStringLiteral("400"), QStringLiteral("2")},
+        {QString(), QStringLiteral("meter"), QStringLiteral("modbus+rtu:///dev/ttyUSB0?baud=9600&parity=N"),
+         QStringLiteral("1"), QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("0")}};
     Prompt.DevicesAnswers.push_back(Rows);
     Form->actDevices->trigger();
     ASSERT_EQ(Prompt.DevicesShown.size(), 1u);
@@ -443,8 +441,42 @@ TEST_F(ModbusWindowTest, WithoutABrokerAnMqttSourceIsToldAndWithOneBothKindsRun)
     ASSERT_TRUE(WaitFor([&] { return Value("level") == 17 && Value("temp") == 21; }))
         << double(Value("level")) << ' ' << double(Value("temp")) << Failures().toStdString();
     ASSERT_TRUE(WaitFor([&] {
-        return LinkText().startsWith(QStringLiteral("Подключено: 127.0.0.1:%1, устройства Modbus: на связи 1 из 1")
-                                         .arg(Broker.Port()));
+        return LinkText().startsWith(
+            QStringLiteral("Подключено: 127.0.0.1:%1, устройства Modbus: на связи 1 из 1").arg(Broker.Port()));
     })) << LinkText().toStdString();
+    EXPECT_TRUE(Prompt.Errors().isEmpty()) << Failures().toStdString();
+}
+
+// While connected the device sources follow the design: a device read for the first time gets
+// its source, and the run's address goes with its device's id.
+TEST_F(ModbusWindowTest, TheRunFollowsTheDevicesTheDesignReads)
+{
+    StartServer({QStringLiteral("h:0:0011")});
+    OpenDesign(true);
+    Form->Panel().SetSource(QStringLiteral("level"), std::nullopt);
+    TMosquittoBroker Broker;
+    QString Error;
+    ASSERT_TRUE(Broker.Start({}, Error)) << Error.toStdString();
+    Connect(Broker.Url(), QStringLiteral("plc1=") + Server.Url());
+    ASSERT_TRUE(WaitFor([&] { return LinkText().startsWith(QStringLiteral("Подключено:")); }))
+        << LinkText().toStdString();
+
+    ASSERT_TRUE(Form->SelectIndicator(QStringLiteral("level")));
+    TypeRegisters("holding", "0", "int16", "ABCD", "", "1", "0");
+    Click(Fields().bttApplySource);
+    ASSERT_TRUE(WaitFor([&] { return Value("level") == 17; })) << double(Value("level")) << Failures().toStdString();
+    EXPECT_EQ(Form->Panel().Quality(QStringLiteral("level")), TValueQuality::Good);
+
+    // Renamed, the device has no address of the run's: the design's, where nobody answers.
+    const std::vector<TDeviceTexts> Rows = {{QStringLiteral("plc1"), QStringLiteral("plc5"), ClosedUrl,
+                                             QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("500"),
+                                             QStringLiteral("0")}};
+    Prompt.DevicesAnswers.push_back(Rows);
+    Form->actDevices->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Form->Panel().Quality(QStringLiteral("level")) == TValueQuality::Offline; }));
+    // Back under its old id, the run's address serves it again.
+    Form->actUndo->trigger();
+    ASSERT_TRUE(Server.Set('h', 0, {0x0012}));
+    ASSERT_TRUE(WaitFor([&] { return Value("level") == 18; })) << double(Value("level")) << Failures().toStdString();
     EXPECT_TRUE(Prompt.Errors().isEmpty()) << Failures().toStdString();
 }
