@@ -29,6 +29,14 @@ struct TDeviceTexts {
     bool operator==(const TDeviceTexts&) const = default;
 };
 
+// What the shelving dialog asks for: how long (15, 60 or 480 minutes) and why (required, at most
+// 200 characters).
+struct TShelveRequest {
+    QString Alarm;  // the alarm's name, shown in the dialog
+    int Minutes = 60;
+    QString Reason;
+};
+
 // Every message box and file dialog of the program goes through this interface, so that a
 // test can script the answers and never blocks on a modal window.
 class TPrompt {
@@ -72,6 +80,14 @@ public:
     virtual bool DevicesDialog(std::vector<TDeviceTexts>& Devices)
     {
         (void)Devices;
+        return false;
+    }
+
+    // The shelving dialog for one alarm, filled from Request; false when cancelled. A prompt
+    // without the dialog cancels.
+    virtual bool AskShelve(TShelveRequest& Request)
+    {
+        (void)Request;
         return false;
     }
 

@@ -57,6 +57,11 @@ public:
     std::vector<std::vector<TDeviceTexts>> DevicesShown;
     std::deque<std::optional<std::vector<TDeviceTexts>>> DevicesAnswers;
 
+    // The shelving dialog: what each was filled with, and the answers, one per call (none: a
+    // cancel, as is none left).
+    std::vector<TShelveRequest> ShelvesShown;
+    std::deque<std::optional<TShelveRequest>> ShelveAnswers;
+
     void ErrorBox(const QString& Text) override { Messages.push_back({QStringLiteral("error"), Text}); }
     bool YesNoBox(const QString& Text) override;
     void MessageBox(const QString& Text) override { Messages.push_back({QStringLiteral("message"), Text}); }
@@ -72,6 +77,7 @@ public:
     bool NumberDialog(const QString& Text, int Min, int Max, int& Value) override;
     bool AskConnection(TConnectionRequest& Request) override;
     bool DevicesDialog(std::vector<TDeviceTexts>& Devices) override;
+    bool AskShelve(TShelveRequest& Request) override;
 
     // The texts of the boxes of one kind, or of all when Kind is empty.
     QStringList Texts(const QString& Kind = QString()) const;
