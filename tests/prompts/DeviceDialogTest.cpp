@@ -37,7 +37,11 @@ TEST(DeviceListDialogTest, RowsComeBackAsTypedAndARenamedRowKeepsItsOldId)
 
 TEST(ConnectDialogTest, TheDevicesAddressesComeBackWithTheOtherSettings)
 {
-    TConnectionRequest Given{QStringLiteral("mqtt://broker"), QStringLiteral("op"), QString(), QString(), true,
+    TConnectionRequest Given{QStringLiteral("mqtt://broker"),
+                             QStringLiteral("op"),
+                             QString(),
+                             QString(),
+                             true,
                              QStringLiteral("plc1=modbus+tcp://10.0.0.5:502")};
     TConnectDialog Dialog(Given);
     EXPECT_EQ(Dialog.edDeviceUrls->toPlainText(), Given.DeviceUrls);
