@@ -11,6 +11,7 @@
 #include "operator/OperatorRun.h"
 #include "operator/window/AlarmList.h"
 #include "operator/window/LinkText.h"
+#include "trend/TrendPane.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTreeWidget>
 
 TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QTextStream& Err)
     : FOptions(Options),
@@ -39,6 +41,7 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
     Split->setStretchFactor(0, 1);
     FAlarmList->hide();
     setCentralWidget(Split);
+    CreateTrend(FAlarmList->Active());
     FView->OnZoomChange = [this] { FFit = FFit && FFitting; };
     FView->OnPaintOverlay = [this](QPainter& Painter) { PaintAlarmFrames(Painter); };
     // Once a second: half on, half off.
@@ -94,6 +97,7 @@ bool TPanelWindow::OpenDesign(const QString& FileName, QString& Error)
     // The old run goes before the new one starts: the broker link and the browser view's port
     // pass from one to the other.
     FAlarmList->SetBoard(nullptr);
+    FTrend->Clear();
     FRun = std::move(Next);
     FAlarmList->SetBoard(FRun->Alarms());
     FRun->Alarms()->AddRowHandler([this](const TAlarmRow& Row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "live/LinkStatus.h"
+#include "history/HistoryStore.h"
 #include "operator/PanelOptions.h"
 
 #include <QMainWindow>
@@ -14,9 +15,11 @@
 #include <optional>
 #include <vector>
 
+class QAbstractItemView;
 class QLabel;
 class QScrollArea;
 class TAlarmList;
+class TTrendPane;
 class TImageView;
 class TPanelRun;
 class TPrompt;
@@ -56,6 +59,11 @@ public:
     TAlarmList& AlarmList() const { return *FAlarmList; }
     const TPanelRun* Run() const { return FRun.get(); }
     bool FitMode() const { return FFit; }
+    // The trend beside the panel (PanelWindowTrend.cpp). OpenTrend: the indicator's trend, alone or
+    // with Add beside those shown; false when no indicator by that id keeps history.
+    TTrendPane& Trend() const { return *FTrend; }
+    bool OpenTrend(const QString& Id, bool Add);
+    void OpenTrendAt(const QPoint& At, bool Add);
     // The status line's parts, separated by " | ", and whether it is shown.
     QString StatusText() const;
     static constexpr int NoticeMs = 30000;  // how long a source's notice stays in the status line
@@ -85,6 +93,7 @@ private:
     // Selects the alarm list's row of the indicator at the picture's point, if it has one.
     void SelectAlarmAt(const QPoint& At);
     static std::optional<QString> DroppedDesign(const QDropEvent& Event);
+    void CreateTrend(QAbstractItemView& AlarmRows);
 
     TPanelOptions FOptions;
     TPrompt* FPrompt = nullptr;
@@ -98,6 +107,8 @@ private:
     QLabel* FAlarmLabel = nullptr;
     TAlarmList* FAlarmList = nullptr;
     QLabel* FHistoryLabel = nullptr;  // shown only while history is not kept
+    TTrendPane* FTrend = nullptr;
+    THistoryOpen FTrendStore;  // where the trend reads
     std::unique_ptr<TPanelRun> FRun;
     QString FDesign;
     QString FBroker;  // host:port of --mqtt; empty: none

@@ -146,8 +146,11 @@ bool TPanelWindow::PanEvent(QEvent* Event)
             FView->unsetCursor();
         }
         // A click that did not drag picks the indicator under it in the alarm list.
-        if ((Mouse->globalPosition().toPoint() - FPressedAt).manhattanLength() < QApplication::startDragDistance())
-            SelectAlarmAt(FView->PictureAt(FView->mapFromGlobal(Mouse->globalPosition())));
+        if ((Mouse->globalPosition().toPoint() - FPressedAt).manhattanLength() < QApplication::startDragDistance()) {
+            const QPoint At = FView->PictureAt(FView->mapFromGlobal(Mouse->globalPosition()));
+            SelectAlarmAt(At);
+            OpenTrendAt(At, Mouse->modifiers().testFlag(Qt::ControlModifier));
+        }
         return true;
     }
     default: return false;
