@@ -132,8 +132,13 @@ void TTrendPane::Request()
 {
     if (FView->Indicators().empty() || FStore.Target.isEmpty())
         return;
-    if (FFollowing && !FFollowTimer.isActive())
-        FFollowTimer.start();
+    if (FFollowing) {
+        // The right edge is now, whenever the read is asked for.
+        const qint64 T = Now();
+        FView->SetSpan(T - (FView->ToMs() - FView->FromMs()), T);
+        if (!FFollowTimer.isActive())
+            FFollowTimer.start();
+    }
     TTrendRequest R;
     R.Serial = ++FSerial;
     R.Store = FStore;

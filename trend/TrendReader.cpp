@@ -2,9 +2,7 @@
 
 #include "history/HistoryOpen.h"
 
-TTrendReader::TTrendReader()
-    : FThread([this] { Run(); })
-{}
+TTrendReader::TTrendReader() : FThread([this] { Run(); }) {}
 
 TTrendReader::~TTrendReader()
 {

@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-TTrendView::TTrendView(QWidget* Parent)
-    : QWidget(Parent)
+TTrendView::TTrendView(QWidget* Parent) : QWidget(Parent)
 {
     setMinimumSize(240, 160);
     setAttribute(Qt::WA_OpaquePaintEvent);

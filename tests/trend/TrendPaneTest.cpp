@@ -27,7 +27,8 @@ protected:
         // In time order: the store keeps each indicator's rows in the order they come.
         for (qint64 S = 0; S < 600; ++S)
             if (S < 400 || S >= 500)
-                Batch.Rows.push_back({T0 + S * Second, QStringLiteral("p1"), S == 300 ? 90.0 : 20.0, TValueQuality::Good, {}});
+                Batch.Rows.push_back(
+                    {T0 + S * Second, QStringLiteral("p1"), S == 300 ? 90.0 : 20.0, TValueQuality::Good, {}});
             else if (S == 400)
                 Batch.Rows.push_back({T0 + S * Second, QStringLiteral("p1"), std::nullopt, TValueQuality::Offline, {}});
         Batch.Journal = {{T0 + 305 * Second, "p1", "raise", "alarm", 90, "", ""},
@@ -59,7 +60,10 @@ TEST_F(TrendPaneTest, ReadsOffTheUiThreadAndDrawsSpikeGapAndMarks)
     Pane.OnDrawn = [&] { Drawn = true; };
     Pane.SetStore({Dir.filePath("h.sqlite"), QStringLiteral("plant.scope"), true});
     Pane.SetRange(TrendRanges()[0].Ms);  // «10 мин»
-    Pane.Open({QStringLiteral("p1"), QStringLiteral("Давление"), QStringLiteral("бар"), vcThreshold,
+    Pane.Open({QStringLiteral("p1"),
+               QStringLiteral("Давление"),
+               QStringLiteral("бар"),
+               vcThreshold,
                {-100, 100, -50, -80, 50, 80}},
               false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Drawn; }, 10000));
