@@ -18,9 +18,12 @@ namespace {
 
 QJsonObject Mouse(const char* Type, QPoint At, int Modifiers)
 {
-    return {{QStringLiteral("type"), QLatin1String(Type)}, {QStringLiteral("x"), At.x()},
-            {QStringLiteral("y"), At.y()},                 {QStringLiteral("button"), "left"},
-            {QStringLiteral("buttons"), 1},                 {QStringLiteral("clickCount"), 1},
+    return {{QStringLiteral("type"), QLatin1String(Type)},
+            {QStringLiteral("x"), At.x()},
+            {QStringLiteral("y"), At.y()},
+            {QStringLiteral("button"), "left"},
+            {QStringLiteral("buttons"), 1},
+            {QStringLiteral("clickCount"), 1},
             {QStringLiteral("modifiers"), Modifiers}};
 }
 
@@ -119,8 +122,8 @@ TEST(PanelTrendPage, AClickOnAnIndicatorDrawsItsTrendInThePage)
     Shot.save(QDir::temp().filePath(QStringLiteral("scopebench-trend-page.png")));
     const QRect Trend(Canvas[0].toInt(), Canvas[1].toInt(), Canvas[2].toInt(), Canvas[3].toInt());
     ASSERT_TRUE(QRect(QPoint(), Shot.size()).contains(Trend)) << Canvas.join(u' ').toStdString();
-    EXPECT_GT(Count(Shot, Trend, QColor(0xdc, 0, 0)), 3);        // the spike, strong red
-    EXPECT_GT(Count(Shot, Trend, QColor(0x1e, 0x3c, 0x8c)), 3);  // the normal values, the muted line
+    EXPECT_GT(Count(Shot, Trend, QColor(0xdc, 0, 0)), 3);          // the spike, strong red
+    EXPECT_GT(Count(Shot, Trend, QColor(0x1e, 0x3c, 0x8c)), 3);    // the normal values, the muted line
     EXPECT_GT(Count(Shot, Trend, QColor(0xf8, 0xde, 0xde)), 100);  // the alarm band's muted shade
     Panel.terminate();
     EXPECT_TRUE(Panel.waitForFinished(20000));

@@ -122,8 +122,8 @@ TEST_F(HistoryServer, RowsAndTrendComeFromTheStore)
     ASSERT_EQ(Gaps.size(), 1);
     EXPECT_EQ(Gaps[0].toArray(), (QJsonArray{T0 + 1000, T0 + 2000, "offline"}));
     // The indicator's own raise, acknowledgement and return; no other event, no other indicator's.
-    EXPECT_EQ(Trend["marks"].toArray(), (QJsonArray{QJsonArray{T0 + 500, "raise"}, QJsonArray{T0 + 800, "ack"},
-                                                    QJsonArray{T0 + 900, "return"}}));
+    EXPECT_EQ(Trend["marks"].toArray(),
+              (QJsonArray{QJsonArray{T0 + 500, "raise"}, QJsonArray{T0 + 800, "ack"}, QJsonArray{T0 + 900, "return"}}));
 }
 
 TEST_F(HistoryServer, WithoutHistoryTheRoutesAreNotFound)
