@@ -2,14 +2,15 @@
 // by Enter on an alarm's row.
 #include "operator/window/PanelWindow.h"
 
+#include "alarmlist/AlarmPane.h"
 #include "operator/OperatorRun.h"
 #include "panel/Panel.h"
 #include "trend/TrendPane.h"
 
-#include <QAbstractItemView>
 #include <QSplitter>
+#include <QTableView>
 
-void TPanelWindow::CreateTrend(QAbstractItemView& AlarmRows)
+void TPanelWindow::CreateTrend()
 {
     // Beside whatever the window shows in the middle, hidden until a trend is opened.
     auto* Beside = new QSplitter(Qt::Horizontal, this);
@@ -21,9 +22,8 @@ void TPanelWindow::CreateTrend(QAbstractItemView& AlarmRows)
     FTrend->hide();
     setCentralWidget(Beside);
     // Enter on a row (and a double click) activates it.
-    connect(&AlarmRows, &QAbstractItemView::activated, this, [this](const QModelIndex& Index) {
-        OpenTrend(Index.siblingAtColumn(0).data(Qt::UserRole).toString(), false);
-    });
+    connect(&FAlarmPane->ListedView(), &QAbstractItemView::activated, this,
+            [this] { OpenTrend(FAlarmPane->SelectedId(), false); });
 }
 
 bool TPanelWindow::OpenTrend(const QString& Id, bool Add)

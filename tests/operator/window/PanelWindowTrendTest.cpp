@@ -4,14 +4,15 @@
 #include "support/TestPictures.h"
 #include "pictureview/ImageView.h"
 #include "operator/OperatorRun.h"
-#include "operator/window/AlarmList.h"
+#include "alarmlist/AlarmListModel.h"
+#include "alarmlist/AlarmPane.h"
 #include "operator/window/PanelWindow.h"
 #include "trend/TrendPane.h"
 #include "trend/TrendView.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST(PanelWindowTrend, AClickOpensTheIndicatorsTrendCtrlAddsAndEnterOnAnAlarmRow
     ASSERT_TRUE(W.OpenDesign(Options.Design, Error)) << Error.toStdString();
     W.resize(1000, 500);
     W.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W.AlarmList().Active().topLevelItemCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W.AlarmPane().Listed().rowCount() == 1; }, 10000));
     EXPECT_FALSE(W.Trend().isVisible());
 
     QTest::qWait(1000);  // the writer commits within a second
@@ -101,9 +102,10 @@ TEST(PanelWindowTrend, AClickOpensTheIndicatorsTrendCtrlAddsAndEnterOnAnAlarmRow
     EXPECT_EQ(W.Trend().Ids(), QStringList{"p2"});
 
     // Enter on p1's alarm row.
-    QTreeWidget& Rows = W.AlarmList().Active();
+    QTableView& Rows = W.AlarmPane().ListedView();
     Rows.setFocus();
-    Rows.setCurrentItem(Rows.topLevelItem(0));
+    Rows.selectRow(0);
+    ASSERT_EQ(W.AlarmPane().SelectedId(), QStringLiteral("p1"));
     QTest::keyClick(&Rows, Qt::Key_Return);
     EXPECT_EQ(W.Trend().Ids(), QStringList{"p1"});
 }
