@@ -127,7 +127,7 @@ private:
     QPoint FPressAt;                  // where the mouse went down: a click moves it no further
     QLabel* FHistoryLabel = nullptr;  // shown only while history is not kept
     TTrendPane* FTrend = nullptr;
-    THistoryOpen FTrendStore;  // where the trend reads
+    std::optional<THistoryOpen> FTrendStore;  // where the trend reads; none told yet
     std::unique_ptr<TPanelRun> FRun;
     QString FDesign;
     QString FBroker;  // host:port of --mqtt; empty: none

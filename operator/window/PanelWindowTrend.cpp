@@ -38,7 +38,7 @@ bool TPanelWindow::OpenTrend(const QString& Id, bool Add)
             continue;
         const TCustomScope& S = Panel->At(K);
         const THistoryOpen Store = FRun->History().Reading();
-        if (Store.Target != FTrendStore.Target || Store.Panel != FTrendStore.Panel) {
+        if (!FTrendStore || Store.Target != FTrendStore->Target || Store.Panel != FTrendStore->Panel) {
             FTrendStore = Store;
             FTrend->SetStore(Store);
         }

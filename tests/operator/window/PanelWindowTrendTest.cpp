@@ -45,11 +45,9 @@ std::optional<QPoint> PointOn(const TPanelWindow& W, const char* Id)
     return std::nullopt;
 }
 
-// p1 and p2 with sources (p1 goes into its alarm), s1 with none; values replayed into a history of
-// the test's own.
-TEST(PanelWindowTrend, AClickOpensTheIndicatorsTrendCtrlAddsAndEnterOnAnAlarmRowOpensItsOwn)
+// p1 and p2 with sources (p1 goes into its alarm), s1 with none, and a recording of their values.
+void WriteDesign(const QTemporaryDir& Dir)
 {
-    QTemporaryDir Dir;
     const auto Path = [&](const char* Name) { return Dir.filePath(QString::fromLatin1(Name)); };
     ASSERT_TRUE(WriteBytes(Path("panel.jpg"), EncodeJpeg(SmoothPicture(700, 200), 90, false)));
     TScopeDesign D;
@@ -58,6 +56,13 @@ TEST(PanelWindowTrend, AClickOpensTheIndicatorsTrendCtrlAddsAndEnterOnAnAlarmRow
     TDesignError DesignError;
     ASSERT_TRUE(SaveDesign(D, Path("panel.scope"), DesignError)) << DesignError.Message.toStdString();
     ASSERT_TRUE(WriteBytes(Path("rec.csv"), "time_ms,indicator,value,quality\n0,p1,90,good\n5,p2,10,good\n"));
+}
+
+TEST(PanelWindowTrend, AClickOpensTheIndicatorsTrendCtrlAddsAndEnterOnAnAlarmRowOpensItsOwn)
+{
+    QTemporaryDir Dir;
+    const auto Path = [&](const char* Name) { return Dir.filePath(QString::fromLatin1(Name)); };
+    WriteDesign(Dir);
     TPanelOptions Options;
     Options.Design = Path("panel.scope");
     Options.History = Path("history.sqlite");
@@ -107,6 +112,29 @@ TEST(PanelWindowTrend, AClickOpensTheIndicatorsTrendCtrlAddsAndEnterOnAnAlarmRow
     Rows.selectRow(0);
     ASSERT_EQ(W.AlarmPane().SelectedId(), QStringLiteral("p1"));
     QTest::keyClick(&Rows, Qt::Key_Return);
+    EXPECT_EQ(W.Trend().Ids(), QStringList{"p1"});
+}
+
+TEST(PanelWindowTrend, WithoutHistoryTheTrendSaysSo)
+{
+    QTemporaryDir Dir;
+    WriteDesign(Dir);
+    TPanelOptions Options;
+    Options.Design = Dir.filePath("panel.scope");
+    Options.History = QStringLiteral("none");
+    QString OutText, ErrText;
+    QTextStream Out(&OutText), Err(&ErrText);
+    TPanelWindow W(Options, Out, Err);
+    QString Error;
+    ASSERT_TRUE(W.OpenDesign(Options.Design, Error)) << Error.toStdString();
+    W.resize(1000, 500);
+    W.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(W.OpenTrend(QStringLiteral("p1"), false));
+    EXPECT_TRUE(W.Trend().isVisible());
+    EXPECT_EQ(W.Trend().View().Note(), QStringLiteral("История значений не ведётся: тренд строить не из чего."));
+    EXPECT_FALSE(W.OpenTrend(QStringLiteral("s1"), false));  // no source, no history
+    EXPECT_FALSE(W.OpenTrend(QStringLiteral("nobody"), true));
     EXPECT_EQ(W.Trend().Ids(), QStringList{"p1"});
 }
 
