@@ -4,6 +4,7 @@
 #include "trend/TrendView.h"
 
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,17 @@ TEST_F(TrendPaneTest, ReadsOffTheUiThreadAndDrawsSpikeGapAndMarks)
     Pane.SetRange(TrendRanges()[1].Ms);
     EXPECT_TRUE(Pane.Following());
     EXPECT_EQ(View.ToMs(), T0 + 600 * Second);
+
+    // The wheel zooms the time about the pointer: the time under it stays where it is.
+    const QPointF Pointer(56 + View.PlotWidth() / 4.0, 150);
+    const auto TimeAt = [&] { return View.FromMs() + (View.ToMs() - View.FromMs()) / 4; };
+    const qint64 Before = TimeAt();
+    QWheelEvent In(Pointer, Pane.View().mapToGlobal(Pointer), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                   false);
+    QCoreApplication::sendEvent(&Pane.View(), &In);
+    EXPECT_EQ(View.ToMs() - View.FromMs(), qint64(3600 * Second * 0.8L));
+    EXPECT_NEAR(double(TimeAt()), double(Before), 1000.0);
+    EXPECT_FALSE(Pane.Following());
 }
 
 TEST_F(TrendPaneTest, CtrlAddsUpToFourAndAStoreThatCannotBeReadIsSaid)
