@@ -107,6 +107,7 @@ void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();
 void RegisterZoomBenchmarks();
 void RegisterLiveBenchmarks();
+void RegisterModbusBenchmarks();
 void RegisterLiveFloodBenchmark();
 void RegisterDeepOverlapBenchmark();
 void RegisterPanelStartBenchmarks();
@@ -114,6 +115,7 @@ void RegisterUndoBenchmarks();
 
 // Child mode of the live figures: the publisher, a process of its own (see LivePublisher.cpp).
 int LivePublisherChild(int argc, char** argv);
+int ModbusServeChild(int argc, char** argv);
 void RegisterBrowserBenchmarks();
 
 // The browser view's figures, after the table; false when they could not be measured.

@@ -8,6 +8,7 @@
 //   --quick               a small codec picture: a smoke run, not figures
 //   --peak-load FILE      (internal) the child process of the memory figure
 //   --live-publish ...    (internal) the publisher of the live figures
+//   --modbus-serve ...    (internal) the Modbus figures' servers
 #include "bench/BenchCommon.h"
 
 #include "graphics/Fonts.h"
@@ -179,6 +180,8 @@ int main(int argc, char** argv)
         return PeakLoadChild(QString::fromLocal8Bit(argv[2]));
     if (argc >= 2 && std::strcmp(argv[1], "--live-publish") == 0)
         return LivePublisherChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--modbus-serve") == 0)
+        return ModbusServeChild(argc, argv);
 
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -210,6 +213,7 @@ int main(int argc, char** argv)
         RegisterFigureRuns();
         RegisterLiveBenchmarks();
         RegisterLiveFloodBenchmark();
+        RegisterModbusBenchmarks();
         RegisterDeepOverlapBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {

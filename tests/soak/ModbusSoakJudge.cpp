@@ -122,22 +122,22 @@ TSoakVerdict JudgeModbusSoak(const TModbusSoakInput& In, const TModbusSoakRules&
                 Loss = K;
         return Restart - Loss < Rules.FastWindowMs ? Rules.FastRetryMs : Rules.SlowRetryMs;
     };
-    const qint64 Offline = Delays(Kills, At(Rules.Killed, "offline"),
-                                  [&](qint64) { return Rules.TimeoutMs + Rules.SlackMs; },
-                                  QStringLiteral("убитое устройство: «нет связи» через"), V);
-    const qint64 Back = Delays(Restarts, At(Rules.Killed, "good"),
-                               [&](qint64 R) { return Rules.PeriodMs + Retry(R); },
-                               QStringLiteral("убитое устройство: значения после перезапуска через"), V);
-    const qint64 StallOffline = Delays(Stalls, At(Rules.Stalled, "offline"),
-                                       [&](qint64) { return Rules.PeriodMs + Rules.TimeoutMs + Rules.SlackMs; },
-                                       QStringLiteral("устройство за посредником: «нет связи» через"), V);
+    const qint64 Offline = Delays(
+        Kills, At(Rules.Killed, "offline"), [&](qint64) { return Rules.TimeoutMs + Rules.SlackMs; },
+        QStringLiteral("убитое устройство: «нет связи» через"), V);
+    const qint64 Back = Delays(
+        Restarts, At(Rules.Killed, "good"), [&](qint64 R) { return Rules.PeriodMs + Retry(R); },
+        QStringLiteral("убитое устройство: значения после перезапуска через"), V);
+    const qint64 StallOffline = Delays(
+        Stalls, At(Rules.Stalled, "offline"), [&](qint64) { return Rules.PeriodMs + Rules.TimeoutMs + Rules.SlackMs; },
+        QStringLiteral("устройство за посредником: «нет связи» через"), V);
     std::vector<qint64> StallLosses;
     for (qint64 S : Stalls)
         if (const TAt* A = First(Rows, Rules.Stalled, "offline", S))
             StallLosses.push_back(A->AtMs);
-    const qint64 StallBack = Delays(StallLosses, At(Rules.Stalled, "good"),
-                                    [&](qint64) { return Rules.PeriodMs + Rules.FastRetryMs; },
-                                    QStringLiteral("устройство за посредником: значения после потери через"), V);
+    const qint64 StallBack = Delays(
+        StallLosses, At(Rules.Stalled, "good"), [&](qint64) { return Rules.PeriodMs + Rules.FastRetryMs; },
+        QStringLiteral("устройство за посредником: значения после потери через"), V);
     V.Figures << QStringLiteral("убийств %1, перезапусков %2, молчаний %3; «нет связи» не позже %4 мс после убийства, "
                                 "значения не позже %5 мс после перезапуска; за посредником: %6 мс и %7 мс")
                      .arg(Kills.size())

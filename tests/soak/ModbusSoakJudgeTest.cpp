@@ -61,7 +61,8 @@ TEST(ModbusSoakJudge, EachRuleCatchesItsFault)
             continue;
         }
         ASSERT_EQ(V.Failures.size(), 1) << C.Name << ": " << V.Failures.join(QStringLiteral("; ")).toStdString();
-        EXPECT_TRUE(V.Failures[0].contains(QString::fromUtf8(C.Broken))) << C.Name << ": " << V.Failures[0].toStdString();
+        EXPECT_TRUE(V.Failures[0].contains(QString::fromUtf8(C.Broken)))
+            << C.Name << ": " << V.Failures[0].toStdString();
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 
 int FreeModbusPort()
@@ -89,6 +91,12 @@ bool TModbusServer::Restart(QString& Error)
 {
     Kill();
     return Launch(Error);
+}
+
+void TModbusServer::Pause(bool Paused)
+{
+    if (FProcess.state() != QProcess::NotRunning)
+        ::kill(pid_t(FProcess.processId()), Paused ? SIGSTOP : SIGCONT);
 }
 
 void TModbusServer::Drain()

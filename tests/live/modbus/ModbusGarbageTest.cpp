@@ -235,9 +235,9 @@ TEST_P(ModbusGarbage, NeverTakenAndHealedOnceTheServerAnswersProperly)
 }
 
 const TGarbageCase GarbageCases[] = {
-    {"RandomBytes", TAnswer::RandomBytes}, {"WrongTransactionId", TAnswer::WrongId},
-    {"FrameCutShort", TAnswer::CutShort},  {"DataShorterThanItsCount", TAnswer::ShortData},
-    {"Frame260Bytes", TAnswer::Full260},   {"LengthFieldTooLong", TAnswer::LengthLong},
+    {"RandomBytes", TAnswer::RandomBytes},    {"WrongTransactionId", TAnswer::WrongId},
+    {"FrameCutShort", TAnswer::CutShort},     {"DataShorterThanItsCount", TAnswer::ShortData},
+    {"Frame260Bytes", TAnswer::Full260},      {"LengthFieldTooLong", TAnswer::LengthLong},
     {"LengthFieldZero", TAnswer::LengthZero}, {"AcceptsAndCloses", TAnswer::Closes},
 };
 
