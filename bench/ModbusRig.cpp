@@ -15,10 +15,28 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
 namespace {
+
+// Runs the event loop until Done holds or Ms pass, looking every 50 ms; the loop sleeps between
+// events, as the panel program's does.
+void RunUntil(const std::function<bool()>& Done, double Ms)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    QEventLoop Loop;
+    QTimer Check;
+    QObject::connect(&Check, &QTimer::timeout, [&] {
+        if (Done() || double(Clock.elapsed()) > Ms)
+            Loop.quit();
+    });
+    Check.start(50);
+    if (!Done())
+        Loop.exec();
+}
 
 // One change's age once shown: indicator J showed the cycle number K at ShownNs.
 struct TShow {
@@ -62,9 +80,7 @@ private:
     std::int64_t FCpuStartNs = 0, FCpuStallNs = 0;
 };
 
-TModbusRig::TModbusRig(const TModbusRunPlan& Plan)
-    : FPlan(Plan),
-      FPending(std::size_t(Plan.Devices * Plan.Registers))
+TModbusRig::TModbusRig(const TModbusRunPlan& Plan) : FPlan(Plan), FPending(std::size_t(Plan.Devices * Plan.Registers))
 {
     const QImage P = MakePhotoPicture(Plan.Width, Plan.Height, 28);
     FImage.SetWidth(P.width());
@@ -83,7 +99,8 @@ TModbusRig::TModbusRig(const TModbusRunPlan& Plan)
             FShows.push_back({J, K, Now});
         FPending[std::size_t(J)].clear();
     };
-    FShows.reserve(std::size_t(Plan.Devices) * std::size_t((Plan.NormalSeconds + Plan.StalledSeconds) * 1000 / Plan.PeriodMs + 10));
+    FShows.reserve(std::size_t(Plan.Devices)
+                   * std::size_t((Plan.NormalSeconds + Plan.StalledSeconds) * 1000 / Plan.PeriodMs + 10));
 }
 
 TModbusRig::~TModbusRig()
@@ -103,10 +120,7 @@ bool TModbusRig::StartServers(QString& Error)
                    {QStringLiteral("--modbus-serve"), QString::number(FPlan.Devices), QString::number(FPlan.Registers),
                     QString::number(FPlan.PeriodMs), QString::number(FPlan.NormalSeconds),
                     QString::number(FPlan.StalledSeconds), QString::number(FPlan.WarmupSeconds)});
-    QElapsedTimer Clock;
-    Clock.start();
-    while (FReadyNs == 0 && Clock.elapsed() < 60'000 && FServers.state() != QProcess::NotRunning)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    RunUntil([this] { return FReadyNs != 0 || FServers.state() == QProcess::NotRunning; }, 60'000);
     if (FReadyNs == 0 || int(FPorts.size()) != FPlan.Devices) {
         Error = QStringLiteral("the Modbus servers did not start");
         return false;
@@ -184,17 +198,14 @@ bool TModbusRig::Run(TModbusRunResult& Result, QString& Error)
     if (!StartServers(Error))
         return false;
     StartSources();
-    QElapsedTimer Clock;
-    Clock.start();
-    const double Limit = (FPlan.NormalSeconds + FPlan.StalledSeconds + 60) * 1000;
-    while (FServers.state() != QProcess::NotRunning && double(Clock.elapsed()) < Limit)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    RunUntil([this] { return FServers.state() == QProcess::NotRunning; },
+             (FPlan.WarmupSeconds + FPlan.NormalSeconds + FPlan.StalledSeconds + 60) * 1000);
     for (const auto& Source : FSources)
         Result.PlannedPerCycle = std::max(Result.PlannedPerCycle, double(Source->Reads().size()));
     FSources.clear();
     Drain();  // what the servers said last, after the event loop's last turn
-    if (FServers.state() != QProcess::NotRunning || FServers.exitCode() != 0
-        || int(FReads.size()) != FPlan.Devices || FStallNs == 0) {
+    if (FServers.state() != QProcess::NotRunning || FServers.exitCode() != 0 || int(FReads.size()) != FPlan.Devices
+        || FStallNs == 0) {
         Error = QStringLiteral("the Modbus servers' run failed (exit %1, %2 read counts, stall at %3)")
                     .arg(FServers.exitCode())
                     .arg(FReads.size())
@@ -224,9 +235,8 @@ void TModbusRig::Finish(TModbusRunResult& Result)
     }
     Result.Changes = (long long)FChanged.size();
     Result.Shown = (long long)FShows.size();
-    Result.CpuPercent = FCpuStallNs > FCpuStartNs
-                          ? 100 * (FCpuStall - FCpuStart) / (double(FCpuStallNs - FCpuStartNs) / 1e9)
-                          : -1;
+    Result.CpuPercent =
+        FCpuStallNs > FCpuStartNs ? 100 * (FCpuStall - FCpuStart) / (double(FCpuStallNs - FCpuStartNs) / 1e9) : -1;
     // The servers count from their start; the sources started after it and poll no more often
     // than the period, so the cycles since the start bound the reads from above.
     Result.Cycles = double(FEndNs - FReadyNs) / 1e6 / FPlan.PeriodMs;

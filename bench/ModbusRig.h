@@ -24,15 +24,15 @@ struct TModbusRunPlan {
 
 struct TModbusRunResult {
     // Value age: from the server's change to the moment the composed picture held it.
-    std::vector<double> AgeMs;          // every device answering
-    std::vector<double> OthersAgeMs;    // the same time, every device but the first
-    std::vector<double> StalledAgeMs;   // the first device stalled: the others
-    double CpuPercent = 0;              // of one core, while every device answers
-    double ReadsPerCycle = 0;           // at the servers, the most of any answering device
-    double PlannedPerCycle = 0;         // the reads of one cycle as the source planned them
-    double Cycles = 0;                  // periods from the servers' start to their end
-    long long Changes = 0, Shown = 0;   // changes made at the servers; of them, ages taken
-    std::string Load;                   // load average at the start and the end
+    std::vector<double> AgeMs;         // every device answering
+    std::vector<double> OthersAgeMs;   // the same time, every device but the first
+    std::vector<double> StalledAgeMs;  // the first device stalled: the others
+    double CpuPercent = 0;             // of one core, while every device answers
+    double ReadsPerCycle = 0;          // at the servers, the most of any answering device
+    double PlannedPerCycle = 0;        // the reads of one cycle as the source planned them
+    double Cycles = 0;                 // periods from the servers' start to their end
+    long long Changes = 0, Shown = 0;  // changes made at the servers; of them, ages taken
+    std::string Load;                  // load average at the start and the end
 };
 
 // False with the reason when the servers or a source failed.
