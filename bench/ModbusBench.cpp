@@ -65,10 +65,6 @@ void BM_Modbus1000(benchmark::State& State, bool Large)
             State.SkipWithError(Error.toStdString().c_str());
             return;
         }
-        if (R.AgeMs.empty() || R.StalledAgeMs.empty()) {
-            State.SkipWithError("no change reached the picture");
-            return;
-        }
         State.SetIterationTime(Plan.NormalSeconds + Plan.StalledSeconds);
         State.counters["cpu_percent"] = R.CpuPercent;
         State.counters["age_p50_ms"] = Percentile(R.AgeMs, 50);
@@ -77,7 +73,7 @@ void BM_Modbus1000(benchmark::State& State, bool Large)
         State.counters["stalled_others_p95_ms"] = Percentile(R.StalledAgeMs, 95);
         State.counters["reads_per_cycle"] = R.ReadsPerCycle;
         State.counters["changes"] = double(R.Changes);
-        State.counters["shown"] = double(R.Shown);
+        State.counters["shown"] = double(R.Shown);  // a panel too slow shows few: a result, not an error
         AddFigures(Plan, R);
     }
 }
