@@ -108,6 +108,7 @@ void RegisterStartupBenchmarks();
 void RegisterZoomBenchmarks();
 void RegisterLiveBenchmarks();
 void RegisterModbusBenchmarks();
+void RegisterAlarmFloodBenchmark();
 void RegisterLiveFloodBenchmark();
 void RegisterDeepOverlapBenchmark();
 void RegisterPanelStartBenchmarks();

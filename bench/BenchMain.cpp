@@ -214,6 +214,7 @@ int main(int argc, char** argv)
         RegisterLiveBenchmarks();
         RegisterLiveFloodBenchmark();
         RegisterModbusBenchmarks();
+        RegisterAlarmFloodBenchmark();
         RegisterDeepOverlapBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {

@@ -177,6 +177,14 @@ TEST(PanelAlarmState, StateJsonAlwaysHasTheAlarms)
     EXPECT_EQ(A.value(QStringLiteral("state")).toString(), QStringLiteral("active"));
     EXPECT_EQ(A.value(QStringLiteral("since")).toDouble(), 1700000000000.0);
     EXPECT_EQ(A.value(QStringLiteral("value")).toDouble(), 90.5);
+    // What the page shows: the name (the id when there is none), priority, quality, and the frame's
+    // place on the picture.
+    EXPECT_EQ(A.value(QStringLiteral("name")).toString(), QStringLiteral("a"));
+    EXPECT_EQ(A.value(QStringLiteral("priority")).toString(), QStringLiteral("high"));
+    EXPECT_EQ(A.value(QStringLiteral("quality")).toString(), QStringLiteral("good"));
+    const TRect B = Panel.Find(QStringLiteral("a"))->BoundsRect();
+    EXPECT_EQ(A.value(QStringLiteral("rect")).toArray(), (QJsonArray{B.Left, B.Top, B.Width(), B.Height()}));
+    EXPECT_FALSE(A.contains(QStringLiteral("reason")));
 
     QString Error;
     ASSERT_TRUE(Board.Shelve(QStringLiteral("a"), 60, QStringLiteral("проверка"), {}, Error));
@@ -186,7 +194,11 @@ TEST(PanelAlarmState, StateJsonAlwaysHasTheAlarms)
     EXPECT_EQ(List[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("link:h:1883"));
     EXPECT_EQ(List[0].toObject().value(QStringLiteral("zone")).toString(), QStringLiteral("alarm"));
     EXPECT_TRUE(List[0].toObject().value(QStringLiteral("value")).isNull());
+    EXPECT_EQ(List[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Нет связи: h:1883"));
+    EXPECT_TRUE(List[0].toObject().value(QStringLiteral("quality")).isNull());
+    EXPECT_FALSE(List[0].toObject().contains(QStringLiteral("rect")));
     EXPECT_EQ(List[1].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("shelved"));
+    EXPECT_EQ(List[1].toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("проверка"));
 }
 
 }  // namespace
