@@ -225,6 +225,9 @@ void TModbusRig::Finish(TModbusRunResult& Result)
         if (It == FChanged.end() || S.K <= Warm())
             continue;
         const double Age = double(S.ShownNs - It->second) / 1e6;
+        // The stalled device's last changes before its stop wait for its end: not an age.
+        if (D == 0 && S.ShownNs >= FStallNs)
+            continue;
         if (It->second < FStallNs) {
             Result.AgeMs.push_back(Age);
             if (D != 0)
