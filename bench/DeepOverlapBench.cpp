@@ -140,7 +140,8 @@ void RunEvents(int Ms)
 
 void BM_DeepOverlap(benchmark::State& State)
 {
-    const int Count = 1000;
+    // The smoke run only checks that the row runs: a fifth of the design.
+    const int Count = Options().Quick ? 200 : 1000;
     double Depth = 0;
     const std::vector<TIndicatorDesign> Designs = DeepDesign(Count, Depth);
     for (auto _ : State) {
@@ -190,10 +191,10 @@ void BM_DeepOverlap(benchmark::State& State)
         State.counters["state_answers"] = Poller.Answers();
         char Text[48];
         std::snprintf(Text, sizeof Text, "%.0f ms", StartMs);
-        RunFigures().push_back(
-            {"Deep overlap 1,000 on 800x480: start", Text, "limit", -1, "<= 2000 ms", StartMs <= 2000, Load});
+        const std::string Name = "Deep overlap " + std::to_string(Count) + " on 800x480";
+        RunFigures().push_back({Name + ": start", Text, "limit", -1, "<= 2000 ms", StartMs <= 2000, Load});
         std::snprintf(Text, sizeof Text, "%.1f ms", Poller.LongestMs());
-        RunFigures().push_back({"Deep overlap 1,000 on 800x480: longest /state.json", Text, "limit", -1, "<= 100 ms",
+        RunFigures().push_back({Name + ": longest /state.json", Text, "limit", -1, "<= 100 ms",
                                 Poller.Answers() > 0 && Poller.LongestMs() <= 100, Load});
     }
 }

@@ -6,6 +6,7 @@
 #include "panel/Panel.h"
 #include "scopes/ZoneDecision.h"
 #include "operator/web/AlarmAction.h"
+#include "trend/TrendBands.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,6 +74,22 @@ QJsonArray AlarmsJson(const TAlarmBoard* Board, const TPanel& Panel)
     return List;
 }
 
+// What the page's trend needs: where the indicator lies on the picture, its name and units, and
+// its zones from the bottom of its scale to the top.
+void AddTrendFields(QJsonObject& Item, const TCustomScope& Scope)
+{
+    const TRect R = Scope.BoundsRect();
+    Item.insert(QStringLiteral("rect"), QJsonArray{R.Left, R.Top, R.Width(), R.Height()});
+    Item.insert(QStringLiteral("name"), Scope.Name());
+    Item.insert(QStringLiteral("units"), Scope.Units());
+    QJsonArray Bands;
+    for (const TTrendBand& B : TrendBands(Scope.ControlMode(), Scope.ZoneBounds())) {
+        const char* Zone = B.Zone == TTrendZone::Alarm ? "alarm" : B.Zone == TTrendZone::Warning ? "warning" : "normal";
+        Bands.append(QJsonArray{B.Lo, B.Hi, QLatin1String(Zone)});
+    }
+    Item.insert(QStringLiteral("bands"), Bands);
+}
+
 }  // namespace
 
 QImage TPanelFrameSource::Frame() const
@@ -95,6 +112,7 @@ QByteArray TPanelFrameSource::StateJson() const
         // A value not to be trusted has no zone: the picture does not show one either.
         const bool Trusted = !Quality || *Quality == TValueQuality::Good;
         Item.insert(QStringLiteral("zone"), Trusted ? ZoneToken(Scope) : QJsonValue(QJsonValue::Null));
+        AddTrendFields(Item, Scope);
         Indicators.append(Item);
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("indicators"), Indicators},

@@ -9,6 +9,7 @@
 #include "pictureview/ImageView.h"
 #include "operator/OperatorRun.h"
 #include "operator/window/LinkText.h"
+#include "trend/TrendPane.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +32,7 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
     FView->installEventFilter(this);
     FScroll->installEventFilter(this);
     CreateAlarms();
+    CreateTrend();
 
     FLinkLabel = new QLabel;
     FNotGoodLabel = new QLabel;
@@ -79,6 +81,7 @@ bool TPanelWindow::OpenDesign(const QString& FileName, QString& Error)
         return false;
     // The old run goes before the new one starts: the broker link and the browser view's port
     // pass from one to the other.
+    FTrend->Clear();
     FRun = std::move(Next);
     FDesign = FileName;
     FLink = {FBroker.isEmpty() ? TLinkState::Idle : TLinkState::Connecting, QString(), 0};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "live/LinkStatus.h"
+#include "history/HistoryStore.h"
 #include "operator/PanelOptions.h"
 
 #include <QMainWindow>
@@ -18,6 +19,7 @@ class QScrollArea;
 class QSplitter;
 class TAlarmPane;
 class TAlarmSound;
+class TTrendPane;
 class TImageView;
 class TPanelRun;
 class TPrompt;
@@ -56,6 +58,11 @@ public:
     TImageView& View() const { return *FView; }
     const TPanelRun* Run() const { return FRun.get(); }
     bool FitMode() const { return FFit; }
+    // The trend beside the panel (PanelWindowTrend.cpp). OpenTrend: the indicator's trend, alone or
+    // with Add beside those shown; false when no indicator by that id keeps history.
+    TTrendPane& Trend() const { return *FTrend; }
+    bool OpenTrend(const QString& Id, bool Add);
+    void OpenTrendAt(const QPoint& At, bool Add);
     // The alarm list under the panel, shown and hidden with F9; it shows itself when a new alarm
     // comes.
     TAlarmPane& AlarmPane() const { return *FAlarmPane; }
@@ -98,6 +105,7 @@ private:
     void Fit();
     bool PanEvent(QEvent* Event);
     static std::optional<QString> DroppedDesign(const QDropEvent& Event);
+    void CreateTrend();
 
     TPanelOptions FOptions;
     TPrompt* FPrompt = nullptr;
@@ -118,6 +126,8 @@ private:
     QTimer FBlinkTimer;               // the blinking frames' half second
     QPoint FPressAt;                  // where the mouse went down: a click moves it no further
     QLabel* FHistoryLabel = nullptr;  // shown only while history is not kept
+    TTrendPane* FTrend = nullptr;
+    std::optional<THistoryOpen> FTrendStore;  // where the trend reads; none told yet
     std::unique_ptr<TPanelRun> FRun;
     QString FDesign;
     QString FBroker;  // host:port of --mqtt; empty: none

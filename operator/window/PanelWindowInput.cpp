@@ -141,8 +141,11 @@ bool TPanelWindow::PanEvent(QEvent* Event)
             FView->unsetCursor();
             // A press and release in one place is a click on what lies there.
             const auto* Mouse = static_cast<QMouseEvent*>(Event);
-            if ((Mouse->globalPosition().toPoint() - FPressAt).manhattanLength() < 4)
-                PictureClicked(FView->PictureAt(Mouse->position()));
+            if ((Mouse->globalPosition().toPoint() - FPressAt).manhattanLength() < 4) {
+                const QPoint At = FView->PictureAt(Mouse->position());
+                PictureClicked(At);
+                OpenTrendAt(At, Mouse->modifiers().testFlag(Qt::ControlModifier));
+            }
         }
         return true;
     default: return false;

@@ -1,6 +1,7 @@
 #include "alarms/AlarmBoard.h"
 #include "alarms/AlarmJournal.h"
 #include "design/DesignFile.h"
+#include "history/HistoryOpen.h"
 #include "live/PanelDriver.h"
 #include "panel/Panel.h"
 #include "support/TestPictures.h"
@@ -299,6 +300,53 @@ TEST_F(PanelAlarms, KilledWhileAlarmsChangeTheJournalHasWholeRows)
     ASSERT_TRUE(Read) << Error.toStdString();
     EXPECT_TRUE(Read->Note.isEmpty());
     EXPECT_GE(Read->Rows.size(), 20u);  // the header and at least twenty rows were there before the kill
+}
+
+}  // namespace
+
+namespace {
+
+// Every journal row a run writes goes into its history store too, and scopebench-history prints them.
+TEST_F(PanelAlarms, JournalRowsReachTheHistoryStore)
+{
+    WriteRecording();
+    const TOutcome Panel = RunProgram(QStringLiteral(PANEL_PROGRAM),
+                                      {Path("panel.scope"), "--headless", "--replay", Path("rec.csv"), "--speed",
+                                       "1000", "--alarm-log", Path("j.csv"), "--history", Path("h.sqlite")});
+    ASSERT_EQ(Panel.Status, 0) << Panel.Err.toStdString();
+    const std::vector<TAlarmRow> File = Journal(Path("j.csv"));
+    ASSERT_GT(File.size(), 6u);
+
+    QString Error;
+    const std::unique_ptr<THistoryStore> Store =
+        OpenHistoryStore({Path("h.sqlite"), QStringLiteral("panel.scope"), true}, Error);
+    ASSERT_TRUE(Store) << Error.toStdString();
+    std::vector<THistoryJournalRow> Kept;
+    ASSERT_TRUE(Store->ReadJournal({}, Kept, Error)) << Error.toStdString();
+    ASSERT_EQ(Kept.size(), File.size());
+    for (std::size_t I = 0; I < Kept.size(); ++I) {
+        const TAlarmRow& R = File[I];
+        const THistoryJournalRow Want{R.TimeMs,
+                                      R.Indicator,
+                                      QString::fromLatin1(AlarmEventToken(R.Event)),
+                                      R.Zone,
+                                      R.Value ? std::optional<double>(double(*R.Value)) : std::nullopt,
+                                      R.User,
+                                      R.Note};
+        EXPECT_EQ(Kept[I], Want) << "row " << I;
+    }
+
+    QProcess Tool;
+    Tool.start(QStringLiteral(HISTORY_PROGRAM), {"alarms", "--history", Path("h.sqlite")});
+    ASSERT_TRUE(Tool.waitForFinished(60000));
+    EXPECT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
+    const QList<QByteArray> Lines = Tool.readAllStandardOutput().split('\n');
+    ASSERT_GE(Lines.size(), 2);
+    EXPECT_EQ(Lines[0], QByteArray("time_ms,indicator,event,zone,value,user,note"));
+    EXPECT_EQ(Lines.size() - 2, qsizetype(File.size()));  // the header, the rows, the last line's end
+    EXPECT_TRUE(Lines[1].startsWith(QByteArray::number(File[0].TimeMs) + ',' + File[0].Indicator.toUtf8() + ','
+                                    + AlarmEventToken(File[0].Event)))
+        << Lines[1].toStdString();
 }
 
 }  // namespace
