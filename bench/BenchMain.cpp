@@ -172,9 +172,8 @@ bool PrintPeakMemory(const TFigureReporter& Reporter)
     return PeakMB >= 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The benchmark as one of its own child processes; -1 when the arguments name none.
+int RunChild(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--peak-load") == 0)
         return PeakLoadChild(QString::fromLocal8Bit(argv[2]));
@@ -182,6 +181,15 @@ int main(int argc, char** argv)
         return LivePublisherChild(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--modbus-serve") == 0)
         return ModbusServeChild(argc, argv);
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (const int Child = RunChild(argc, argv); Child >= 0)
+        return Child;
 
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
