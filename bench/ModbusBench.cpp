@@ -73,6 +73,7 @@ void BM_Modbus1000(benchmark::State& State, bool Large)
         State.counters["stalled_others_p95_ms"] = Percentile(R.StalledAgeMs, 95);
         State.counters["reads_per_cycle"] = R.ReadsPerCycle;
         State.counters["changes"] = double(R.Changes);
+        State.counters["others_lost"] = double(R.OthersLost);
         State.counters["shown"] = double(R.Shown);  // a panel too slow shows few: a result, not an error
         AddFigures(Plan, R);
     }

@@ -76,6 +76,7 @@ private:
     std::map<std::pair<int, int>, std::int64_t> FChanged;  // (device, K) → when the server was told
     std::map<int, long long> FReads;                       // per device
     std::int64_t FStallNs = 0, FReadyNs = 0, FEndNs = 0;
+    long long FOthersLost = 0;
     double FCpuStart = -1, FCpuStall = -1;
     std::int64_t FCpuStartNs = 0, FCpuStallNs = 0;
 };
@@ -185,6 +186,10 @@ void TModbusRig::StartSources()
                 FPending[std::size_t(J)].push_back(int(*E.Value));
             FDriver->Apply(E);
         };
+        // A device that is never stalled and still loses its link (a timeout under load) delays
+        // its values by a reconnection: counted, so that the figures say so.
+        if (D != 0)
+            Source->OnStatus = [this](const TLinkStatus& S) { FOthersLost += S.State == TLinkState::Lost ? 1 : 0; };
         QString Ignored;
         Source->Start(Ignored);
         FSources.push_back(std::move(Source));
@@ -238,6 +243,7 @@ void TModbusRig::Finish(TModbusRunResult& Result)
     }
     Result.Changes = (long long)FChanged.size();
     Result.Shown = (long long)FShows.size();
+    Result.OthersLost = FOthersLost;
     Result.CpuPercent =
         FCpuStallNs > FCpuStartNs ? 100 * (FCpuStall - FCpuStart) / (double(FCpuStallNs - FCpuStartNs) / 1e9) : -1;
     // The servers count from their start; the sources started after it and poll no more often

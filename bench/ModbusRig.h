@@ -32,6 +32,7 @@ struct TModbusRunResult {
     double PlannedPerCycle = 0;        // the reads of one cycle as the source planned them
     double Cycles = 0;                 // periods from the servers' start to their end
     long long Changes = 0, Shown = 0;  // changes made at the servers; of them, ages taken
+    long long OthersLost = 0;          // links lost by the devices that are never stalled
     std::string Load;                  // load average at the start and the end
 };
 

@@ -8,6 +8,8 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
+
 namespace {
 
 int FreeModbusPort()
@@ -56,6 +58,8 @@ bool TModbusServer::Launch(QString& Error)
                                       ? qEnvironmentVariable("MODBUS_SERVER_LOG")
                                       : QProcess::nullDevice(),
                                   QIODevice::Append);
+    // A parent killed outright (a test or a benchmark's child that hangs) takes its server along.
+    FProcess.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     FProcess.start(QStringLiteral("/usr/bin/python3"), Args);
     if (!FProcess.waitForStarted(10000)) {
         Error = QStringLiteral("python3 did not start");
