@@ -107,6 +107,7 @@ void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();
 void RegisterZoomBenchmarks();
 void RegisterLiveBenchmarks();
+void RegisterModbusBenchmarks();
 void RegisterAlarmFloodBenchmark();
 void RegisterLiveFloodBenchmark();
 void RegisterDeepOverlapBenchmark();
@@ -115,6 +116,7 @@ void RegisterUndoBenchmarks();
 
 // Child mode of the live figures: the publisher, a process of its own (see LivePublisher.cpp).
 int LivePublisherChild(int argc, char** argv);
+int ModbusServeChild(int argc, char** argv);
 void RegisterBrowserBenchmarks();
 
 // The browser view's figures, after the table; false when they could not be measured.

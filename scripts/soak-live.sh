@@ -11,7 +11,8 @@
 #     (with garbage printed only in runs under 10 minutes);
 #   - resident memory: ≤ 5 % growth after the first minute (runs under 10 minutes: ≤ 10 % after 20 s);
 #   - file descriptors and threads no more after the faults than before;
-#   - then the large payload, the full disk and the large recording of scripts/soak-live-files.sh.
+#   - then the large payload, the full disk and the large recording of scripts/soak-live-files.sh,
+#     and Modbus devices killed and stalled (scripts/soak-live-modbus.sh);
 # then, for 40 s, a panel of 1,000 indicators about 100 deep under slow-head and silent-page attacks
 # (see the step at the end).
 # Prints the figures; exits non-zero with the broken rules. Every wait is bounded: a panel that
@@ -190,6 +191,9 @@ cat "$work/values.log" "$work/garbage.log" "$work/pages.log"
 # unless the run is long.
 scripts/soak-live-files.sh "$panel_program" "$work" "$([ "$RUN_SECONDS" -ge 600 ] && echo long || true)" \
   || fail "правила файлов нарушены (журналы в $work/files)"
+# The Modbus devices under faults (scripts/soak-live-modbus.sh): 15 s unless the run is long.
+scripts/soak-live-modbus.sh "$panel_program" "$soak" "$work/modbus" "$([ "$RUN_SECONDS" -ge 600 ] && echo $((RUN_SECONDS / 3)) || echo 15)" \
+  || fail "правила устройств Modbus нарушены (журналы в $work/modbus)"
 echo "soak-live: все правила соблюдены"
 
 # Then a panel of 1,000 indicators about a hundred deep on 800 x 480, its retained values all

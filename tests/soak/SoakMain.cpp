@@ -2,6 +2,7 @@
 #include "soak/DeepPanel.h"
 #include "soak/GarbagePublisher.h"
 #include "soak/HostileClients.h"
+#include "soak/ModbusSoakJudge.h"
 #include "soak/PageChurn.h"
 #include "soak/SoakFiles.h"
 #include "soak/StallProxy.h"
@@ -32,7 +33,9 @@ constexpr const char* Usage =
     "  judge --recording ФАЙЛ --base МС --events ФАЙЛ --samples ФАЙЛ --markers ФАЙЛ --shown ФАЙЛ\n"
     "        --garbage ФАЙЛ --pages ФАЙЛ\n"
     "        [--keepalive С] [--warmup С] [--rss-growth %] [--flooded-page-printed]\n"
-    "                                                     итоги и нарушения правил\n";
+    "                                                     итоги и нарушения правил\n"
+    "  modbus-judge --recording ФАЙЛ --base МС --events ФАЙЛ --samples ФАЙЛ --period МС --timeout МС\n"
+    "                                           итоги устройств Modbus под сбоями\n";
 
 int Judge(const QStringList& Arguments, QTextStream& Out)
 {
@@ -68,6 +71,32 @@ int Judge(const QStringList& Arguments, QTextStream& Out)
     return V.Failures.isEmpty() ? 0 : 1;
 }
 
+int JudgeModbus(const QStringList& Arguments, QTextStream& Out)
+{
+    QCommandLineParser P;
+    for (const char* Name : {"recording", "base", "events", "samples", "period", "timeout"})
+        P.addOption(QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V")));
+    P.parse(Arguments);
+    TModbusSoakInput In;
+    TModbusSoakRules Rules;
+    In.ClockBaseMs = P.value(QStringLiteral("base")).toLongLong();
+    Rules.PeriodMs = P.value(QStringLiteral("period")).toLongLong();
+    Rules.TimeoutMs = P.value(QStringLiteral("timeout")).toLongLong();
+    QString Error;
+    if (!ReadSoakRecording(P.value(QStringLiteral("recording")), In.Rows, Error)
+        || !ReadSoakEvents(P.value(QStringLiteral("events")), In.Events, Error)
+        || !ReadSoakSamples(P.value(QStringLiteral("samples")), In.Samples, Error)) {
+        Out << Error << "\n";
+        return 2;
+    }
+    const TSoakVerdict V = JudgeModbusSoak(In, Rules);
+    for (const QString& F : V.Figures)
+        Out << "  " << F << "\n";
+    for (const QString& F : V.Failures)
+        Out << QStringLiteral("НАРУШЕНО: ") << F << "\n";
+    return V.Failures.isEmpty() ? 0 : 1;
+}
+
 int Run(const QStringList& A, QTextStream& Out)
 {
     const QString Command = A.value(1);
@@ -90,6 +119,8 @@ int Run(const QStringList& A, QTextStream& Out)
         return RunHostileClients(int(Number(2)), Number(3), Out);
     if (Command == QLatin1String("judge"))
         return Judge(A.mid(1), Out);
+    if (Command == QLatin1String("modbus-judge"))
+        return JudgeModbus(A.mid(1), Out);
     Out << QString::fromUtf8(Usage);
     return 2;
 }
