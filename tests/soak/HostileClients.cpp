@@ -170,8 +170,9 @@ int RunHostileClients(int Port, double Seconds, const THostileAttack& Attack, QT
     for (const auto& Page : Silent)
         Dropped += Page->DroppedByServer() ? 1 : 0;
     Slow.clear();
+    // Before the stall time the silent pages still hold their slots: a real page is tried only after.
     const bool Long = Seconds >= 40 && Attack.Silent > 0;
-    const bool PageIn = RealPageGetsIn(Port);
+    const bool PageIn = Long && RealPageGetsIn(Port);
     Out << QStringLiteral("атака: %1 медленных клиентов (байт за %2 мс), %3 нечитающих страниц; /state.json "
                           "ответил за 1 с на %4 из %5 (%6); медленных клиентов сброшено и открыто вновь %7; "
                           "нечитающих страниц сброшено %8; живая страница после них: %9\n")
@@ -183,7 +184,9 @@ int RunHostileClients(int Port, double Seconds, const THostileAttack& Attack, QT
                .arg(AskFigures(Asks))
                .arg(Reopened)
                .arg(Dropped)
-               .arg(PageIn ? QStringLiteral("открылась") : QStringLiteral("не открылась"));
+               .arg(!Long    ? QStringLiteral("не проверялась (прогон короче 40 с)")
+                    : PageIn ? QStringLiteral("открылась")
+                             : QStringLiteral("не открылась"));
     bool Ok = Asks.Asked > 0 && Asks.InTime * 100 >= Asks.Asked * 95;
     if (Long)
         Ok = Ok && Dropped == Attack.Silent && PageIn;
