@@ -44,7 +44,8 @@ TEST_F(DeepStackTest, ManyValuesAtOnceComposeAsOneAtATime)
     // Good and not, in range and out of it (a switch in error blinks), some ids not on the panel.
     std::vector<TPanel::TShownValue> Values;
     for (int I = 0; I < Ids.size(); I += 2)
-        Values.push_back({Ids[I], static_cast<long double>(I % 4 == 0 ? -1 : I), I % 6 == 0 ? TValueQuality::Bad : TValueQuality::Good});
+        Values.push_back({Ids[I], static_cast<long double>(I % 4 == 0 ? -1 : I),
+                          I % 6 == 0 ? TValueQuality::Bad : TValueQuality::Good});
     Values.push_back({QStringLiteral("none"), 1, TValueQuality::Good});
     Panel->ShowMany(Values);
     EXPECT_TRUE(Exact());
