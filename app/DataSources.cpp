@@ -1,5 +1,6 @@
 #include "app/DataSources.h"
 
+#include "alarms/AlarmPoint.h"
 #include "panel/Panel.h"
 
 #include <QMetaObject>
@@ -22,6 +23,11 @@ TDataSources::TDataSources(TPanel& Panel) : FPanel(Panel), FFeed(Panel)
     // and the seconds to the next attempt count down.
     FRefresh.setInterval(RefreshMs);
     QObject::connect(&FRefresh, &QTimer::timeout, [this] { Changed(); });
+    FAlarmTick.setInterval(RefreshMs);
+    QObject::connect(&FAlarmTick, &QTimer::timeout, [this] {
+        if (FAlarms)
+            FAlarms->Tick();
+    });
 }
 
 TDataSources::~TDataSources()
@@ -31,6 +37,7 @@ TDataSources::~TDataSources()
     FFeed.OnStatus = nullptr;
     FFeed.OnNotice = nullptr;
     FFeed.OnFinished = nullptr;
+    DropAlarms();
 }
 
 bool TDataSources::Connect(const TMqttOptions& Options, QString& Error)
@@ -41,10 +48,14 @@ bool TDataSources::Connect(const TMqttOptions& Options, QString& Error)
     Rebind();
     TFeedOptions Feed;
     Feed.Mqtt = Options;
-    if (!FFeed.Start(Feed, Error))
+    NewAlarms(TAlarmTimeBase::Wall);
+    if (!FFeed.Start(Feed, Error)) {
+        DropAlarms();
         return false;
+    }
     Reset();
     FStatus.Mode = TDataStatus::TMode::Live;
+    FAlarmTick.start();
     FStatus.Endpoint = Options.Endpoint;
     FRefusalTold = false;
     FRefusedDelayMs = Options.Retry.RefusedDelayMs;
@@ -57,9 +68,21 @@ bool TDataSources::Replay(const QString& FileName, QString& Error)
 {
     TFeedOptions Feed;
     Feed.Replay = FileName;
-    // Whatever ran runs on when the file cannot be played.
-    if (!FFeed.Start(Feed, Error))
+    // Whatever ran runs on when the file cannot be played, its alarms too.
+    std::unique_ptr<TAlarmBoard> Before = std::move(FAlarms);
+    NewAlarms(TAlarmTimeBase::Run);
+    if (!FFeed.Start(Feed, Error)) {
+        DropAlarms();
+        FAlarms = std::move(Before);
+        if (FAlarms)
+            FFeed.AddListener(FAlarms.get());
+        if (FStatus.Mode == TDataStatus::TMode::Live)
+            FAlarmTick.start();
         return false;
+    }
+    if (Before)
+        FFeed.RemoveListener(Before.get());
+    FAlarmTick.stop();  // a replay's time is its rows' alone
     Reset();
     FStatus.Mode = TDataStatus::TMode::Replay;
     FStatus.ReplayFile = FileName;
@@ -73,6 +96,7 @@ void TDataSources::Stop()
 {
     const bool Driving = FStatus.Mode != TDataStatus::TMode::None;
     FFeed.Stop();
+    DropAlarms();
     Reset();
     if (!Recording())
         FRefresh.stop();
@@ -80,6 +104,24 @@ void TDataSources::Stop()
         Rebind();
         Changed();
     }
+}
+
+void TDataSources::NewAlarms(TAlarmTimeBase Base)
+{
+    DropAlarms();
+    TScopeDesign Design;
+    Design.Indicators = FPanel.Designs();
+    FAlarms = std::make_unique<TAlarmBoard>(AlarmPoints(Design), Base);
+    FFeed.AddListener(FAlarms.get());
+}
+
+void TDataSources::DropAlarms()
+{
+    FAlarmTick.stop();
+    if (!FAlarms)
+        return;
+    FFeed.RemoveListener(FAlarms.get());
+    FAlarms.reset();
 }
 
 void TDataSources::Reset()

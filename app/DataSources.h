@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarms/AlarmBoard.h"
 #include "app/LinkStatusText.h"
 #include "live/Feed.h"
 
@@ -57,6 +58,9 @@ public:
     // Connection attempts since Connect, over every source.
     int Attempts() const;
     TFeed& Feed() { return FFeed; }
+    // The alarms of the indicators as they were at Connect or Replay, made anew each time; null
+    // while nothing drives them.
+    TAlarmBoard* Alarms() const { return FAlarms.get(); }
 
     // Passwords typed this run, by PasswordKey: in memory only, never written anywhere.
     QHash<QString, QString> Passwords;
@@ -71,6 +75,8 @@ private:
     void Tell(const QString& Text);
     void Changed();
     void Reset();
+    void NewAlarms(TAlarmTimeBase Base);
+    void DropAlarms();
 
     TPanel& FPanel;
     TFeed FFeed;
@@ -79,4 +85,6 @@ private:
     int FRefusedDelayMs = 0;
     QTimer FRebind;
     QTimer FRefresh;
+    std::unique_ptr<TAlarmBoard> FAlarms;
+    QTimer FAlarmTick;  // live time runs on between values: delays and link alarms fall due
 };

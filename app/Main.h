@@ -31,6 +31,7 @@ class QMenu;
 class QMenuBar;
 class TDataSources;
 class TIndicatorList;
+class TAlarmPane;
 class TIdleCursorPrompt;
 class TLoadSaveImage;
 class TStatusBar;
@@ -131,6 +132,8 @@ public:
     QAction* actAbout = nullptr;
     // MainPanel.cpp: the tool window listing the panel's indicators, shown from the menu.
     TIndicatorList* IndicatorList = nullptr;
+    // The alarms of the values while connected or replaying, in a tool window («Данные» → «Аварии»).
+    TAlarmPane* AlarmWindow = nullptr;
     QAction* actZoomIn = nullptr;
     QAction* actZoomOut = nullptr;
     QAction* actZoomFit = nullptr;
@@ -144,6 +147,7 @@ public:
     QAction* actDisconnect = nullptr;
     QAction* actReplay = nullptr;
     QAction* actRecord = nullptr;
+    QAction* actAlarms = nullptr;
     // MainArrange.cpp: the commands on the selection, in «Правка» and «Расположение».
     QAction* actCopy = nullptr;
     QAction* actPaste = nullptr;
@@ -346,6 +350,7 @@ private:
     void CreateData();
     void CreateDataMenu();
     void ShowDataState();
+    void ShowAlarms();
     QString ConnectionPassword(const QString& Key, const TConnectionRequest& Request, bool WasRemembered);
     // MainSelection.cpp
     void KeepSelection();  // drops ids gone from the panel, adds the current one

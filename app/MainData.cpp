@@ -1,5 +1,6 @@
 // The «Данные» menu: live values from a broker or a recording for the indicators that have a
 // source, the recording of them, the link in the status bar and each source in the tool window.
+#include "alarmlist/AlarmPane.h"
 #include "app/ConnectionSettings.h"
 #include "app/DataSources.h"
 #include "app/IndicatorList.h"
@@ -64,12 +65,22 @@ void TForm1::CreateDataMenu()
     Data->addSeparator();
     actReplay = AddAction(Data, "actReplay", "Воспроизвести запись…");
     actRecord = AddAction(Data, "actRecord", "Записать…");
+    Data->addSeparator();
+    actAlarms = AddAction(Data, "actAlarms", "Аварии");
+    actAlarms->setCheckable(true);
     actDisconnect->setEnabled(false);
-    addActions({actConnect, actDisconnect, actReplay, actRecord});
+    actAlarms->setEnabled(false);
+    addActions({actConnect, actDisconnect, actReplay, actRecord, actAlarms});
     connect(actConnect, &QAction::triggered, this, Command(&TForm1::ConnectClick));
     connect(actDisconnect, &QAction::triggered, this, Command(&TForm1::DisconnectClick));
     connect(actReplay, &QAction::triggered, this, Command(&TForm1::ReplayClick));
     connect(actRecord, &QAction::triggered, this, Command(&TForm1::RecordClick));
+    AlarmWindow = new TAlarmPane(this);
+    AlarmWindow->setWindowFlags(Qt::Tool);
+    AlarmWindow->setWindowTitle(QStringLiteral("Аварии"));
+    AlarmWindow->SetPrompt(&FPrompt);
+    AlarmWindow->resize(720, 240);
+    connect(actAlarms, &QAction::toggled, this, [this](bool On) { AlarmWindow->setVisible(On); });
 }
 
 void TForm1::ConnectClick()
@@ -186,6 +197,7 @@ void TForm1::ShowDataState()
         return;
     StatusBar1->ShowLink(DataStatusText(FData->Status(), LiveNowMs()));
     actDisconnect->setEnabled(FData->Mode() != TDataStatus::TMode::None);
+    ShowAlarms();
     actRecord->setText(FData->Recording() ? QStringLiteral("Остановить запись") : QStringLiteral("Записать…"));
     const QString Id = IndicatorList->Source->Id();
     const std::optional<TDataSources::TIndicatorState> State = Id.isEmpty() ? std::nullopt : FData->State(Id);
@@ -195,4 +207,17 @@ void TForm1::ShowDataState()
     }
     IndicatorList->Source->ShowLive(QualityName(State->Quality), State->Reason,
                                     State->Last ? FloatToStr(*State->Last) : QString());
+}
+
+// The tool window follows the run's alarms; with nothing driving the values it has none to show.
+void TForm1::ShowAlarms()
+{
+    TAlarmBoard* Board = FData->Alarms();
+    actAlarms->setEnabled(Board != nullptr);
+    if (!Board && actAlarms->isChecked())
+        actAlarms->setChecked(false);
+    if (AlarmWindow->Board() != Board)
+        AlarmWindow->SetBoard(Board);
+    else if (Board && AlarmWindow->isVisible())
+        AlarmWindow->Refresh();
 }

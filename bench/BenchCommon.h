@@ -107,6 +107,7 @@ void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();
 void RegisterZoomBenchmarks();
 void RegisterLiveBenchmarks();
+void RegisterAlarmFloodBenchmark();
 void RegisterLiveFloodBenchmark();
 void RegisterDeepOverlapBenchmark();
 void RegisterPanelStartBenchmarks();

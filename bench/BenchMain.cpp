@@ -210,6 +210,7 @@ int main(int argc, char** argv)
         RegisterFigureRuns();
         RegisterLiveBenchmarks();
         RegisterLiveFloodBenchmark();
+        RegisterAlarmFloodBenchmark();
         RegisterDeepOverlapBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {

@@ -5,6 +5,7 @@
 // shown, and, all along the start and a second of values after it, how long /state.json takes
 // to answer a client on another thread asking every 20 ms.
 #include "bench/BenchCommon.h"
+#include "support/DeepDesign.h"
 
 #include "graphics/TImage.h"
 #include "live/LiveClock.h"
@@ -34,36 +35,19 @@ namespace {
 constexpr int Width = 800;
 constexpr int Height = 480;
 
-// Count indicators of every kind in turn at their defaults, placed at random inside the picture.
+// The shared deep design, and how deep it is: how many indicators lie over a pixel, on average over the pixels
+// any lies over.
 std::vector<TIndicatorDesign> DeepDesign(int Count, double& Depth)
 {
-    TImage Scratch;
-    Scratch.SetWidth(400);
-    Scratch.SetHeight(400);
-    Scratch.Picture().SetSize(400, 400);
-    std::vector<std::pair<TIndicatorDesign, QSize>> Kinds;
-    for (const TScopeKindRow& Row : ScopeKinds()) {
-        const std::unique_ptr<TCustomScope> Scope = Row.Create(&Scratch, 0, 0);
-        if (std::optional<TIndicatorDesign> D = IndicatorDesignOf(*Scope))
-            Kinds.emplace_back(std::move(*D), QSize(Scope->Width(), Scope->Height()));
-    }
-    std::mt19937 Gen(34);
     std::vector<TIndicatorDesign> List;
     std::vector<int> Cover(std::size_t(Width) * Height, 0);
-    for (int I = 0; I < Count && !Kinds.empty(); ++I) {
-        const auto& [Sample, Size] = Kinds[std::size_t(I) % Kinds.size()];
-        TIndicatorDesign D = Sample;
-        D.Id = QStringLiteral("v%1").arg(I);
-        // Their corners in the middle third of the picture: about a hundred deep there.
-        D.Left = Width / 3 + int(Gen() % std::uint32_t(std::max(1, Width / 3 - Size.width() / 3)));
-        D.Top = Height / 3 + int(Gen() % std::uint32_t(std::max(1, Height / 3 - Size.height() / 3)));
-        D.Source = TSourceDesign{QStringLiteral("deep/v%1").arg(I), QStringLiteral("/v"), 0};
-        for (int Y = D.Top; Y < std::min(Height, D.Top + Size.height()); ++Y)
-            for (int X = D.Left; X < std::min(Width, D.Left + Size.width()); ++X)
+    for (TDeepIndicator& Deep : DeepIndicators(Count, Width, Height)) {
+        const TIndicatorDesign& D = Deep.Design;
+        for (int Y = D.Top; Y < std::min(Height, D.Top + Deep.Size.height()); ++Y)
+            for (int X = D.Left; X < std::min(Width, D.Left + Deep.Size.width()); ++X)
                 ++Cover[std::size_t(Y) * Width + std::size_t(X)];
-        List.push_back(std::move(D));
+        List.push_back(std::move(Deep.Design));
     }
-    // How many lie over a pixel, on average over the pixels any lies over.
     double Sum = 0, Covered = 0;
     for (int N : Cover) {
         Sum += N;
@@ -156,7 +140,8 @@ void RunEvents(int Ms)
 
 void BM_DeepOverlap(benchmark::State& State)
 {
-    const int Count = 1000;
+    // The smoke run only checks that the row runs: a fifth of the design.
+    const int Count = Options().Quick ? 200 : 1000;
     double Depth = 0;
     const std::vector<TIndicatorDesign> Designs = DeepDesign(Count, Depth);
     for (auto _ : State) {
@@ -206,10 +191,10 @@ void BM_DeepOverlap(benchmark::State& State)
         State.counters["state_answers"] = Poller.Answers();
         char Text[48];
         std::snprintf(Text, sizeof Text, "%.0f ms", StartMs);
-        RunFigures().push_back(
-            {"Deep overlap 1,000 on 800x480: start", Text, "limit", -1, "<= 2000 ms", StartMs <= 2000, Load});
+        const std::string Name = "Deep overlap " + std::to_string(Count) + " on 800x480";
+        RunFigures().push_back({Name + ": start", Text, "limit", -1, "<= 2000 ms", StartMs <= 2000, Load});
         std::snprintf(Text, sizeof Text, "%.1f ms", Poller.LongestMs());
-        RunFigures().push_back({"Deep overlap 1,000 on 800x480: longest /state.json", Text, "limit", -1, "<= 100 ms",
+        RunFigures().push_back({Name + ": longest /state.json", Text, "limit", -1, "<= 100 ms",
                                 Poller.Answers() > 0 && Poller.LongestMs() <= 100, Load});
     }
 }

@@ -1,4 +1,5 @@
 #include "history/PostgresStore.h"
+#include "history/PostgresResult.h"
 
 #include <libpq-fe.h>
 
@@ -9,32 +10,9 @@
 
 namespace {
 
-using TParam = std::optional<QByteArray>;
-
-PGresult* Run(pg_conn* C, const char* Sql, const std::vector<TParam>& Params)
-{
-    std::vector<const char*> Values;
-    for (const TParam& P : Params)
-        Values.push_back(P ? P->constData() : nullptr);
-    return PQexecParams(C, Sql, int(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0);
-}
-
-struct TResult {
-    PGresult* R;
-    ~TResult() { PQclear(R); }
-    bool Ok() const { return PQresultStatus(R) == PGRES_TUPLES_OK; }
-    int Rows() const { return PQntuples(R); }
-    bool Null(int Row, int Column) const { return PQgetisnull(R, Row, Column) == 1; }
-    QString Text(int Row, int Column) const { return QString::fromUtf8(PQgetvalue(R, Row, Column)); }
-    qint64 Int(int Row, int Column) const { return QByteArray(PQgetvalue(R, Row, Column)).toLongLong(); }
-    double Real(int Row, int Column) const
-    {
-        const char* Text = PQgetvalue(R, Row, Column);
-        double V = 0;
-        std::from_chars(Text, Text + std::strlen(Text), V);
-        return V;
-    }
-};
+using history_pg::Run;
+using history_pg::TParam;
+using history_pg::TResult;
 
 TValueQuality QualityOf(qint64 Q)
 {

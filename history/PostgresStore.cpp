@@ -1,4 +1,5 @@
 #include "history/PostgresStore.h"
+#include "history/PostgresResult.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -32,36 +33,9 @@ CREATE INDEX IF NOT EXISTS scopebench_journal_time ON scopebench_journal(panel, 
 COMMIT;
 )";
 
-using TParam = std::optional<QByteArray>;
-
-// A result, cleared when it goes.
-struct TResult {
-    PGresult* R = nullptr;
-    explicit TResult(PGresult* Result) : R(Result) {}
-    ~TResult() { PQclear(R); }
-    TResult(const TResult&) = delete;
-    TResult& operator=(const TResult&) = delete;
-    bool Is(ExecStatusType Status) const { return R && PQresultStatus(R) == Status; }
-    int Rows() const { return PQntuples(R); }
-    bool Null(int Row, int Column) const { return PQgetisnull(R, Row, Column) == 1; }
-    QString Text(int Row, int Column) const { return QString::fromUtf8(PQgetvalue(R, Row, Column)); }
-    qint64 Int(int Row, int Column) const { return QByteArray(PQgetvalue(R, Row, Column)).toLongLong(); }
-    double Real(int Row, int Column) const
-    {
-        const char* Text = PQgetvalue(R, Row, Column);
-        double V = 0;
-        std::from_chars(Text, Text + std::strlen(Text), V);
-        return V;
-    }
-};
-
-PGresult* Run(pg_conn* C, const char* Sql, const std::vector<TParam>& Params)
-{
-    std::vector<const char*> Values;
-    for (const TParam& P : Params)
-        Values.push_back(P ? P->constData() : nullptr);
-    return PQexecParams(C, Sql, int(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0);
-}
+using history_pg::Run;
+using history_pg::TParam;
+using history_pg::TResult;
 
 QByteArray Num(qint64 V)
 {

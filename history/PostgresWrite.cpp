@@ -1,4 +1,5 @@
 #include "history/PostgresStore.h"
+#include "history/PostgresResult.h"
 
 #include <libpq-fe.h>
 
@@ -9,19 +10,15 @@
 
 namespace {
 
-using TParam = std::optional<QByteArray>;
+using history_pg::TParam;
 
 bool Ran(pg_conn* C, const char* Sql, const std::vector<TParam>& Params, ExecStatusType Want = PGRES_COMMAND_OK,
          qint64* Changed = nullptr)
 {
-    std::vector<const char*> Values;
-    for (const TParam& P : Params)
-        Values.push_back(P ? P->constData() : nullptr);
-    PGresult* R = PQexecParams(C, Sql, int(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0);
-    const bool Ok = PQresultStatus(R) == Want;
+    const history_pg::TResult R(history_pg::Run(C, Sql, Params));
+    const bool Ok = R.Is(Want);
     if (Ok && Changed)
-        *Changed = QByteArray(PQcmdTuples(R)).toLongLong();
-    PQclear(R);
+        *Changed = QByteArray(PQcmdTuples(R.R)).toLongLong();
     return Ok;
 }
 

@@ -1,5 +1,6 @@
 #include "historytool/HistoryToolOptions.h"
 
+#include "graphics/ParserError.h"
 #include "historytool/HistoryTime.h"
 
 #include <QCommandLineParser>
@@ -39,13 +40,6 @@ bool ReadCommand(const QStringList& Positional, THistoryToolOptions& O, QString&
     return true;
 }
 
-QString ParserError(const QCommandLineParser& Parser)
-{
-    if (!Parser.unknownOptionNames().isEmpty())
-        return QStringLiteral("Неизвестный параметр «%1».").arg(Parser.unknownOptionNames().first());
-    return QStringLiteral("Параметр %1 задан без значения.").arg(Parser.errorText().section(u'\'', 1, 1));
-}
-
 }  // namespace
 
 QString HistoryToolUsage()
@@ -67,11 +61,9 @@ QString HistoryToolUsage()
 bool ParseHistoryToolOptions(const QStringList& Arguments, THistoryToolOptions& O, QString& Error)
 {
     QCommandLineParser Parser;
-    const auto Valued = [](const char* Name) {
-        return QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V"));
-    };
-    Parser.addOptions({Valued("history"), Valued("from"), Valued("to"), Valued("id"), Valued("panel-name"),
-                       QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
+    const auto Valued = ValuedOption;
+    Parser.addOptions(
+        {Valued("history"), Valued("from"), Valued("to"), Valued("id"), Valued("panel-name"), HelpOption()});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);
         return false;

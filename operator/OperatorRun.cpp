@@ -46,11 +46,16 @@ bool TPanelRun::Start(QString& Error)
     if (!FeedOptions(Wanted, Error)
         || (!FOptions.Record.isEmpty() && !TRecordingWriter::Check(FOptions.Record, Mode, Error)))
         return false;
+    // The port first: a port that is taken ends the run before a new history file is made.
+    if (!StartHttp(Error))
+        return false;
     // A store that cannot be used costs the history, never the values.
     FHistory.Start(FOptions, FErr);
+    if (FServer)
+        FServer->SetHistory(FHistory.Reading());
     if (TFeedListener* Writer = FHistory.Listener())
         FFeed->AddListener(Writer);
-    if (!StartHttp(Error) || !StartAlarms(Error))
+    if (!StartAlarms(Error))
         return false;
     FFeed->OnEvent = [this](const TLiveEvent& E) {
         if (OnEvent)
@@ -123,6 +128,8 @@ bool TPanelRun::Open(QString& Error)
 
 bool TPanelRun::StartAlarms(QString& Error)
 {
+    // Every row goes into the history too, when one is kept (the store's own journal).
+    FAlarms->AddRowHandler([this](const TAlarmRow& Row) { FHistory.AddJournal(Row); });
     if (!FOptions.AlarmLog.isEmpty()) {
         if (!FJournal.Open(FOptions.AlarmLog, Error))
             return false;
@@ -159,7 +166,6 @@ bool TPanelRun::StartHttp(QString& Error)
     Web.AckKey = FOptions.AckKey ? FOptions.AckKey->toUtf8() : qgetenv("SCOPEBENCH_ACK_KEY");
     FSource = std::make_unique<TPanelFrameSource>(*FPanel, FFeed->Driver(), FAlarms.get());
     FServer = std::make_unique<TWebViewServer>(*FSource, Web);
-    FServer->SetHistory(FHistory.Reading());
     if (!FServer->Listen(Error)) {
         FServer.reset();
         return false;

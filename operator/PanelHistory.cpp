@@ -52,6 +52,17 @@ TFeedListener* TPanelHistory::Listener() const
     return FWriter.get();
 }
 
+void TPanelHistory::AddJournal(const TAlarmRow& Row)
+{
+    if (!FWriter)
+        return;
+    std::optional<double> Value;
+    if (Row.Value)
+        Value = double(*Row.Value);
+    FWriter->AddJournal({Row.TimeMs, Row.Indicator, QString::fromLatin1(AlarmEventToken(Row.Event)), Row.Zone, Value,
+                         Row.User, Row.Note});
+}
+
 void TPanelHistory::Stop()
 {
     FWriter.reset();

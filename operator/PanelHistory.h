@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarms/AlarmRow.h"
 #include "history/HistoryStore.h"
 #include "live/FeedListener.h"
 #include "operator/PanelOptions.h"
@@ -29,6 +30,8 @@ public:
     void Start(const TPanelOptions& O, QTextStream& Err);
     // The writer a feed tells; null when nothing is written.
     TFeedListener* Listener() const;
+    // An alarm journal row, kept with the next batch; nothing when nothing is written.
+    void AddJournal(const TAlarmRow& Row);
     // Writes what waits and closes the store.
     void Stop();
 

@@ -1,6 +1,7 @@
 #include "operator/PanelOptions.h"
 
 #include "graphics/Excerpt.h"
+#include "graphics/ParserError.h"
 #include "live/modbus/ModbusSources.h"
 
 #include <QCommandLineParser>
@@ -122,15 +123,6 @@ bool CheckCombination(const QCommandLineParser& Parser, const TPanelOptions& O, 
     return Error.isEmpty();
 }
 
-QString ParserError(const QCommandLineParser& Parser)
-{
-    // The parser's own reasons are English: say it in the user's words.
-    if (!Parser.unknownOptionNames().isEmpty())
-        return QStringLiteral("Неизвестный параметр «%1».").arg(Excerpt(Parser.unknownOptionNames().first()));
-    // "Missing value after '--mqtt'.": the option's name is between the quotes.
-    return QStringLiteral("Параметр %1 задан без значения.").arg(Excerpt(Parser.errorText().section(u'\'', 1, 1)));
-}
-
 }  // namespace
 
 QString PanelUsage()
@@ -174,9 +166,7 @@ QString PanelUsage()
 bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& Error)
 {
     QCommandLineParser Parser;
-    const auto Valued = [](const char* Name) {
-        return QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V"));
-    };
+    const auto Valued = ValuedOption;
     Parser.addOptions({Valued("mqtt"),
                        Valued("replay"),
                        Valued("speed"),
@@ -201,7 +191,7 @@ bool ParsePanelOptions(const QStringList& Arguments, TPanelOptions& O, QString& 
                        Valued("device"),
                        Valued("publish"),
                        Valued("publish-prefix"),
-                       QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
+                       HelpOption()});
     if (!Parser.parse(Arguments)) {
         Error = ParserError(Parser);
         return false;

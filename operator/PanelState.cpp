@@ -6,6 +6,7 @@
 #include "panel/Panel.h"
 #include "scopes/ZoneDecision.h"
 #include "operator/web/AlarmAction.h"
+#include "trend/TrendBands.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,22 +32,62 @@ QJsonValue ZoneToken(const TCustomScope& Scope)
     return QJsonValue::Null;
 }
 
-// The page's alarm list: id, zone ("alarm" for a link), state, since (epoch ms), value.
-QJsonArray AlarmsJson(const TAlarmBoard* Board)
+// What the page shows of an alarm beside the keys every reader relies on: its name, units,
+// priority, quality (null for a link), the shelving's reason and who shelved it, and where its
+// indicator sits on the picture for the frame ([left, top, width, height]; absent for a link).
+void AddPageKeys(QJsonObject& Item, const TAlarm& A, const TPanel& Panel)
+{
+    Item.insert(QStringLiteral("name"), A.Name.isEmpty() ? A.Id : A.Name);
+    Item.insert(QStringLiteral("units"), A.Units);
+    Item.insert(QStringLiteral("priority"),
+                A.Priority() == TAlarmPriority::High ? QStringLiteral("high") : QStringLiteral("low"));
+    Item.insert(QStringLiteral("quality"),
+                A.Link ? QJsonValue(QJsonValue::Null) : QJsonValue(QLatin1String(QualityToken(A.Quality))));
+    if (A.Shelved) {
+        Item.insert(QStringLiteral("reason"), A.ShelveReason);
+        Item.insert(QStringLiteral("shelvedBy"), A.ShelvedBy);
+    }
+    if (const TCustomScope* Scope = A.Link ? nullptr : Panel.Find(A.Id)) {
+        const TRect R = Scope->BoundsRect();
+        Item.insert(QStringLiteral("rect"), QJsonArray{R.Left, R.Top, R.Width(), R.Height()});
+    }
+}
+
+// The page's alarm list, in the list's order: id, zone ("alarm" for a link), state, since (epoch
+// ms), value, and what the page shows.
+QJsonArray AlarmsJson(const TAlarmBoard* Board, const TPanel& Panel)
 {
     QJsonArray List;
     if (!Board)
         return List;
     for (const TAlarm& A : Board->Alarms()) {
         const double Value = A.Value ? double(*A.Value) : NAN;
-        List.append(QJsonObject{
+        QJsonObject Item{
             {QStringLiteral("id"), A.Id},
             {QStringLiteral("zone"), QLatin1String(::ZoneToken(A.Zone))},
             {QStringLiteral("state"), QLatin1String(AlarmStateToken(A))},
             {QStringLiteral("since"), double(A.SinceWallMs)},
-            {QStringLiteral("value"), std::isfinite(Value) ? QJsonValue(Value) : QJsonValue(QJsonValue::Null)}});
+            {QStringLiteral("value"), std::isfinite(Value) ? QJsonValue(Value) : QJsonValue(QJsonValue::Null)}};
+        AddPageKeys(Item, A, Panel);
+        List.append(Item);
     }
     return List;
+}
+
+// What the page's trend needs: where the indicator lies on the picture, its name and units, and
+// its zones from the bottom of its scale to the top.
+void AddTrendFields(QJsonObject& Item, const TCustomScope& Scope)
+{
+    const TRect R = Scope.BoundsRect();
+    Item.insert(QStringLiteral("rect"), QJsonArray{R.Left, R.Top, R.Width(), R.Height()});
+    Item.insert(QStringLiteral("name"), Scope.Name());
+    Item.insert(QStringLiteral("units"), Scope.Units());
+    QJsonArray Bands;
+    for (const TTrendBand& B : TrendBands(Scope.ControlMode(), Scope.ZoneBounds())) {
+        const char* Zone = B.Zone == TTrendZone::Alarm ? "alarm" : B.Zone == TTrendZone::Warning ? "warning" : "normal";
+        Bands.append(QJsonArray{B.Lo, B.Hi, QLatin1String(Zone)});
+    }
+    Item.insert(QStringLiteral("bands"), Bands);
 }
 
 }  // namespace
@@ -71,10 +112,11 @@ QByteArray TPanelFrameSource::StateJson() const
         // A value not to be trusted has no zone: the picture does not show one either.
         const bool Trusted = !Quality || *Quality == TValueQuality::Good;
         Item.insert(QStringLiteral("zone"), Trusted ? ZoneToken(Scope) : QJsonValue(QJsonValue::Null));
+        AddTrendFields(Item, Scope);
         Indicators.append(Item);
     }
-    return QJsonDocument(
-               QJsonObject{{QStringLiteral("indicators"), Indicators}, {QStringLiteral("alarms"), AlarmsJson(FAlarms)}})
+    return QJsonDocument(QJsonObject{{QStringLiteral("indicators"), Indicators},
+                                     {QStringLiteral("alarms"), AlarmsJson(FAlarms, FPanel)}})
         .toJson(QJsonDocument::Compact);
 }
 

@@ -78,9 +78,8 @@ void TImageView::paintEvent(QPaintEvent* Event)
     const QRegion Rest = QRegion(Area).subtracted(QRegion(Shown));
     for (const QRect& R : Rest)
         Painter.fillRect(R, palette().color(QPalette::Window));
+    PaintMarks(Painter, Area);
     PaintFrames(Painter);
-    if (OnPaintOverlay)
-        OnPaintOverlay(Painter);
 }
 
 void TImageView::PaintPicture(QPainter& Painter, const QRect& Shown)

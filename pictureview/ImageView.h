@@ -6,8 +6,6 @@
 
 #include <QWidget>
 #include <functional>
-
-class QPainter;
 #include <vector>
 
 class QAbstractScrollArea;
@@ -49,9 +47,6 @@ public:
     // The whole picture in the scroll area.
     void ZoomToFit();
     std::function<void()> OnZoomChange;
-    // Drawn over the picture at the end of each paint, in view pixels: marks an owner shows on
-    // the picture without changing it.
-    std::function<void(QPainter&)> OnPaintOverlay;
 
     // The picture pixel under a point of the view.
     QPoint PictureAt(const QPointF& Point) const;
@@ -84,6 +79,22 @@ public:
     void SetGuides(const std::vector<int>& Columns, const std::vector<int>& Rows);
     const std::vector<int>& GuideColumns() const { return FGuideColumns; }
     const std::vector<int>& GuideRows() const { return FGuideRows; }
+
+    // Frames around parts of the picture (an operator's alarms) on the screen only, never into the
+    // picture, a few pixels outside each rectangle at any zoom. A blinking one shows only while the
+    // phase is on; a change repaints only the frames' own places.
+    struct TMark {
+        QRect Rect;  // picture pixels
+        QColor Color;
+        bool Blinks = false;
+        bool operator==(const TMark&) const = default;
+    };
+    void SetMarks(QList<TMark> Marks);
+    const QList<TMark>& Marks() const { return FMarks; }
+    void SetMarkPhase(bool On);
+    bool MarkPhase() const { return FMarkPhase; }
+    // The view pixels a mark covers.
+    QRect MarkFrameRect(const QRect& R) const;
 
     QSize sizeHint() const override;
 
@@ -127,6 +138,8 @@ private:
     void UpdateGuides();
     void PaintGuides(QPainter& Painter) const;
     void PaintBand(QPainter& Painter) const;
+    // ImageViewMarks.cpp.
+    void PaintMarks(QPainter& Painter, const QRect& Area) const;
 
     TImage FImage;
     double FZoom = 1.0;
@@ -138,6 +151,8 @@ private:
     std::vector<int> FGuideColumns;
     std::vector<int> FGuideRows;
     QRect FBand;
+    QList<TMark> FMarks;
+    bool FMarkPhase = true;
     bool FSpaceHeld = false;
     bool FPanning = false;
     QPointF FPanFrom;                            // global position of the last pan step

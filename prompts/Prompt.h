@@ -12,6 +12,14 @@ struct TConnectionRequest {
     bool Remember = false;
 };
 
+// What the shelving dialog asks for: how long (15, 60 or 480 minutes) and why (required, at most
+// 200 characters).
+struct TShelveRequest {
+    QString Alarm;  // the alarm's name, shown in the dialog
+    int Minutes = 60;
+    QString Reason;
+};
+
 // Every message box and file dialog of the program goes through this interface, so that a
 // test can script the answers and never blocks on a modal window.
 class TPrompt {
@@ -45,6 +53,14 @@ public:
     // The connection dialog, its fields filled from Request; false when cancelled. A prompt
     // without the dialog cancels.
     virtual bool AskConnection(TConnectionRequest& Request)
+    {
+        (void)Request;
+        return false;
+    }
+
+    // The shelving dialog for one alarm, filled from Request; false when cancelled. A prompt
+    // without the dialog cancels.
+    virtual bool AskShelve(TShelveRequest& Request)
     {
         (void)Request;
         return false;

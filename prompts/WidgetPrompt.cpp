@@ -6,6 +6,12 @@
 #include "prompts/RussianFileList.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -244,6 +250,42 @@ bool TWidgetPrompt::AskConnection(TConnectionRequest& Request)
     if (Dialog.exec() != QDialog::Accepted)
         return false;
     Request = Dialog.Request();
+    return true;
+}
+
+bool TWidgetPrompt::AskShelve(TShelveRequest& Request)
+{
+    QDialog Dialog(FParent);
+    Dialog.setWindowTitle(QStringLiteral("Отложить аварию"));
+    auto* Form = new QFormLayout(&Dialog);
+    Form->addRow(new QLabel(QStringLiteral("Авария: %1").arg(Request.Alarm)));
+    auto* Time = new QComboBox;
+    const std::pair<int, const char*> Times[] = {{15, "15 минут"}, {60, "1 час"}, {480, "8 часов"}};
+    for (const auto& [Minutes, Text] : Times) {
+        Time->addItem(QString::fromUtf8(Text), Minutes);
+        if (Minutes == Request.Minutes)
+            Time->setCurrentIndex(Time->count() - 1);
+    }
+    Form->addRow(QStringLiteral("На время:"), Time);
+    auto* Reason = new QLineEdit(Request.Reason);
+    Reason->setMaxLength(200);
+    Form->addRow(QStringLiteral("Причина:"), Reason);
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    Buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Отложить"));
+    Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    // The reason is required: no empty one leaves the dialog.
+    const auto Check = [Reason, Buttons] {
+        Buttons->button(QDialogButtonBox::Ok)->setEnabled(!Reason->text().trimmed().isEmpty());
+    };
+    QObject::connect(Reason, &QLineEdit::textChanged, &Dialog, Check);
+    Check();
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+    Form->addRow(Buttons);
+    if (Dialog.exec() != QDialog::Accepted)
+        return false;
+    Request.Minutes = Time->currentData().toInt();
+    Request.Reason = Reason->text().trimmed();
     return true;
 }
 

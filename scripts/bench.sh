@@ -18,7 +18,7 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$BUILD_DIR" -DSCOPEBENCH_BUILD_BENCH=ON > /dev/null
 fi
-cmake --build "$BUILD_DIR" -j "$JOBS" --target scopebench_bench history_bench
+cmake --build "$BUILD_DIR" -j "$JOBS" --target scopebench_bench history_bench trend_bench
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/scopebench_bench" --data-dir="$BUILD_DIR/bench-data" \
@@ -26,4 +26,5 @@ QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/scopebench_bench" --data-dir="$BUILD
 # The history store's figures, in the full run.
 if [ $# -eq 0 ]; then
   "$BUILD_DIR/bench/history_bench" --benchmark_color=false
+  QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/trend_bench" --benchmark_color=false
 fi

@@ -49,6 +49,36 @@ std::unique_ptr<THistoryStore> OpenFor(const THistoryOpen& Store, THttpReply& Fa
     return Opened;
 }
 
+// The alarm journal's raises, acknowledgements and returns of the indicator within the trend, as
+// [time, event], at most MaxMarks of them; a journal that cannot be read leaves the list empty.
+void AppendMarks(std::string& Body, THistoryStore& Store, const QString& Panel, const THistoryParams& P)
+{
+    constexpr std::size_t MaxMarks = 10000;
+    THistoryQuery Query;
+    Query.Panel = Panel;
+    Query.Ids = {P.Id};
+    Query.FromMs = P.FromMs;
+    Query.ToMs = P.ToMs;
+    std::vector<THistoryJournalRow> Rows;
+    QString Error;
+    if (!Store.ReadJournal(Query, Rows, Error))
+        Rows.clear();
+    Body += ",\"marks\":[";
+    std::size_t Count = 0;
+    for (const THistoryJournalRow& R : Rows) {
+        if (Count == MaxMarks)
+            break;
+        if (R.Event != QLatin1String("raise") && R.Event != QLatin1String("ack") && R.Event != QLatin1String("return"))
+            continue;
+        Body += Count++ ? ",[" : "[";
+        AppendNumber(Body, R.TimeMs);
+        Body += ',';
+        AppendJsonString(Body, R.Event);
+        Body += ']';
+    }
+    Body += ']';
+}
+
 }  // namespace
 
 THttpReply HistoryRowsReply(const THistoryOpen& Store, const THistoryParams& P)
@@ -126,7 +156,9 @@ THttpReply TrendReply(const THistoryOpen& Store, const THistoryParams& P)
         Body += QualityToken(G.Quality);
         Body += "\"]";
     }
-    Body += "]}";
+    Body += ']';
+    AppendMarks(Body, *Opened, Store.Panel, P);
+    Body += '}';
     Reply.ContentType = "application/json; charset=utf-8";
     Reply.Body = QByteArray::fromStdString(Body);
     return Reply;

@@ -1,22 +1,19 @@
 #include "operator/window/PanelWindow.h"
 
+#include "alarmlist/AlarmPane.h"
 #include "prompts/Prompt.h"
 #include "live/LiveClock.h"
 #include "live/mqtt/MqttOptions.h"
 #include "live/PanelDriver.h"
 #include "secrets/PasswordStore.h"
 #include "pictureview/ImageView.h"
-#include "pictureview/ZoomMath.h"
-#include "panel/Panel.h"
 #include "operator/OperatorRun.h"
-#include "operator/window/AlarmList.h"
 #include "operator/window/LinkText.h"
+#include "trend/TrendPane.h"
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QStatusBar>
 
 TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QTextStream& Err)
@@ -31,25 +28,11 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
     FScroll->setBackgroundRole(QPalette::Dark);
     FView = new TImageView;
     FScroll->setWidget(FView);
-    // The alarm list under the panel, hidden until the first alarm comes (F9 shows and hides it).
-    auto* Split = new QSplitter(Qt::Vertical, this);
-    Split->addWidget(FScroll);
-    FAlarmList = new TAlarmList(qEnvironmentVariable("USER", QStringLiteral("оператор")), Split);
-    Split->addWidget(FAlarmList);
-    Split->setStretchFactor(0, 1);
-    FAlarmList->hide();
-    setCentralWidget(Split);
     FView->OnZoomChange = [this] { FFit = FFit && FFitting; };
-    FView->OnPaintOverlay = [this](QPainter& Painter) { PaintAlarmFrames(Painter); };
-    // Once a second: half on, half off.
-    FBlinkTimer.setInterval(500);
-    connect(&FBlinkTimer, &QTimer::timeout, this, [this] {
-        FBlinkOn = !FBlinkOn;
-        UpdateAlarmFrames(true);
-    });
-    FBlinkTimer.start();
     FView->installEventFilter(this);
     FScroll->installEventFilter(this);
+    CreateAlarms();
+    CreateTrend();
 
     FLinkLabel = new QLabel;
     FNotGoodLabel = new QLabel;
@@ -68,7 +51,12 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
     if (const std::optional<TMqttEndpoint> E = ParseMqttUrl(FOptions.Mqtt, Ignored))
         FBroker = QStringLiteral("%1:%2").arg(E->Host.contains(u':') ? u'[' + E->Host + u']' : E->Host).arg(E->Port);
     FStatusTimer.setInterval(250);
-    connect(&FStatusTimer, &QTimer::timeout, this, [this] { RefreshStatus(); });
+    connect(&FStatusTimer, &QTimer::timeout, this, [this] {
+        // A value or a quality moved without a change of state: the list shows it now.
+        if (FRun && FRun->Alarms() && FRun->Alarms()->Revision() != FAlarmRevision)
+            RefreshAlarms();
+        RefreshStatus();
+    });
     FStatusTimer.start();
     setWindowTitle(QStringLiteral("Панель ScopeBench"));
     resize(1024, 640);
@@ -76,8 +64,8 @@ TPanelWindow::TPanelWindow(const TPanelOptions& Options, QTextStream& Out, QText
 
 TPanelWindow::~TPanelWindow()
 {
-    // The run's handlers reach the window's members: it goes first, its alarms out of the list.
-    FAlarmList->SetBoard(nullptr);
+    // The run's handlers reach the window's members: it goes first.
+    FAlarmPane->SetBoard(nullptr);
     FRun.reset();
 }
 
@@ -93,13 +81,8 @@ bool TPanelWindow::OpenDesign(const QString& FileName, QString& Error)
         return false;
     // The old run goes before the new one starts: the broker link and the browser view's port
     // pass from one to the other.
-    FAlarmList->SetBoard(nullptr);
+    FTrend->Clear();
     FRun = std::move(Next);
-    FAlarmList->SetBoard(FRun->Alarms());
-    FRun->Alarms()->AddRowHandler([this](const TAlarmRow& Row) {
-        if (Row.Event == TAlarmEvent::Raise)
-            FAlarmList->show();
-    });
     FDesign = FileName;
     FLink = {FBroker.isEmpty() ? TLinkState::Idle : TLinkState::Connecting, QString(), 0};
     FReplayDone = false;
@@ -117,6 +100,7 @@ bool TPanelWindow::OpenDesign(const QString& FileName, QString& Error)
     FRun->OnFinished = [this] { FReplayDone = true; };
     // Said in the status line for a while, as the workbench does, over the link's own text.
     FRun->OnNotice = [this](const QString& Text) { statusBar()->showMessage(Text, NoticeMs); };
+    ConnectAlarms();
     ShowPicture();
     setWindowTitle(QStringLiteral("%1 — Панель ScopeBench").arg(QFileInfo(FileName).fileName()));
     FFit = true;
@@ -167,67 +151,20 @@ void TPanelWindow::RefreshStatus()
     else
         Link = QStringLiteral("Без источника значений");
     const int NotGood = FRun->Driver()->NotGood();
-    FAlarmList->Refresh();
-    if (FRun->Alarms()->Revision() != FAlarmRevision) {
-        FAlarmRevision = FRun->Alarms()->Revision();
-        UpdateAlarmFrames(false);
-    }
-    const TAlarmCounts Counts = FRun->Alarms()->Counts();
-    FAlarmLabel->setText(AlarmCountsText(Counts));
+    if (!FSoundNotice.isEmpty())
+        Link += QStringLiteral(" — ") + FSoundNotice;
     FLinkLabel->setText(Link);
     FNotGoodLabel->setText(QStringLiteral("Не в норме: %1").arg(NotGood));
     FLastLabel->setText(
         FLastValue ? QStringLiteral("Последнее значение: %1").arg(FLastValue->toString(QStringLiteral("HH:mm:ss")))
                    : QStringLiteral("Значений ещё не было"));
+    const TAlarmCounts Alarms = FRun->Alarms() ? FRun->Alarms()->Counts() : TAlarmCounts();
+    FAlarmLabel->setText(AlarmCountsText(Alarms));
     const QString History = FRun->History().Status();
     FHistoryLabel->setText(History);
     FHistoryLabel->setVisible(!History.isEmpty());
     // Full screen is the operator's board: the line comes back only when something needs a look.
-    statusBar()->setVisible(!isFullScreen() || NotGood > 0 || Counts.Unacked > 0 || !History.isEmpty());
-}
-
-namespace {
-
-constexpr int FrameWidth = 3;
-
-}  // namespace
-
-void TPanelWindow::PaintAlarmFrames(QPainter& Painter)
-{
-    const TPanel* Panel = FRun ? FRun->Panel() : nullptr;
-    if (!Panel || !FRun->Alarms())
-        return;
-    for (const TAlarm& Alarm : FRun->Alarms()->Alarms()) {
-        const TCustomScope* Scope = Panel->Find(Alarm.Id);
-        if (!Scope || Alarm.Shelved || Alarm.State == TAlarmState::Normal || (Alarm.Blinking() && !FBlinkOn))
-            continue;
-        const QColor Colour = Alarm.Priority() == TAlarmPriority::High ? QColor(230, 0, 0) : QColor(250, 200, 0);
-        const QRect R = ScreenRectOf(Scope->BoundsRect(), FView->Zoom()).adjusted(-FrameWidth, -FrameWidth, 0, 0);
-        Painter.setPen(QPen(Colour, FrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        Painter.setBrush(Qt::NoBrush);
-        Painter.drawRect(QRectF(R).adjusted(FrameWidth / 2.0, FrameWidth / 2.0, FrameWidth / 2.0, FrameWidth / 2.0));
-    }
-}
-
-void TPanelWindow::UpdateAlarmFrames(bool BlinkingOnly)
-{
-    const TPanel* Panel = FRun ? FRun->Panel() : nullptr;
-    if (!Panel || !FRun->Alarms())
-        return;
-    // Only the frames' own pixels are painted again, where they were and where they are: the
-    // picture is not recomposed.
-    std::vector<QRect> Now;
-    for (const TAlarm& Alarm : FRun->Alarms()->Alarms())
-        if (const TCustomScope* Scope = Panel->Find(Alarm.Id); Scope && (!BlinkingOnly || Alarm.Blinking()))
-            Now.push_back(ScreenRectOf(Scope->BoundsRect(), FView->Zoom())
-                              .adjusted(-2 * FrameWidth, -2 * FrameWidth, 2 * FrameWidth, 2 * FrameWidth));
-    if (!BlinkingOnly) {
-        for (const QRect& R : FFramed)
-            FView->update(R);
-        FFramed = Now;
-    }
-    for (const QRect& R : Now)
-        FView->update(R);
+    statusBar()->setVisible(!isFullScreen() || NotGood > 0 || Alarms.Unacked > 0 || !History.isEmpty());
 }
 
 QString TPanelWindow::StatusText() const
@@ -254,5 +191,6 @@ void TPanelWindow::ShowError(const QString& Text)
 int TPanelWindow::Finish()
 {
     FStatusTimer.stop();
+    FBlinkTimer.stop();
     return FRun ? FRun->Finish() : 0;
 }

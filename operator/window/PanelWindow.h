@@ -1,6 +1,7 @@
 #pragma once
 
 #include "live/LinkStatus.h"
+#include "history/HistoryStore.h"
 #include "operator/PanelOptions.h"
 
 #include <QMainWindow>
@@ -12,11 +13,13 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QLabel;
 class QScrollArea;
-class TAlarmList;
+class QSplitter;
+class TAlarmPane;
+class TAlarmSound;
+class TTrendPane;
 class TImageView;
 class TPanelRun;
 class TPrompt;
@@ -53,9 +56,25 @@ public:
     int Finish();
 
     TImageView& View() const { return *FView; }
-    TAlarmList& AlarmList() const { return *FAlarmList; }
     const TPanelRun* Run() const { return FRun.get(); }
     bool FitMode() const { return FFit; }
+    // The trend beside the panel (PanelWindowTrend.cpp). OpenTrend: the indicator's trend, alone or
+    // with Add beside those shown; false when no indicator by that id keeps history.
+    TTrendPane& Trend() const { return *FTrend; }
+    bool OpenTrend(const QString& Id, bool Add);
+    void OpenTrendAt(const QPoint& At, bool Add);
+    // The alarm list under the panel, shown and hidden with F9; it shows itself when a new alarm
+    // comes.
+    TAlarmPane& AlarmPane() const { return *FAlarmPane; }
+    bool AlarmListShown() const;
+    void ToggleAlarmList();
+    TAlarmSound& AlarmSound() const { return *FSound; }
+    // A click on the picture at a picture point: selects the alarm of the indicator there.
+    void PictureClicked(const QPoint& At);
+    // The alarms as the list, the frames, the sound and the status line show them: read anew now
+    // rather than at the next turn of the event loop.
+    void RefreshAlarms();
+
     // The status line's parts, separated by " | ", and whether it is shown.
     QString StatusText() const;
     static constexpr int NoticeMs = 30000;  // how long a source's notice stays in the status line
@@ -72,19 +91,21 @@ private:
     void ShowPicture();
     void MirrorChange(const TRect& R);
     void RefreshStatus();
-    // The alarms' frames over the picture: blinking while unacknowledged, steady once acknowledged.
-    void PaintAlarmFrames(QPainter& Painter);
-    void UpdateAlarmFrames(bool BlinkingOnly);
     // SCOPEBENCH_MQTT_PASSWORD first, then the desktop's secret store.
     QString PasswordFor(const TMqttEndpoint& Endpoint);
     void ShowError(const QString& Text);
+    // PanelWindowAlarms.cpp: the list, the frames and the sound.
+    void CreateAlarms();
+    void ConnectAlarms();
+    void AlarmsChanged();
+    void UpdateMarks();
+    void Blink();
     // PanelWindowInput.cpp: keys, zoom, pan and drops.
     void CreateActions();
     void Fit();
     bool PanEvent(QEvent* Event);
-    // Selects the alarm list's row of the indicator at the picture's point, if it has one.
-    void SelectAlarmAt(const QPoint& At);
     static std::optional<QString> DroppedDesign(const QDropEvent& Event);
+    void CreateTrend();
 
     TPanelOptions FOptions;
     TPrompt* FPrompt = nullptr;
@@ -96,8 +117,17 @@ private:
     QLabel* FNotGoodLabel = nullptr;
     QLabel* FLastLabel = nullptr;
     QLabel* FAlarmLabel = nullptr;
-    TAlarmList* FAlarmList = nullptr;
+    QSplitter* FSplit = nullptr;
+    TAlarmPane* FAlarmPane = nullptr;
+    TAlarmSound* FSound = nullptr;
+    QString FSoundNotice;             // said once: no audio output
+    bool FAlarmsDue = false;          // a refresh is on its way
+    quint64 FAlarmRevision = 0;       // the board's revision the list shows
+    QTimer FBlinkTimer;               // the blinking frames' half second
+    QPoint FPressAt;                  // where the mouse went down: a click moves it no further
     QLabel* FHistoryLabel = nullptr;  // shown only while history is not kept
+    TTrendPane* FTrend = nullptr;
+    std::optional<THistoryOpen> FTrendStore;  // where the trend reads; none told yet
     std::unique_ptr<TPanelRun> FRun;
     QString FDesign;
     QString FBroker;  // host:port of --mqtt; empty: none
@@ -105,14 +135,9 @@ private:
     bool FReplayDone = false;
     std::optional<QTime> FLastValue;
     QTimer FStatusTimer;
-    QTimer FBlinkTimer;
-    bool FBlinkOn = true;
-    quint64 FAlarmRevision = 0;
-    std::vector<QRect> FFramed;  // the view rectangles the alarm frames were last drawn in
     bool FFit = true;
     bool FFitting = false;  // the zoom changes because of Fit, which keeps the fit mode
     QRect FNormalGeometry;  // the window's place before full screen
     bool FPanning = false;
-    QPoint FPanFrom;    // global position of the last pan step
-    QPoint FPressedAt;  // global position of the last press: a release near it is a click
+    QPoint FPanFrom;  // global position of the last pan step
 };

@@ -3,10 +3,6 @@
 #include "prompts/Prompt.h"
 #include "pictureview/ImageView.h"
 #include "operator/window/PanelWindow.h"
-#include "operator/window/AlarmList.h"
-#include <QApplication>
-#include "operator/OperatorRun.h"
-#include "panel/Panel.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -52,6 +48,7 @@ void TPanelWindow::CreateActions()
             ToggleFullScreen();
     });
     Add({QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { close(); });
+    Add({QKeySequence(Qt::Key_F9)}, [this] { ToggleAlarmList(); });
     // Plus without Shift on most keyboards.
     Add({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { FView->ZoomIn(); });
     Add({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { FView->ZoomOut(); });
@@ -60,7 +57,6 @@ void TPanelWindow::CreateActions()
         Fit();
     });
     Add({QKeySequence(Qt::CTRL | Qt::Key_1)}, [this] { FView->SetZoom(1.0); });
-    Add({QKeySequence(Qt::Key_F9)}, [this] { FAlarmList->setVisible(!FAlarmList->isVisible()); });
 }
 
 void TPanelWindow::Fit()
@@ -125,7 +121,7 @@ bool TPanelWindow::PanEvent(QEvent* Event)
     case QEvent::MouseButtonDblClick:
         FPanning = true;
         FPanFrom = static_cast<QMouseEvent*>(Event)->globalPosition().toPoint();
-        FPressedAt = FPanFrom;
+        FPressAt = FPanFrom;
         FView->setCursor(Qt::ClosedHandCursor);
         return true;
     case QEvent::MouseMove: {
@@ -139,33 +135,20 @@ bool TPanelWindow::PanEvent(QEvent* Event)
         FPanFrom = At;
         return true;
     }
-    case QEvent::MouseButtonRelease: {
-        const auto* Mouse = static_cast<QMouseEvent*>(Event);
-        if (Mouse->buttons() == Qt::NoButton) {
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton) {
             FPanning = false;
             FView->unsetCursor();
+            // A press and release in one place is a click on what lies there.
+            const auto* Mouse = static_cast<QMouseEvent*>(Event);
+            if ((Mouse->globalPosition().toPoint() - FPressAt).manhattanLength() < 4) {
+                const QPoint At = FView->PictureAt(Mouse->position());
+                PictureClicked(At);
+                OpenTrendAt(At, Mouse->modifiers().testFlag(Qt::ControlModifier));
+            }
         }
-        // A click that did not drag picks the indicator under it in the alarm list.
-        if ((Mouse->globalPosition().toPoint() - FPressedAt).manhattanLength() < QApplication::startDragDistance())
-            SelectAlarmAt(FView->PictureAt(FView->mapFromGlobal(Mouse->globalPosition())));
         return true;
-    }
     default: return false;
-    }
-}
-
-void TPanelWindow::SelectAlarmAt(const QPoint& At)
-{
-    const TPanel* Panel = FRun ? FRun->Panel() : nullptr;
-    if (!Panel)
-        return;
-    // The topmost indicator there: the last in painting order.
-    for (int I = Panel->Count() - 1; I >= 0; --I) {
-        const TRect B = Panel->At(I).BoundsRect();
-        if (At.x() >= B.Left && At.x() < B.Right && At.y() >= B.Top && At.y() < B.Bottom) {
-            FAlarmList->Select(Panel->IdAt(I));
-            return;
-        }
     }
 }
 

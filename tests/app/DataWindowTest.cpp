@@ -4,6 +4,9 @@
 // sources edited in the «Индикаторы» window.
 #include "WorkbenchFixture.h"
 
+#include "alarmlist/AlarmListModel.h"
+#include "alarmlist/AlarmPane.h"
+
 #include "app/ConnectionSettings.h"
 #include "app/DataSources.h"
 #include "app/IndicatorList.h"
@@ -73,7 +76,8 @@ protected:
             << Error.toStdString();
     }
 
-    void OpenDesign()
+    // TempMode: temp's control mode (none unless a test looks at its alarm).
+    void OpenDesign(TValueControl TempMode = vcOff)
     {
         OpenWindow();
         Form->Timer1->stop();  // the tests move the track bar themselves
@@ -81,6 +85,7 @@ protected:
         Design.Picture = WriteRandomPicture(Folder.filePath(QStringLiteral("base.bmp")), 320, 200, 5);
         Design.Indicators = {Indicator("temp", 10, TSourceDesign{QStringLiteral("plant/t"), QStringLiteral("/v"), 0}),
                              Indicator("dial", 160, std::nullopt)};
+        Design.Indicators[0].Mode = TempMode;
         const QString File = Folder.filePath(QStringLiteral("plant.scope"));
         TDesignError Error;
         ASSERT_TRUE(SaveDesign(Design, File, Error)) << Error.Message.toStdString();
@@ -270,6 +275,38 @@ TEST_F(DataWindowTest, AReplayDrivesTheIndicatorsWithASourceAtRealSpeed)
     ASSERT_EQ(Prompt.Errors().size(), 1);
     EXPECT_TRUE(Prompt.Errors()[0].contains(QStringLiteral("bad.csv"))) << Failures().toStdString();
     EXPECT_EQ(Value("temp"), 7.5L);
+}
+
+TEST_F(DataWindowTest, TheAlarmsOfAReplayAreListedInTheirToolWindowUntilItStops)
+{
+    OpenDesign(vcThreshold);                     // temp: 90 is past the alarm bound of 80
+    EXPECT_FALSE(Form->actAlarms->isEnabled());  // nothing drives the values: no alarms
+    const QString File = Folder.filePath(QStringLiteral("run.csv"));
+    ASSERT_TRUE(WriteAll(File, "time_ms,indicator,value,quality\n0,temp,5,good\n40,temp,90,good\n"));
+    Prompt.OpenAnswers.push_back(File);
+    Form->actReplay->trigger();
+    ASSERT_TRUE(WaitFor([&] { return LinkText().startsWith(QStringLiteral("Запись воспроизведена: run.csv")); }))
+        << LinkText().toStdString() << Failures().toStdString();
+    ASSERT_TRUE(Form->actAlarms->isEnabled());
+    Form->actAlarms->trigger();
+    EXPECT_TRUE(Form->AlarmWindow->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return Form->AlarmWindow->Listed().rowCount() == 1; }));
+    const TAlarm& A = Form->AlarmWindow->Listed().Rows()[0];
+    EXPECT_EQ(A.Id, QStringLiteral("temp"));
+    EXPECT_EQ(A.State, TAlarmState::Active);
+    EXPECT_EQ(TAlarmListModel::CellText(A, TAlarmListModel::Priority), QStringLiteral("Авария"));
+
+    Form->AlarmWindow->AcknowledgeAll();
+    ASSERT_TRUE(WaitFor([&] {
+        return !Form->AlarmWindow->Listed().Rows().empty()
+            && Form->AlarmWindow->Listed().Rows()[0].State == TAlarmState::Acked;
+    }));
+    EXPECT_FALSE(Form->Modified());  // alarms are no change of the design
+
+    Form->actDisconnect->trigger();
+    EXPECT_FALSE(Form->actAlarms->isEnabled());
+    EXPECT_FALSE(Form->AlarmWindow->isVisible());
+    EXPECT_EQ(Form->AlarmWindow->Listed().rowCount(), 0);
 }
 
 TEST_F(DataWindowTest, ARecordingHoldsTheValuesReceivedUntilItIsStopped)

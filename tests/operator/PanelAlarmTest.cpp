@@ -1,6 +1,7 @@
 #include "alarms/AlarmBoard.h"
 #include "alarms/AlarmJournal.h"
 #include "design/DesignFile.h"
+#include "history/HistoryOpen.h"
 #include "live/PanelDriver.h"
 #include "panel/Panel.h"
 #include "support/TestPictures.h"
@@ -177,6 +178,14 @@ TEST(PanelAlarmState, StateJsonAlwaysHasTheAlarms)
     EXPECT_EQ(A.value(QStringLiteral("state")).toString(), QStringLiteral("active"));
     EXPECT_EQ(A.value(QStringLiteral("since")).toDouble(), 1700000000000.0);
     EXPECT_EQ(A.value(QStringLiteral("value")).toDouble(), 90.5);
+    // What the page shows: the name (the id when there is none), priority, quality, and the frame's
+    // place on the picture.
+    EXPECT_EQ(A.value(QStringLiteral("name")).toString(), QStringLiteral("a"));
+    EXPECT_EQ(A.value(QStringLiteral("priority")).toString(), QStringLiteral("high"));
+    EXPECT_EQ(A.value(QStringLiteral("quality")).toString(), QStringLiteral("good"));
+    const TRect B = Panel.Find(QStringLiteral("a"))->BoundsRect();
+    EXPECT_EQ(A.value(QStringLiteral("rect")).toArray(), (QJsonArray{B.Left, B.Top, B.Width(), B.Height()}));
+    EXPECT_FALSE(A.contains(QStringLiteral("reason")));
 
     QString Error;
     ASSERT_TRUE(Board.Shelve(QStringLiteral("a"), 60, QStringLiteral("проверка"), {}, Error));
@@ -186,7 +195,11 @@ TEST(PanelAlarmState, StateJsonAlwaysHasTheAlarms)
     EXPECT_EQ(List[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("link:h:1883"));
     EXPECT_EQ(List[0].toObject().value(QStringLiteral("zone")).toString(), QStringLiteral("alarm"));
     EXPECT_TRUE(List[0].toObject().value(QStringLiteral("value")).isNull());
+    EXPECT_EQ(List[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Нет связи: h:1883"));
+    EXPECT_TRUE(List[0].toObject().value(QStringLiteral("quality")).isNull());
+    EXPECT_FALSE(List[0].toObject().contains(QStringLiteral("rect")));
     EXPECT_EQ(List[1].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("shelved"));
+    EXPECT_EQ(List[1].toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("проверка"));
 }
 
 }  // namespace
@@ -287,6 +300,53 @@ TEST_F(PanelAlarms, KilledWhileAlarmsChangeTheJournalHasWholeRows)
     ASSERT_TRUE(Read) << Error.toStdString();
     EXPECT_TRUE(Read->Note.isEmpty());
     EXPECT_GE(Read->Rows.size(), 20u);  // the header and at least twenty rows were there before the kill
+}
+
+}  // namespace
+
+namespace {
+
+// Every journal row a run writes goes into its history store too, and scopebench-history prints them.
+TEST_F(PanelAlarms, JournalRowsReachTheHistoryStore)
+{
+    WriteRecording();
+    const TOutcome Panel = RunProgram(QStringLiteral(PANEL_PROGRAM),
+                                      {Path("panel.scope"), "--headless", "--replay", Path("rec.csv"), "--speed",
+                                       "1000", "--alarm-log", Path("j.csv"), "--history", Path("h.sqlite")});
+    ASSERT_EQ(Panel.Status, 0) << Panel.Err.toStdString();
+    const std::vector<TAlarmRow> File = Journal(Path("j.csv"));
+    ASSERT_GT(File.size(), 6u);
+
+    QString Error;
+    const std::unique_ptr<THistoryStore> Store =
+        OpenHistoryStore({Path("h.sqlite"), QStringLiteral("panel.scope"), true}, Error);
+    ASSERT_TRUE(Store) << Error.toStdString();
+    std::vector<THistoryJournalRow> Kept;
+    ASSERT_TRUE(Store->ReadJournal({}, Kept, Error)) << Error.toStdString();
+    ASSERT_EQ(Kept.size(), File.size());
+    for (std::size_t I = 0; I < Kept.size(); ++I) {
+        const TAlarmRow& R = File[I];
+        const THistoryJournalRow Want{R.TimeMs,
+                                      R.Indicator,
+                                      QString::fromLatin1(AlarmEventToken(R.Event)),
+                                      R.Zone,
+                                      R.Value ? std::optional<double>(double(*R.Value)) : std::nullopt,
+                                      R.User,
+                                      R.Note};
+        EXPECT_EQ(Kept[I], Want) << "row " << I;
+    }
+
+    QProcess Tool;
+    Tool.start(QStringLiteral(HISTORY_PROGRAM), {"alarms", "--history", Path("h.sqlite")});
+    ASSERT_TRUE(Tool.waitForFinished(60000));
+    EXPECT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
+    const QList<QByteArray> Lines = Tool.readAllStandardOutput().split('\n');
+    ASSERT_GE(Lines.size(), 2);
+    EXPECT_EQ(Lines[0], QByteArray("time_ms,indicator,event,zone,value,user,note"));
+    EXPECT_EQ(Lines.size() - 2, qsizetype(File.size()));  // the header, the rows, the last line's end
+    EXPECT_TRUE(Lines[1].startsWith(QByteArray::number(File[0].TimeMs) + ',' + File[0].Indicator.toUtf8() + ','
+                                    + AlarmEventToken(File[0].Event)))
+        << Lines[1].toStdString();
 }
 
 }  // namespace

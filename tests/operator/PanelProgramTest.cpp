@@ -202,7 +202,8 @@ TEST_F(PanelProgram, AnExistingRecordingSurvivesEveryRefusedStart)
     } Rows[] = {
         {"Exists", {Design(), H, Record, QStringLiteral("--mqtt"), Broker.Url()}, "--append"},
         {"BusyHttpPort",
-         {Design(), H, Record, QStringLiteral("--append"), QStringLiteral("--http=%1").arg(Busy.serverPort())},
+         {Design(), H, Record, QStringLiteral("--append"), QStringLiteral("--http=%1").arg(Busy.serverPort()),
+          QStringLiteral("--history"), Path("h.sqlite")},
          "%1"},
         {"UnusableBroker",
          {Design(), H, Record, QStringLiteral("--append"), QStringLiteral("--mqtt=mqtt://")},
@@ -219,6 +220,7 @@ TEST_F(PanelProgram, AnExistingRecordingSurvivesEveryRefusedStart)
         QFile F(Path("rec.csv"));
         ASSERT_TRUE(F.open(QIODevice::ReadOnly));
         EXPECT_EQ(F.readAll(), Precious);
+        EXPECT_FALSE(QFile::exists(Path("h.sqlite")));  // nothing is made before the port is had
     }
     // --append adds the replayed rows after the old ones, later than them.
     ASSERT_TRUE(WriteBytes(Path("more.csv"), "time_ms,indicator,value,quality\n0,p1,30,good\n"));

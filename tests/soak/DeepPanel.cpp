@@ -1,9 +1,7 @@
 #include "soak/DeepPanel.h"
 
 #include "design/DesignFile.h"
-#include "design/ScopeFromDesign.h"
-#include "graphics/TImage.h"
-#include "scopes/ScopeKinds.h"
+#include "support/DeepDesign.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,39 +9,10 @@
 
 #include <mosquitto.h>
 
-#include <random>
-
 namespace {
 
 constexpr int Width = 800;
 constexpr int Height = 480;
-
-std::vector<TIndicatorDesign> DeepIndicators(int Count)
-{
-    TImage Scratch;
-    Scratch.SetWidth(400);
-    Scratch.SetHeight(400);
-    Scratch.Picture().SetSize(400, 400);
-    std::vector<std::pair<TIndicatorDesign, QSize>> Kinds;
-    for (const TScopeKindRow& Row : ScopeKinds()) {
-        const std::unique_ptr<TCustomScope> Scope = Row.Create(&Scratch, 0, 0);
-        if (std::optional<TIndicatorDesign> D = IndicatorDesignOf(*Scope))
-            Kinds.emplace_back(std::move(*D), QSize(Scope->Width(), Scope->Height()));
-    }
-    std::mt19937 Gen(34);
-    std::vector<TIndicatorDesign> List;
-    for (int I = 0; I < Count && !Kinds.empty(); ++I) {
-        const auto& [Sample, Size] = Kinds[std::size_t(I) % Kinds.size()];
-        TIndicatorDesign D = Sample;
-        D.Id = QStringLiteral("v%1").arg(I);
-        // Their corners in the middle third of the picture: about a hundred deep there.
-        D.Left = Width / 3 + int(Gen() % std::uint32_t(std::max(1, Width / 3 - Size.width() / 3)));
-        D.Top = Height / 3 + int(Gen() % std::uint32_t(std::max(1, Height / 3 - Size.height() / 3)));
-        D.Source = TSourceDesign{QStringLiteral("deep/v%1").arg(I), QStringLiteral("/v"), 0};
-        List.push_back(std::move(D));
-    }
-    return List;
-}
 
 // Every value retained at the broker, or false.
 bool PublishRetained(int Port, int Count)
@@ -88,7 +57,8 @@ int RunDeepSetup(const QString& Folder, int Count, int Port, QTextStream& Out)
     }
     TScopeDesign Design;
     Design.Picture = PictureFile;
-    Design.Indicators = DeepIndicators(Count);
+    for (TDeepIndicator& Deep : DeepIndicators(Count, Width, Height))
+        Design.Indicators.push_back(std::move(Deep.Design));
     TDesignError Error;
     if (!SaveDesign(Design, Dir.filePath(QStringLiteral("deep.scope")), Error)) {
         Out << QStringLiteral("Не удалось записать deep.scope.\n");

@@ -85,6 +85,19 @@ bool TScriptedPrompt::AskConnection(TConnectionRequest& Request)
     return true;
 }
 
+bool TScriptedPrompt::AskShelve(TShelveRequest& Request)
+{
+    ShelvesShown.push_back(Request);
+    if (ShelveAnswers.empty())
+        return false;
+    const std::optional<TShelveRequest> Chosen = ShelveAnswers.front();
+    ShelveAnswers.pop_front();
+    if (!Chosen)
+        return false;
+    Request = *Chosen;
+    return true;
+}
+
 QStringList TScriptedPrompt::Texts(const QString& Kind) const
 {
     QStringList Found;

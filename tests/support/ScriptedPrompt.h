@@ -52,6 +52,11 @@ public:
     std::vector<TConnectionRequest> ConnectionsShown;
     std::deque<std::optional<TConnectionRequest>> ConnectionAnswers;
 
+    // The shelving dialog: what each was filled with, and the answers, one per call (none: a
+    // cancel, as is none left).
+    std::vector<TShelveRequest> ShelvesShown;
+    std::deque<std::optional<TShelveRequest>> ShelveAnswers;
+
     void ErrorBox(const QString& Text) override { Messages.push_back({QStringLiteral("error"), Text}); }
     bool YesNoBox(const QString& Text) override;
     void MessageBox(const QString& Text) override { Messages.push_back({QStringLiteral("message"), Text}); }
@@ -66,6 +71,7 @@ public:
     bool SaveDesignDialog(const QString& InitialDir, QString& FileName) override;
     bool NumberDialog(const QString& Text, int Min, int Max, int& Value) override;
     bool AskConnection(TConnectionRequest& Request) override;
+    bool AskShelve(TShelveRequest& Request) override;
 
     // The texts of the boxes of one kind, or of all when Kind is empty.
     QStringList Texts(const QString& Kind = QString()) const;

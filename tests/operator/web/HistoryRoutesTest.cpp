@@ -77,6 +77,11 @@ protected:
             B.Rows.push_back({T0 + I, "p", I == 500 ? 99.0 : 1.0, TValueQuality::Good, {}});
         B.Rows.push_back({T0 + 1000, "p", std::nullopt, TValueQuality::Offline, "нет связи"});
         B.Rows.push_back({T0 + 10, "q", 5, TValueQuality::Good, {}});
+        B.Journal = {{T0 + 500, "p", "raise", "alarm", 99.0, "", ""},
+                     {T0 + 600, "p", "change", "warning", 60.0, "", ""},
+                     {T0 + 700, "q", "raise", "alarm", 5.0, "", ""},
+                     {T0 + 800, "p", "ack", "warning", std::nullopt, "оператор", ""},
+                     {T0 + 900, "p", "return", "normal", 1.0, "", ""}};
         THistoryFault Fault;
         ASSERT_TRUE(Store->Write(B, Fault)) << Fault.Message.toStdString();
     }
@@ -116,6 +121,9 @@ TEST_F(HistoryServer, RowsAndTrendComeFromTheStore)
     const QJsonArray Gaps = Trend["gaps"].toArray();
     ASSERT_EQ(Gaps.size(), 1);
     EXPECT_EQ(Gaps[0].toArray(), (QJsonArray{T0 + 1000, T0 + 2000, "offline"}));
+    // The indicator's own raise, acknowledgement and return; no other event, no other indicator's.
+    EXPECT_EQ(Trend["marks"].toArray(),
+              (QJsonArray{QJsonArray{T0 + 500, "raise"}, QJsonArray{T0 + 800, "ack"}, QJsonArray{T0 + 900, "return"}}));
 }
 
 TEST_F(HistoryServer, WithoutHistoryTheRoutesAreNotFound)

@@ -11,7 +11,8 @@
 #include "pictureview/ImageView.h"
 #include "pictureview/ZoomMath.h"
 #include "operator/OperatorRun.h"
-#include "operator/window/AlarmList.h"
+#include "alarmlist/AlarmListModel.h"
+#include "alarmlist/AlarmPane.h"
 #include "operator/window/PanelWindow.h"
 
 #include <QAbstractScrollArea>
@@ -25,7 +26,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTableView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -386,9 +387,9 @@ TEST_F(PanelWindowTest, AnAlarmShowsTheListAndTheCountsAndAClickPicksItsRow)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return W->StatusText().contains(QStringLiteral("Аварий: 1, не квитировано: 1")); }, 10000))
         << W->StatusText().toStdString();
-    EXPECT_TRUE(W->AlarmList().isVisible());
-    ASSERT_EQ(W->AlarmList().Active().topLevelItemCount(), 1);
-    W->AlarmList().Active().clearSelection();
+    EXPECT_TRUE(W->AlarmListShown());
+    ASSERT_EQ(W->AlarmPane().Listed().rowCount(), 1);
+    W->AlarmPane().ListedView().clearSelection();
 
     // A click (no drag) on p1 selects its row.
     const TRect B = W->Run()->Panel()->Find(QStringLiteral("p1"))->BoundsRect();
@@ -400,23 +401,22 @@ TEST_F(PanelWindowTest, AnAlarmShowsTheListAndTheCountsAndAClickPicksItsRow)
                 On = QPoint(X, Y);
     ASSERT_TRUE(On.has_value());
     QTest::mouseClick(&W->View(), Qt::LeftButton, {}, *On);
-    const QList<QTreeWidgetItem*> Selected = W->AlarmList().Active().selectedItems();
-    ASSERT_EQ(Selected.size(), 1);
-    EXPECT_EQ(Selected.front()->data(0, Qt::UserRole).toString(), QStringLiteral("p1"));
+    EXPECT_EQ(W->AlarmPane().SelectedId(), QStringLiteral("p1"));
 
     // Acknowledged, its frame is steady: drawn over the view, never into the composed picture.
     const QImage Composed = W->Run()->Panel()->Image().Picture().Image().copy();
-    W->AlarmList().AcknowledgeSelected();
+    W->AlarmPane().AcknowledgeSelected();
     ASSERT_TRUE(QTest::qWaitFor([&] { return W->StatusText().contains(QStringLiteral("не квитировано: 0")); }, 5000));
     QTest::qWait(300);
     const QRect Frame = ScreenRectOf(B, W->View().Zoom());
     const QImage Grabbed = W->View().grab().toImage();
-    EXPECT_EQ(QColor(Grabbed.pixel(Frame.left() - 2, Frame.center().y())), QColor(230, 0, 0));
+    // Above the indicator: its left side lies under the view's focus frame at this zoom.
+    EXPECT_EQ(QColor(Grabbed.pixel(Frame.center().x(), Frame.top() - 2)), QColor(230, 0, 0));
     EXPECT_EQ(W->Run()->Panel()->Image().Picture().Image(), Composed);
     EXPECT_NE(QColor(Composed.pixel(B.Left - 1, (B.Top + B.Bottom) / 2)), QColor(230, 0, 0));
 
     Press(*W, QKeySequence(Qt::Key_F9));
-    EXPECT_FALSE(W->AlarmList().isVisible());
+    EXPECT_FALSE(W->AlarmListShown());
 }
 
 // A store the window cannot use: the values show, and the status line (even in full screen) says
