@@ -13,8 +13,8 @@
 #   - file descriptors and threads no more after the faults than before;
 #   - then the large payload, the full disk and the large recording of scripts/soak-live-files.sh,
 #     and Modbus devices killed and stalled (scripts/soak-live-modbus.sh);
-# then, for 40 s, a panel of 1,000 indicators about 100 deep under slow-head and silent-page attacks
-# (see the step at the end).
+# then a panel under slow-head and silent-page attacks (see the step at the end): 40 s, or 12 s in
+# runs under 10 minutes, where the silent pages are not yet due to be dropped.
 # Prints the figures; exits non-zero with the broken rules. Every wait is bounded: a panel that
 # hangs is killed and the run fails. Logs stay in $BUILD/soak-live.
 set -euo pipefail
@@ -203,7 +203,7 @@ echo "soak-live: все правила соблюдены"
 # value be shown, and SIGTERM end the panel within 5 s.
 # The deep design does not hold yet (the start's recomposition blocks the panel): SOAK_DEEP=1 runs
 # the attack on it; otherwise the attack runs on the soak's own design.
-deep_seconds=40
+if [ "$RUN_SECONDS" -ge 600 ]; then deep_seconds=40; else deep_seconds=12; fi
 attacked=tests/soak/soak.scope
 if [ "${SOAK_DEEP:-0}" = 1 ]; then
   mkdir -p "$work/deep"
@@ -228,11 +228,11 @@ stop_start=$(now_ms)
 kill -TERM "$deep" 2> /dev/null || true
 wait_bounded "$deep" 5 || fail "глубокий проект: панель не завершилась за 5 с после SIGTERM"
 echo "soak-live: глубокий проект: SIGTERM → выход за $(($(now_ms) - stop_start)) мс"
-# Judged only on request (SOAK_ATTACK_JUDGED=1) until the pool of heads holds under this attack;
-# every run prints its figures.
+# Judged unless SOAK_ATTACK_JUDGED=0 (then only printed); the machine's load goes with the figures.
+echo "soak-live: атака: нагрузка машины $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ "$attack" -ne 0 ]; then
-  [ "${SOAK_ATTACK_JUDGED:-0}" = 1 ] && fail "атака: правила нарушены (журналы в $work)"
-  echo "soak-live: атака: правила пока не выполняются (только печать)"
+  [ "${SOAK_ATTACK_JUDGED:-1}" = 1 ] && fail "атака: правила нарушены (журналы в $work)"
+  echo "soak-live: атака: правила не выполнены (только печать)"
 fi
 [ "${SOAK_DEEP:-0}" != 1 ] || [ "$good" -eq 1000 ] || fail "глубокий проект: показаны не все значения"
 echo "soak-live: атака и глубокий проект выдержаны"

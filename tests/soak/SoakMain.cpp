@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,7 +30,8 @@ constexpr const char* Usage =
     "  proxy ПОРТ ПОРТ_БРОКЕРА СЕКУНДЫ          посредник, замолкающий по SIGUSR1\n"
     "  pages ПОРТ ЧИСЛО СЕКУНДЫ ФАЙЛ            страницы, которые приходят и уходят\n"
     "  deep ПАПКА ЧИСЛО ПОРТ_БРОКЕРА             глубоко перекрытый проект и сохраняемые значения\n"
-    "  attack ПОРТ СЕКУНДЫ                      медленные клиенты и нечитающие страницы\n"
+    "  attack ПОРТ СЕКУНДЫ [МЕДЛЕННЫХ [МС_НА_БАЙТ [СТРАНИЦ]]]  медленные клиенты (300, байт в секунду)\n"
+    "                                           и нечитающие страницы (64)\n"
     "  judge --recording ФАЙЛ --base МС --events ФАЙЛ --samples ФАЙЛ --markers ФАЙЛ --shown ФАЙЛ\n"
     "        --garbage ФАЙЛ --pages ФАЙЛ\n"
     "        [--keepalive С] [--warmup С] [--rss-growth %] [--flooded-page-printed]\n"
@@ -115,8 +117,13 @@ int Run(const QStringList& A, QTextStream& Out)
         return RunPageChurn(int(Number(2)), int(Number(3)), Number(4), A.value(5), Out);
     if (Command == QLatin1String("deep") && A.size() == 5)
         return RunDeepSetup(A.value(2), int(Number(3)), int(Number(4)), Out);
-    if (Command == QLatin1String("attack") && A.size() == 4)
-        return RunHostileClients(int(Number(2)), Number(3), Out);
+    if (Command == QLatin1String("attack") && A.size() >= 4 && A.size() <= 7) {
+        THostileAttack Attack;
+        Attack.Slow = std::clamp(A.size() > 4 ? int(Number(4)) : Attack.Slow, 0, 2000);
+        Attack.ByteMs = std::clamp(A.size() > 5 ? int(Number(5)) : Attack.ByteMs, 50, 60'000);
+        Attack.Silent = std::clamp(A.size() > 6 ? int(Number(6)) : Attack.Silent, 0, 1000);
+        return RunHostileClients(int(Number(2)), Number(3), Attack, Out);
+    }
     if (Command == QLatin1String("judge"))
         return Judge(A.mid(1), Out);
     if (Command == QLatin1String("modbus-judge"))
