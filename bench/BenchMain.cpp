@@ -8,6 +8,7 @@
 //   --quick               a small codec picture: a smoke run, not figures
 //   --peak-load FILE      (internal) the child process of the memory figure
 //   --live-publish ...    (internal) the publisher of the live figures
+//   --alarm-publish ...   (internal) the publisher of the alarm figure
 #include "bench/BenchCommon.h"
 
 #include "graphics/Fonts.h"
@@ -179,6 +180,8 @@ int main(int argc, char** argv)
         return PeakLoadChild(QString::fromLocal8Bit(argv[2]));
     if (argc >= 2 && std::strcmp(argv[1], "--live-publish") == 0)
         return LivePublisherChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--alarm-publish") == 0)
+        return AlarmPublisherChild(argc, argv);
 
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -211,6 +214,7 @@ int main(int argc, char** argv)
         RegisterLiveBenchmarks();
         RegisterLiveFloodBenchmark();
         RegisterAlarmFloodBenchmark();
+        RegisterAlarmLatencyBenchmark();
         RegisterDeepOverlapBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {

@@ -1,6 +1,7 @@
 // scopebench-soak: the helpers of scripts/soak-live.sh, one per subcommand, all on 127.0.0.1.
 #include "soak/DeepPanel.h"
 #include "soak/GarbagePublisher.h"
+#include "soak/HostileActs.h"
 #include "soak/HostileClients.h"
 #include "soak/PageChurn.h"
 #include "soak/SoakFiles.h"
@@ -29,6 +30,7 @@ constexpr const char* Usage =
     "  pages ПОРТ ЧИСЛО СЕКУНДЫ ФАЙЛ            страницы, которые приходят и уходят\n"
     "  deep ПАПКА ЧИСЛО ПОРТ_БРОКЕРА             глубоко перекрытый проект и сохраняемые значения\n"
     "  attack ПОРТ СЕКУНДЫ                      медленные клиенты и нечитающие страницы\n"
+    "  acts ПОРТ КЛЮЧ ID ЖУРНАЛ СЕКУНДЫ В_СЕКУНДУ PID  враждебные /ack и /shelve\n"
     "  judge --recording ФАЙЛ --base МС --events ФАЙЛ --samples ФАЙЛ --markers ФАЙЛ --shown ФАЙЛ\n"
     "        --garbage ФАЙЛ --pages ФАЙЛ\n"
     "        [--keepalive С] [--warmup С] [--rss-growth %] [--flooded-page-printed]\n"
@@ -88,6 +90,9 @@ int Run(const QStringList& A, QTextStream& Out)
         return RunDeepSetup(A.value(2), int(Number(3)), int(Number(4)), Out);
     if (Command == QLatin1String("attack") && A.size() == 4)
         return RunHostileClients(int(Number(2)), Number(3), Out);
+    if (Command == QLatin1String("acts") && A.size() == 9)
+        return RunHostileActs(int(Number(2)), A.value(3), A.value(4), A.value(5), Number(6), int(Number(7)),
+                              A.value(8).toLongLong(), Out);
     if (Command == QLatin1String("judge"))
         return Judge(A.mid(1), Out);
     Out << QString::fromUtf8(Usage);
