@@ -36,6 +36,7 @@ TConnectionRequest LoadConnectionSettings()
     R.User = S->value(QStringLiteral("connection/user")).toString();
     R.CaFile = S->value(QStringLiteral("connection/caFile")).toString();
     R.Remember = S->value(QStringLiteral("connection/rememberPassword"), false).toBool();
+    R.DeviceUrls = S->value(QStringLiteral("connection/deviceUrls")).toString();
     return R;
 }
 
@@ -46,5 +47,6 @@ void SaveConnectionSettings(const TConnectionRequest& Request)
     S->setValue(QStringLiteral("connection/user"), Request.User);
     S->setValue(QStringLiteral("connection/caFile"), Request.CaFile);
     S->setValue(QStringLiteral("connection/rememberPassword"), Request.Remember);
+    S->setValue(QStringLiteral("connection/deviceUrls"), Request.DeviceUrls);
     S->sync();
 }

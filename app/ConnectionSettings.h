@@ -3,7 +3,8 @@
 #include "prompts/Prompt.h"
 
 // The connection the user last made, kept in the user's settings: the address, the user, the CA
-// file and whether the password is remembered (in the secret store). Never the password.
+// file, whether the password is remembered (in the secret store) and the devices' addresses.
+// Never the password.
 TConnectionRequest LoadConnectionSettings();
 void SaveConnectionSettings(const TConnectionRequest& Request);
 

@@ -1,6 +1,7 @@
 #include "app/DataSources.h"
 
 #include "alarms/AlarmPoint.h"
+#include "app/DeviceRun.h"
 #include "panel/Panel.h"
 
 #include <QMetaObject>
@@ -11,7 +12,7 @@ TDataSources::TDataSources(TPanel& Panel) : FPanel(Panel), FFeed(Panel)
         if (E.Value)
             ++FStatus.Received;
     };
-    FFeed.OnStatus = [this](const QString&, const TLinkStatus& S) { LinkStatus(S); };
+    FFeed.OnStatus = [this](const QString& Source, const TLinkStatus& S) { LinkStatus(Source, S); };
     FFeed.OnNotice = [this](const QString& Text) { Tell(Text); };
     FFeed.OnFinished = [this] {
         FStatus.ReplayDone = true;
@@ -42,23 +43,34 @@ TDataSources::~TDataSources()
 
 bool TDataSources::Connect(const TMqttOptions& Options, QString& Error)
 {
-    if (!CheckMqttOptions(Options, Error))
+    return Connect(std::optional<TMqttOptions>(Options), {}, Error);
+}
+
+bool TDataSources::Connect(const std::optional<TMqttOptions>& Options, const QHash<QString, QString>& DeviceUrls,
+                           QString& Error)
+{
+    if (Options ? !CheckMqttOptions(*Options, Error) : !CheckRunWithoutBroker(FPanel.Designs(), Error))
         return false;
     Stop();
     Rebind();
     TFeedOptions Feed;
     Feed.Mqtt = Options;
+    Feed.DeviceUrls = DesignDeviceUrls(FPanel.Devices(), DeviceUrls);
     NewAlarms(TAlarmTimeBase::Wall);
     if (!FFeed.Start(Feed, Error)) {
         DropAlarms();
         return false;
     }
+    FLive = Feed;
+    FLive.DeviceUrls = DeviceUrls;
+    FStarted = Feed.DeviceUrls;
     Reset();
     FStatus.Mode = TDataStatus::TMode::Live;
     FAlarmTick.start();
-    FStatus.Endpoint = Options.Endpoint;
+    FStatus.Broker = Options.has_value();
+    FStatus.Endpoint = Options ? Options->Endpoint : TMqttEndpoint{};
     FRefusalTold = false;
-    FRefusedDelayMs = Options.Retry.RefusedDelayMs;
+    FRefusedDelayMs = Options ? Options->Retry.RefusedDelayMs : 0;
     FRefresh.start();
     Changed();
     return true;
@@ -159,10 +171,11 @@ TDataStatus TDataSources::Status() const
     TDataStatus S = FStatus;
     // Retries that fail the same way are told once: the link knows when the next one is due.
     for (const std::unique_ptr<TValueSource>& Source : FFeed.Sources())
-        if (const qint64 Next = Source->NextAttemptMs(); Next > 0) {
+        if (const qint64 Next = Source->NextAttemptMs(); Next > 0 && !IsDevice(Source->Name())) {
             S.Link.NextAttemptMs = Next;
             break;
         }
+    CountDevices(FFeed, S);
     return S;
 }
 
@@ -199,13 +212,42 @@ void TDataSources::DesignChanged()
 void TDataSources::Rebind()
 {
     FRebind.stop();
+    if (FStatus.Mode == TDataStatus::TMode::Live)
+        FollowDevices();
     FFeed.Rebind();
     Changed();
 }
 
-void TDataSources::LinkStatus(const TLinkStatus& S)
+// The sources made anew when the design's devices are no longer those the run started with: the
+// run's addresses follow the device list, and a device read for the first time gets its source.
+void TDataSources::FollowDevices()
 {
-    if (FStatus.Mode != TDataStatus::TMode::Live)
+    TFeedOptions Feed = FLive;
+    Feed.DeviceUrls = DesignDeviceUrls(FPanel.Devices(), FLive.DeviceUrls);
+    bool Running = false;
+    for (const std::unique_ptr<TValueSource>& S : FFeed.Sources())
+        Running = Running || IsDeviceSource(*S);
+    if (Feed.DeviceUrls == FStarted && (Running || !ReadsDevices(FPanel.Designs())))
+        return;
+    QString Error;
+    if (FFeed.Start(Feed, Error))
+        FStarted = Feed.DeviceUrls;
+    else
+        Tell(Error);
+}
+
+bool TDataSources::IsDevice(const QString& Source) const
+{
+    for (const std::unique_ptr<TValueSource>& S : FFeed.Sources())
+        if (S->Name() == Source)
+            return IsDeviceSource(*S);
+    return false;
+}
+
+void TDataSources::LinkStatus(const QString& Source, const TLinkStatus& S)
+{
+    // The devices' links are counted in Status; the link told here is the broker's.
+    if (FStatus.Mode != TDataStatus::TMode::Live || IsDevice(Source))
         return;
     FStatus.Link = S;
     // Once for each connection the user asks for: the link itself tries again only every 30 s.

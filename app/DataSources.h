@@ -27,6 +27,10 @@ public:
     // Connects instead of whatever drove the indicators; false with a Russian reason, and nothing
     // changed.
     bool Connect(const TMqttOptions& Options, QString& Error);
+    // The same with the design's Modbus devices, at the run's addresses DeviceUrls (by device id;
+    // those of devices the design lacks are left out). Without a broker only the devices run, and
+    // the design must have no MQTT source and some Modbus one.
+    bool Connect(const std::optional<TMqttOptions>& Options, const QHash<QString, QString>& DeviceUrls, QString& Error);
     // Plays the recording at real speed instead; false with a Russian reason naming the file.
     bool Replay(const QString& FileName, QString& Error);
     // The link or the replay stops; the indicators are drawn as designed again.
@@ -71,7 +75,9 @@ public:
     static constexpr int RefreshMs = 250;  // how often the status and the shown values are brought up
 
 private:
-    void LinkStatus(const TLinkStatus& S);
+    void FollowDevices();
+    void LinkStatus(const QString& Source, const TLinkStatus& S);
+    bool IsDevice(const QString& Source) const;
     void Tell(const QString& Text);
     void Changed();
     void Reset();
@@ -81,6 +87,8 @@ private:
     TPanel& FPanel;
     TFeed FFeed;
     TDataStatus FStatus;
+    TFeedOptions FLive;                // the connection asked for, the devices' addresses for every design
+    QHash<QString, QString> FStarted;  // the devices' addresses the sources run with
     bool FRefusalTold = false;
     int FRefusedDelayMs = 0;
     QTimer FRebind;

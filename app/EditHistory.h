@@ -19,11 +19,13 @@ struct TDesignSnapshot {
     QString Current;
     QStringList Selected;                   // the window's selection, which undo brings back with the design
     std::map<QString, long double> Values;  // by id
+    std::vector<TDeviceDesign> Devices;     // the Modbus devices the sources name
 
     // The same design; the current indicator alone does not make a change.
     bool SameDesign(const TDesignSnapshot& Other) const
     {
-        return PictureFile == Other.PictureFile && Indicators == Other.Indicators && Base == Other.Base;
+        return PictureFile == Other.PictureFile && Indicators == Other.Indicators && Devices == Other.Devices
+            && Base == Other.Base;
     }
 };
 

@@ -101,6 +101,10 @@ void TIndicatorList::Refresh()
     bttDelete->setEnabled(Current >= 0);
     CurrentEdit->Refresh(FPanel.Current());
     const QString CurrentId = FPanel.CurrentId();
+    QStringList Devices;
+    for (const TDeviceDesign& D : FPanel.Devices())
+        Devices << D.Id;
+    Source->ShowDevices(Devices);
     Source->ShowSource(CurrentId, SourceTexts(FPanel.Source(CurrentId)));
     FRefreshing = false;
 }

@@ -21,8 +21,19 @@ QString Retry(const TLinkStatus& Link, qint64 NowMs)
     return QStringLiteral("повтор через %1 с").arg((Left + 999) / 1000);
 }
 
+// «Устройства Modbus: на связи 1 из 2» alone without a broker, after the broker's link with one.
+QString DevicesText(const TDataStatus& S)
+{
+    if (S.Devices == 0)
+        return QString();
+    const QString Text = QStringLiteral("устройства Modbus: на связи %1 из %2").arg(S.DevicesOnLine).arg(S.Devices);
+    return S.Broker ? QStringLiteral(", ") + Text : QStringLiteral("У") + Text.mid(1);
+}
+
 QString LinkText(const TDataStatus& S, qint64 NowMs)
 {
+    if (!S.Broker)
+        return QString();
     switch (S.Link.State) {
     case TLinkState::Idle: return QStringLiteral("Не подключено: %1").arg(HostPort(S.Endpoint));
     case TLinkState::Connecting: return QStringLiteral("Подключение: %1…").arg(HostPort(S.Endpoint));
@@ -40,7 +51,7 @@ QString DataStatusText(const TDataStatus& Status, qint64 NowMs)
     QString Text;
     switch (Status.Mode) {
     case TDataStatus::TMode::None: break;
-    case TDataStatus::TMode::Live: Text = LinkText(Status, NowMs); break;
+    case TDataStatus::TMode::Live: Text = LinkText(Status, NowMs) + DevicesText(Status); break;
     case TDataStatus::TMode::Replay:
         Text = (Status.ReplayDone ? QStringLiteral("Запись воспроизведена: %1") : QStringLiteral("Воспроизведение: %1"))
                    .arg(QFileInfo(Status.ReplayFile).fileName());

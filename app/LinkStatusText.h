@@ -11,7 +11,10 @@ struct TDataStatus {
     TMode Mode = TMode::None;
     TMqttEndpoint Endpoint;  // Live
     TLinkStatus Link;        // Live
-    QString ReplayFile;      // Replay
+    bool Broker = true;      // Live: through a broker; false: Modbus devices alone
+    int Devices = 0;         // Live: the Modbus devices polled, and those on line
+    int DevicesOnLine = 0;
+    QString ReplayFile;  // Replay
     bool ReplayDone = false;
     QString RecordFile;  // empty: not recording
     quint64 Received = 0;

@@ -148,6 +148,7 @@ public:
     QAction* actReplay = nullptr;
     QAction* actRecord = nullptr;
     QAction* actAlarms = nullptr;
+    QAction* actDevices = nullptr;  // DeviceListCommand.cpp: the design's Modbus devices
     // MainArrange.cpp: the commands on the selection, in «Правка» and «Расположение».
     QAction* actCopy = nullptr;
     QAction* actPaste = nullptr;
@@ -245,6 +246,7 @@ public:
     void DisconnectClick();
     void ReplayClick();
     void RecordClick();
+    void DevicesClick();
     // Gives the indicator the source the texts describe; refusals are shown, named.
     bool EditSource(const QString& Id, const TSourceTexts& Texts);
     // MainSelection.cpp: several indicators at once. The selection is the window's; it holds the

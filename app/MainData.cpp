@@ -3,6 +3,7 @@
 #include "alarmlist/AlarmPane.h"
 #include "app/ConnectionSettings.h"
 #include "app/DataSources.h"
+#include "app/DeviceEdit.h"
 #include "app/IndicatorList.h"
 #include "app/Main.h"
 #include "app/MenuAction.h"
@@ -68,13 +69,15 @@ void TForm1::CreateDataMenu()
     Data->addSeparator();
     actAlarms = AddAction(Data, "actAlarms", "Аварии");
     actAlarms->setCheckable(true);
+    actDevices = AddAction(Data, "actDevices", "Устройства…");
     actDisconnect->setEnabled(false);
     actAlarms->setEnabled(false);
-    addActions({actConnect, actDisconnect, actReplay, actRecord, actAlarms});
+    addActions({actConnect, actDisconnect, actReplay, actRecord, actAlarms, actDevices});
     connect(actConnect, &QAction::triggered, this, Command(&TForm1::ConnectClick));
     connect(actDisconnect, &QAction::triggered, this, Command(&TForm1::DisconnectClick));
     connect(actReplay, &QAction::triggered, this, Command(&TForm1::ReplayClick));
     connect(actRecord, &QAction::triggered, this, Command(&TForm1::RecordClick));
+    connect(actDevices, &QAction::triggered, this, Command(&TForm1::DevicesClick, "смену устройств"));
     AlarmWindow = new TAlarmPane(this);
     AlarmWindow->setWindowFlags(Qt::Tool);
     AlarmWindow->setWindowTitle(QStringLiteral("Аварии"));
@@ -92,21 +95,31 @@ void TForm1::ConnectClick()
         Request.Password = FData->Passwords.value(PasswordKey(*Last));
     if (!FPrompt.AskConnection(Request))
         return;
-    TMqttOptions Options;
-    const std::optional<TMqttEndpoint> Endpoint = EndpointOf(Request, Error);
-    if (!Endpoint) {
+    QHash<QString, QString> DeviceUrls;
+    if (!DeviceUrlsFromText(Request.DeviceUrls, DeviceUrls, Error)) {
         FPrompt.ErrorBox(Error);
         return;
     }
-    Options.Endpoint = *Endpoint;
-    Options.CaFile = Request.CaFile;
-    if (!Endpoint->User.isEmpty())
-        Options.Password = ConnectionPassword(PasswordKey(*Endpoint), Request, Saved.Remember);
-    if (!FData->Connect(Options, Error)) {
+    // No broker's address: the design's Modbus devices alone.
+    std::optional<TMqttOptions> Options;
+    if (!Request.Url.trimmed().isEmpty()) {
+        const std::optional<TMqttEndpoint> Endpoint = EndpointOf(Request, Error);
+        if (!Endpoint) {
+            FPrompt.ErrorBox(Error);
+            return;
+        }
+        Options.emplace();
+        Options->Endpoint = *Endpoint;
+        Options->CaFile = Request.CaFile;
+        if (!Endpoint->User.isEmpty())
+            Options->Password = ConnectionPassword(PasswordKey(*Endpoint), Request, Saved.Remember);
+    }
+    if (!FData->Connect(Options, DeviceUrls, Error)) {
         FPrompt.ErrorBox(Error);
         return;
     }
-    SaveConnectionSettings({Request.Url, Request.User, QString(), Request.CaFile, Request.Remember});
+    SaveConnectionSettings(
+        {Request.Url, Request.User, QString(), Request.CaFile, Request.Remember, Request.DeviceUrls});
 }
 
 // The password typed, else the one typed earlier this run, the environment's or the stored one.
@@ -174,19 +187,13 @@ bool TForm1::EditSource(const QString& Id, const TSourceTexts& Texts)
     QString Error;
     if (FPanel->IndexOf(Id) < 0)
         return false;
-    // The fields edit a topic: a device's registers are kept as the design file has them.
     const std::optional<TSourceDesign> Old = FPanel->Source(Id);
-    if (Old && Old->Kind == TSourceProtocol::Modbus) {
-        FPrompt.ErrorBox(QStringLiteral("Индикатор «%1» читает устройство Modbus «%2»: такой источник правится в файле "
-                                        "проекта, а не здесь.")
-                             .arg(Id, Old->Modbus.Device));
-        return false;
-    }
-    if (!SourceFromTexts(Id, Texts, Source, Error)) {
+    if (!SourceFromTexts(Id, Texts, FPanel->Devices(), Source, Error)) {
         FPrompt.ErrorBox(Error);
         return false;
     }
-    if (Source && Old)
+    // The window has no field for the quality's pointer: an MQTT source keeps the file's.
+    if (Source && Old && Source->Kind == TSourceProtocol::Mqtt && Old->Kind == TSourceProtocol::Mqtt)
         Source->QualityField = Old->QualityField;
     return FPanel->SetSource(Id, Source);
 }

@@ -38,7 +38,8 @@ TDesignSnapshot TForm1::TakeSnapshot() const
             .Indicators = std::move(Design.Indicators),
             .Current = FPanel->CurrentId(),
             .Selected = FSelected,
-            .Values = std::move(Values)};
+            .Values = std::move(Values),
+            .Devices = std::move(Design.Devices)};
 }
 
 void TForm1::RecordStep(const QString& Name, const TDesignSnapshot& Before, const QString& MergeKey)
@@ -81,6 +82,7 @@ void TForm1::AddKeepingValue(const TIndicatorDesign& Indicator, const std::map<Q
 void TForm1::RestoreStep(const TEditStep& Step, bool Undo)
 {
     const TDesignSnapshot& Target = Undo ? Step.Before : Step.After;
+    FPanel->SetDevices(Target.Devices);
     if (FPanel->Base().Image() != Target.Base) {
         RestoreSnapshot(Target);
         return;

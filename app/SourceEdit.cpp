@@ -27,11 +27,20 @@ TSourceTexts SourceTexts(const std::optional<TSourceDesign>& Source, const QLoca
 {
     if (!Source)
         return {};
-    return {Source->Topic, Source->Field, Source->StaleAfter == 0 ? QString() : FloatToStr(Source->StaleAfter, Locale)};
+    const QString Stale = Source->StaleAfter == 0 ? QString() : FloatToStr(Source->StaleAfter, Locale);
+    if (Source->Kind == TSourceProtocol::Modbus)
+        return {QString(), QString(), Stale, TSourceProtocol::Modbus, ModbusSourceTexts(Source->Modbus, Locale)};
+    return {Source->Topic, Source->Field, Stale};
 }
 
 bool SourceFromTexts(const QString& Id, const TSourceTexts& Texts, std::optional<TSourceDesign>& Source, QString& Error,
                      const QLocale& Locale)
+{
+    return SourceFromTexts(Id, Texts, {}, Source, Error, Locale);
+}
+
+bool SourceFromTexts(const QString& Id, const TSourceTexts& Texts, const std::vector<TDeviceDesign>& Devices,
+                     std::optional<TSourceDesign>& Source, QString& Error, const QLocale& Locale)
 {
     const QString Topic = TrimBlanks(Texts.Topic);
     const QString Field = TrimBlanks(Texts.Field);
@@ -46,6 +55,8 @@ bool SourceFromTexts(const QString& Id, const TSourceTexts& Texts, std::optional
         Error = Problem(Id, "Устаревание, с", QStringLiteral("время %1 отрицательное; нужно 0 или больше").arg(Stale));
         return false;
     }
+    if (Texts.Kind == TSourceProtocol::Modbus)
+        return ModbusSourceFromTexts(Id, Texts.Modbus, Seconds, Devices, Source, Error, Locale);
     if (Topic.isEmpty()) {
         if (!Field.isEmpty() || Seconds != 0) {
             Error = Problem(Id, "Тема",

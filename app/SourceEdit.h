@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ModbusSourceEdit.h"
 #include "design/DesignFile.h"
 
 #include <QLocale>
@@ -7,11 +8,14 @@
 
 #include <optional>
 
-// An indicator's source as the «Индикаторы» window edits it: three texts.
+// An indicator's source as the «Индикаторы» window edits it: an MQTT topic and field, or a Modbus
+// device's registers, and the stale time.
 struct TSourceTexts {
     QString Topic;
     QString Field;       // a JSON Pointer, empty for a plain number
     QString StaleAfter;  // seconds; empty or 0: never stale
+    TSourceProtocol Kind = TSourceProtocol::Mqtt;
+    TModbusSourceTexts Modbus = {};  // Modbus: the registers
 
     bool operator==(const TSourceTexts&) const = default;
 };
@@ -26,3 +30,6 @@ TSourceTexts SourceTexts(const std::optional<TSourceDesign>& Source, const QLoca
 // separator, and a point too.
 bool SourceFromTexts(const QString& Id, const TSourceTexts& Texts, std::optional<TSourceDesign>& Source, QString& Error,
                      const QLocale& Locale = QLocale());
+// The same for either kind: a Modbus source (ModbusSourceFromTexts) names one of Devices.
+bool SourceFromTexts(const QString& Id, const TSourceTexts& Texts, const std::vector<TDeviceDesign>& Devices,
+                     std::optional<TSourceDesign>& Source, QString& Error, const QLocale& Locale = QLocale());

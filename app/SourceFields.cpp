@@ -1,5 +1,8 @@
 #include "app/SourceFields.h"
 
+#include "app/ModbusSourceFields.h"
+
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,9 +43,20 @@ TSourceFields::TSourceFields(QWidget* Parent) : QGroupBox(QStringLiteral("Ист
     // A broker's reason can be long: it wraps rather than widening the window.
     stxtReason->setWordWrap(true);
 
+    cbKind = new QComboBox(this);
+    cbKind->setObjectName(QStringLiteral("cbKind"));
+    cbKind->setToolTip(
+        QStringLiteral("Откуда индикатор берёт значения: тема брокера MQTT или регистры устройства Modbus"));
+    cbKind->addItem(QStringLiteral("MQTT"));
+    cbKind->addItem(QStringLiteral("Modbus"));
+    Modbus = new TModbusSourceFields(this);
+
     auto* Layout = new QFormLayout(this);
+    FForm = Layout;
+    Layout->addRow(QStringLiteral("Вид:"), cbKind);
     Layout->addRow(QStringLiteral("Тема:"), edTopic);
     Layout->addRow(QStringLiteral("Поле:"), edField);
+    Modbus->AddRows(Layout, Layout->rowCount());
     Layout->addRow(QStringLiteral("Устаревание, с:"), edStaleAfter);
     Layout->addRow(QString(), bttApplySource);
     Layout->addRow(QStringLiteral("Качество:"), stxtQuality);
@@ -55,11 +69,18 @@ TSourceFields::TSourceFields(QWidget* Parent) : QGroupBox(QStringLiteral("Ист
         // Applied, the fields show the source as the indicator took it; refused, what was typed stays.
         for (QLineEdit* E : {edTopic, edField, edStaleAfter})
             E->setModified(false);
+        FTyped = false;
         OnApply(FId, Texts());
     };
     connect(bttApplySource, &QPushButton::clicked, this, Apply);
     for (QLineEdit* E : {edTopic, edField, edStaleAfter})
         connect(E, &QLineEdit::returnPressed, this, Apply);
+    Modbus->OnReturn = Apply;
+    Modbus->OnEdited = [this] { FTyped = true; };
+    connect(cbKind, &QComboBox::activated, this, [this](int Index) {
+        FTyped = true;
+        ShowKind(Index == 1 ? TSourceProtocol::Modbus : TSourceProtocol::Mqtt);
+    });
     ShowSource(QString(), {});
 }
 
@@ -71,11 +92,37 @@ void TSourceFields::ShowSource(const QString& Id, const TSourceTexts& Texts)
         ShowLive(QString(), QString(), QString());
     FId = Id;
     setEnabled(!Id.isEmpty());
-    if (Same && (edTopic->isModified() || edField->isModified() || edStaleAfter->isModified()))
+    if (Same && Typed())
         return;
-    edTopic->setText(Texts.Topic);
-    edField->setText(Texts.Field);
+    FTyped = false;
+    // The other kind's fields stay as they were for the same indicator: switching back finds them.
+    if (!Same || Texts.Kind == TSourceProtocol::Mqtt) {
+        edTopic->setText(Texts.Topic);
+        edField->setText(Texts.Field);
+    }
+    if (!Same || Texts.Kind == TSourceProtocol::Modbus)
+        Modbus->SetTexts(Texts.Modbus);
     edStaleAfter->setText(Texts.StaleAfter);
+    ShowKind(Texts.Kind);
+}
+
+void TSourceFields::ShowDevices(const QStringList& Ids)
+{
+    Modbus->ShowDevices(Ids);
+}
+
+void TSourceFields::ShowKind(TSourceProtocol Kind)
+{
+    const bool Registers = Kind == TSourceProtocol::Modbus;
+    cbKind->setCurrentIndex(Registers ? 1 : 0);
+    FForm->setRowVisible(edTopic, !Registers);
+    FForm->setRowVisible(edField, !Registers);
+    Modbus->ShowRows(Registers);
+}
+
+bool TSourceFields::Typed() const
+{
+    return FTyped || edTopic->isModified() || edField->isModified() || edStaleAfter->isModified();
 }
 
 void TSourceFields::ShowLive(const QString& Quality, const QString& Reason, const QString& LastValue)
@@ -87,5 +134,6 @@ void TSourceFields::ShowLive(const QString& Quality, const QString& Reason, cons
 
 TSourceTexts TSourceFields::Texts() const
 {
-    return {edTopic->text(), edField->text(), edStaleAfter->text()};
+    const TSourceProtocol Kind = cbKind->currentIndex() == 1 ? TSourceProtocol::Modbus : TSourceProtocol::Mqtt;
+    return {edTopic->text(), edField->text(), edStaleAfter->text(), Kind, Modbus->Texts()};
 }

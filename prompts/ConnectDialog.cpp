@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -34,6 +35,14 @@ TConnectDialog::TConnectDialog(const TConnectionRequest& Request, QWidget* Paren
     ckRemember = new QCheckBox(QStringLiteral("Запомнить пароль в хранилище паролей"), this);
     ckRemember->setObjectName(QStringLiteral("ckRemember"));
     ckRemember->setChecked(Request.Remember);
+    edDeviceUrls = new QPlainTextEdit(Request.DeviceUrls, this);
+    edDeviceUrls->setObjectName(QStringLiteral("edDeviceUrls"));
+    edDeviceUrls->setPlaceholderText(QStringLiteral("plc1=modbus+tcp://10.0.0.5:502 — по одному на строку; "
+                                                    "пусто — адреса из проекта"));
+    edDeviceUrls->setToolTip(QStringLiteral("Адреса устройств Modbus на это подключение вместо записанных в проекте. "
+                                            "Адрес брокера можно оставить пустым: тогда читаются только устройства."));
+    edDeviceUrls->setTabChangesFocus(true);
+    edDeviceUrls->setFixedHeight(edDeviceUrls->fontMetrics().lineSpacing() * 4 + 12);
 
     auto* CaRow = new QHBoxLayout;
     CaRow->addWidget(edCaFile, 1);
@@ -44,6 +53,7 @@ TConnectDialog::TConnectDialog(const TConnectionRequest& Request, QWidget* Paren
     Form->addRow(QStringLiteral("Пароль:"), edPassword);
     Form->addRow(QStringLiteral("Файл сертификатов (TLS):"), CaRow);
     Form->addRow(QString(), ckRemember);
+    Form->addRow(QStringLiteral("Адреса устройств:"), edDeviceUrls);
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Подключиться"));
     Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
@@ -62,6 +72,6 @@ TConnectDialog::TConnectDialog(const TConnectionRequest& Request, QWidget* Paren
 
 TConnectionRequest TConnectDialog::Request() const
 {
-    return {edUrl->text().trimmed(), edUser->text().trimmed(), edPassword->text(), edCaFile->text().trimmed(),
-            ckRemember->isChecked()};
+    return {edUrl->text().trimmed(),    edUser->text().trimmed(), edPassword->text(),
+            edCaFile->text().trimmed(), ckRemember->isChecked(),  edDeviceUrls->toPlainText().trimmed()};
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // What the connection dialog asks for. The password comes in as the program holds it in memory and
 // goes out as typed; it is never kept anywhere else unless Remember asks for the secret store.
 struct TConnectionRequest {
@@ -10,6 +12,21 @@ struct TConnectionRequest {
     QString Password;
     QString CaFile;  // the certificates to trust over TLS; empty: the system's
     bool Remember = false;
+    QString DeviceUrls = {};  // Modbus devices' addresses for the run, one "id=URL" a line
+};
+
+// A Modbus device as the device dialog edits it, as texts, with the id it had when the dialog
+// opened (empty: added there), so that a renamed device is told from a new one.
+struct TDeviceTexts {
+    QString OldId;
+    QString Id;
+    QString Url;
+    QString Unit = QStringLiteral("1");
+    QString Period = QStringLiteral("1000");
+    QString Timeout = QStringLiteral("1000");
+    QString Gap = QStringLiteral("0");
+
+    bool operator==(const TDeviceTexts&) const = default;
 };
 
 // What the shelving dialog asks for: how long (15, 60 or 480 minutes) and why (required, at most
@@ -55,6 +72,14 @@ public:
     virtual bool AskConnection(TConnectionRequest& Request)
     {
         (void)Request;
+        return false;
+    }
+
+    // The design's Modbus devices, the rows filled from Devices; false when cancelled. A prompt
+    // without the dialog cancels.
+    virtual bool DevicesDialog(std::vector<TDeviceTexts>& Devices)
+    {
+        (void)Devices;
         return false;
     }
 

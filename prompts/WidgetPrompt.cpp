@@ -1,6 +1,7 @@
 #include "prompts/WidgetPrompt.h"
 
 #include "prompts/ConnectDialog.h"
+#include "prompts/DeviceListDialog.h"
 #include "prompts/NameOnlyIconProvider.h"
 #include "prompts/OnScreen.h"
 #include "prompts/RussianFileList.h"
@@ -250,6 +251,16 @@ bool TWidgetPrompt::AskConnection(TConnectionRequest& Request)
     if (Dialog.exec() != QDialog::Accepted)
         return false;
     Request = Dialog.Request();
+    return true;
+}
+
+bool TWidgetPrompt::DevicesDialog(std::vector<TDeviceTexts>& Devices)
+{
+    TDeviceListDialog Dialog(Devices, FParent);
+    KeepOnScreen(Dialog);
+    if (Dialog.exec() != QDialog::Accepted)
+        return false;
+    Devices = Dialog.Devices();
     return true;
 }
 

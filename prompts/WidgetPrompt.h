@@ -29,6 +29,7 @@ public:
     // The number dialog as it is shown, built but not run.
     std::unique_ptr<QInputDialog> NewNumberDialog(const QString& Text, int Min, int Max, int Value) const;
     bool AskConnection(TConnectionRequest& Request) override;
+    bool DevicesDialog(std::vector<TDeviceTexts>& Devices) override;
     bool AskShelve(TShelveRequest& Request) override;
 
     // "Name (*.a;*.b)|*.a;*.b|Name2|*.c" -> {"Name (*.a *.b)", "Name2 (*.c)"}: one Qt name filter

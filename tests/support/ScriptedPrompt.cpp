@@ -85,6 +85,19 @@ bool TScriptedPrompt::AskConnection(TConnectionRequest& Request)
     return true;
 }
 
+bool TScriptedPrompt::DevicesDialog(std::vector<TDeviceTexts>& Devices)
+{
+    DevicesShown.push_back(Devices);
+    if (DevicesAnswers.empty())
+        return false;
+    const std::optional<std::vector<TDeviceTexts>> Chosen = DevicesAnswers.front();
+    DevicesAnswers.pop_front();
+    if (!Chosen)
+        return false;
+    Devices = *Chosen;
+    return true;
+}
+
 bool TScriptedPrompt::AskShelve(TShelveRequest& Request)
 {
     ShelvesShown.push_back(Request);

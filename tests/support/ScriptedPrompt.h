@@ -52,6 +52,11 @@ public:
     std::vector<TConnectionRequest> ConnectionsShown;
     std::deque<std::optional<TConnectionRequest>> ConnectionAnswers;
 
+    // The device dialog: what each was filled with, and the answers, one per call (none: a cancel,
+    // as is none left).
+    std::vector<std::vector<TDeviceTexts>> DevicesShown;
+    std::deque<std::optional<std::vector<TDeviceTexts>>> DevicesAnswers;
+
     // The shelving dialog: what each was filled with, and the answers, one per call (none: a
     // cancel, as is none left).
     std::vector<TShelveRequest> ShelvesShown;
@@ -71,6 +76,7 @@ public:
     bool SaveDesignDialog(const QString& InitialDir, QString& FileName) override;
     bool NumberDialog(const QString& Text, int Min, int Max, int& Value) override;
     bool AskConnection(TConnectionRequest& Request) override;
+    bool DevicesDialog(std::vector<TDeviceTexts>& Devices) override;
     bool AskShelve(TShelveRequest& Request) override;
 
     // The texts of the boxes of one kind, or of all when Kind is empty.
