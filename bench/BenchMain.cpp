@@ -9,6 +9,7 @@
 //   --peak-load FILE      (internal) the child process of the memory figure
 //   --live-publish ...    (internal) the publisher of the live figures
 //   --modbus-serve ...    (internal) the Modbus figures' servers
+//   --alarm-publish ...   (internal) the publisher of the alarm figure
 #include "bench/BenchCommon.h"
 
 #include "graphics/Fonts.h"
@@ -181,6 +182,8 @@ int RunChild(int argc, char** argv)
         return LivePublisherChild(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--modbus-serve") == 0)
         return ModbusServeChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--alarm-publish") == 0)
+        return AlarmPublisherChild(argc, argv);
     return -1;
 }
 
@@ -223,6 +226,7 @@ int main(int argc, char** argv)
         RegisterLiveFloodBenchmark();
         RegisterModbusBenchmarks();
         RegisterAlarmFloodBenchmark();
+        RegisterAlarmLatencyBenchmark();
         RegisterDeepOverlapBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {

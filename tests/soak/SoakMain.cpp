@@ -1,6 +1,7 @@
 // scopebench-soak: the helpers of scripts/soak-live.sh, one per subcommand, all on 127.0.0.1.
 #include "soak/DeepPanel.h"
 #include "soak/GarbagePublisher.h"
+#include "soak/HostileActs.h"
 #include "soak/HostileClients.h"
 #include "soak/ModbusSoakJudge.h"
 #include "soak/PageChurn.h"
@@ -32,6 +33,7 @@ constexpr const char* Usage =
     "  deep ПАПКА ЧИСЛО ПОРТ_БРОКЕРА             глубоко перекрытый проект и сохраняемые значения\n"
     "  attack ПОРТ СЕКУНДЫ [МЕДЛЕННЫХ [МС_НА_БАЙТ [СТРАНИЦ]]]  медленные клиенты (300, байт в секунду)\n"
     "                                           и нечитающие страницы (64)\n"
+    "  acts ПОРТ КЛЮЧ ID ЖУРНАЛ СЕКУНДЫ В_СЕКУНДУ PID  враждебные /ack и /shelve\n"
     "  judge --recording ФАЙЛ --base МС --events ФАЙЛ --samples ФАЙЛ --markers ФАЙЛ --shown ФАЙЛ\n"
     "        --garbage ФАЙЛ --pages ФАЙЛ\n"
     "        [--keepalive С] [--warmup С] [--rss-growth %] [--flooded-page-printed]\n"
@@ -124,6 +126,9 @@ int Run(const QStringList& A, QTextStream& Out)
         Attack.Silent = std::clamp(A.size() > 6 ? int(Number(6)) : Attack.Silent, 0, 1000);
         return RunHostileClients(int(Number(2)), Number(3), Attack, Out);
     }
+    if (Command == QLatin1String("acts") && A.size() == 9)
+        return RunHostileActs(int(Number(2)), A.value(3), A.value(4), A.value(5), Number(6), int(Number(7)),
+                              A.value(8).toLongLong(), Out);
     if (Command == QLatin1String("judge"))
         return Judge(A.mid(1), Out);
     if (Command == QLatin1String("modbus-judge"))
