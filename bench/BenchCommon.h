@@ -107,7 +107,9 @@ void RegisterCheckBenchmarks();
 void RegisterStartupBenchmarks();
 void RegisterZoomBenchmarks();
 void RegisterLiveBenchmarks();
+void RegisterModbusBenchmarks();
 void RegisterAlarmFloodBenchmark();
+void RegisterAlarmLatencyBenchmark();
 void RegisterLiveFloodBenchmark();
 void RegisterDeepOverlapBenchmark();
 void RegisterPanelStartBenchmarks();
@@ -115,6 +117,9 @@ void RegisterUndoBenchmarks();
 
 // Child mode of the live figures: the publisher, a process of its own (see LivePublisher.cpp).
 int LivePublisherChild(int argc, char** argv);
+int ModbusServeChild(int argc, char** argv);
+// The same for the alarm figure (see AlarmLatencyBench.cpp).
+int AlarmPublisherChild(int argc, char** argv);
 void RegisterBrowserBenchmarks();
 
 // The browser view's figures, after the table; false when they could not be measured.

@@ -8,6 +8,8 @@
 //   --quick               a small codec picture: a smoke run, not figures
 //   --peak-load FILE      (internal) the child process of the memory figure
 //   --live-publish ...    (internal) the publisher of the live figures
+//   --modbus-serve ...    (internal) the Modbus figures' servers
+//   --alarm-publish ...   (internal) the publisher of the alarm figure
 #include "bench/BenchCommon.h"
 
 #include "graphics/Fonts.h"
@@ -171,14 +173,26 @@ bool PrintPeakMemory(const TFigureReporter& Reporter)
     return PeakMB >= 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The benchmark as one of its own child processes; -1 when the arguments name none.
+int RunChild(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--peak-load") == 0)
         return PeakLoadChild(QString::fromLocal8Bit(argv[2]));
     if (argc >= 2 && std::strcmp(argv[1], "--live-publish") == 0)
         return LivePublisherChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--modbus-serve") == 0)
+        return ModbusServeChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--alarm-publish") == 0)
+        return AlarmPublisherChild(argc, argv);
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (const int Child = RunChild(argc, argv); Child >= 0)
+        return Child;
 
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -210,7 +224,9 @@ int main(int argc, char** argv)
         RegisterFigureRuns();
         RegisterLiveBenchmarks();
         RegisterLiveFloodBenchmark();
+        RegisterModbusBenchmarks();
         RegisterAlarmFloodBenchmark();
+        RegisterAlarmLatencyBenchmark();
         RegisterDeepOverlapBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {

@@ -69,13 +69,37 @@ std::optional<long double> TPanelDriver::Apply(const TLiveEvent& Event)
 void TPanelDriver::Paint(const QString& Id)
 {
     const auto It = FWaiting.constFind(Id);
-    if (It == FWaiting.constEnd())
+    if (It == FWaiting.constEnd() || PaintAtOnce())
         return;
     const long double X = It.value();
     FWaiting.erase(It);
     FPanel.Show(Id, X, FQuality.value(Id, TValueQuality::Good));
     if (OnShown)
         OnShown(Id);
+}
+
+bool TPanelDriver::PaintAtOnce()
+{
+    // A thousand retained values at start on indicators a hundred deep: one at a time, each repaints
+    // the hundred over it.
+    constexpr qsizetype Few = 8;
+    if (FWaiting.size() <= Few)
+        return false;
+    const QStringList Ids = FWaiting.keys();
+    if (!FPanel.CheaperAtOnce(Ids))
+        return false;
+    std::vector<TPanel::TShownValue> Values;
+    Values.reserve(std::size_t(Ids.size()));
+    for (const QString& Id : Ids) {
+        FThrottle.Forget(Id);
+        Values.push_back({Id, FWaiting.value(Id), FQuality.value(Id, TValueQuality::Good)});
+    }
+    FWaiting.clear();
+    FPanel.ShowMany(Values);
+    if (OnShown)
+        for (const QString& Id : Ids)
+            OnShown(Id);
+    return true;
 }
 
 void TPanelDriver::PaintPending()

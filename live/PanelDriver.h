@@ -52,6 +52,8 @@ public:
 
 private:
     void Paint(const QString& Id);
+    // Every value waiting, composed once, when that paints fewer indicators than one at a time.
+    bool PaintAtOnce();
     void SetQuality(const QString& Id, TValueQuality Quality);
 
     TPanel& FPanel;

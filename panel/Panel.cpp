@@ -379,6 +379,45 @@ bool TPanel::SetShownValue(const QString& Id, const std::function<void(TCustomSc
     return true;
 }
 
+void TPanel::ShowMany(const std::vector<TShownValue>& Values)
+{
+    TQuiet Quiet(*this);
+    for (const TShownValue& V : Values) {
+        const int Index = IndexOf(V.Id);
+        if (Index < 0)
+            continue;
+        TEntry& Entry = FEntries[std::size_t(Index)];
+        Entry.Quality = V.Quality;
+        {
+            TSilence Silence(*Entry.Scope, Entry.Quality != TValueQuality::Good);
+            Entry.Scope->ShowValue(V.X);
+        }
+        Entry.Bounds = Entry.Scope->BoundsRect();
+        Entry.Blinked = Entry.Switch && Blinks(std::size_t(Index));
+    }
+    // Each painted itself over the others as it took its value: the whole picture again, once.
+    Redraw();
+    SyncBlinkClock();
+}
+
+bool TPanel::CheaperAtOnce(const QStringList& Ids) const
+{
+    constexpr qsizetype Sample = 32;
+    const qsizetype Taken = std::min(Sample, Ids.size());
+    // One at a time, a value repaints its indicator and every one over it.
+    std::size_t Repaints = 0;
+    for (qsizetype K = 0; K < Taken; ++K) {
+        const int Index = IndexOf(Ids[K]);
+        if (Index < 0)
+            continue;
+        const TRect Part = FEntries[std::size_t(Index)].Painted;
+        ++Repaints;
+        for (std::size_t I = std::size_t(Index) + 1; I < FEntries.size(); ++I)
+            Repaints += panelarea::Overlap(FEntries[I].Painted, Part) ? 1 : 0;
+    }
+    return Taken > 0 && double(Repaints) * double(Ids.size()) / double(Taken) > double(FEntries.size());
+}
+
 bool TPanel::SetQuality(const QString& Id, TValueQuality Quality)
 {
     const int Index = IndexOf(Id);
@@ -614,6 +653,16 @@ void TPanel::BlinkTick()
         return;
     }
     FBlinkShown = !FBlinkShown;
+    // Each part rebuilt repaints every indicator reaching into it: past the panel's count, the
+    // whole picture once costs less (hundreds of switches under a hundred others each).
+    std::size_t Repaints = 0;
+    for (const TRect& Seed : Seeds)
+        for (const TEntry& Entry : FEntries)
+            Repaints += panelarea::Overlap(Entry.Painted, Seed) ? 1 : 0;
+    if (Repaints > FEntries.size()) {
+        Redraw();
+        return;
+    }
     for (const TRect& Seed : Seeds)
         RecomposePart(Seed, -1);
 }

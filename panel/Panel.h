@@ -92,6 +92,18 @@ public:
     // The same, with the quality it now has: one composition for both.
     bool Show(const QString& Id, long double X, TValueQuality Quality);
 
+    // Many values at once, each with its quality, composed once: each indicator is painted once
+    // however many of them lie over the others (ids not on the panel are passed over).
+    struct TShownValue {
+        QString Id;
+        long double X = 0;
+        TValueQuality Quality = TValueQuality::Good;
+    };
+    void ShowMany(const std::vector<TShownValue>& Values);
+    // Whether ShowMany would paint fewer indicators than showing the values one at a time, each
+    // recomposing the ones over it (an estimate from a sample of them).
+    bool CheaperAtOnce(const QStringList& Ids) const;
+
     // How far the indicator's value can be trusted: Good until told otherwise, as an indicator with
     // no source stays. One that is not good is drawn in the panel's look for it (QualityLook.h)
     // over the indicator as it stands, at the value it shows, and its warning and alarm events stay

@@ -11,9 +11,11 @@
 #     (with garbage printed only in runs under 10 minutes);
 #   - resident memory: ≤ 5 % growth after the first minute (runs under 10 minutes: ≤ 10 % after 20 s);
 #   - file descriptors and threads no more after the faults than before;
-#   - then the large payload, the full disk and the large recording of scripts/soak-live-files.sh.
-# then, for 40 s, a panel of 1,000 indicators about 100 deep under slow-head and silent-page attacks
-# (see the step at the end).
+#   - then the large payload, the full disk and the large recording of scripts/soak-live-files.sh,
+#     and Modbus devices killed and stalled (scripts/soak-live-modbus.sh);
+#   - then hostile /ack and /shelve at up to 10,000 requests a second (10 s; 2 s in short runs).
+# then a panel under slow-head and silent-page attacks (see the step at the end): 40 s, or 12 s in
+# runs under 10 minutes, where the silent pages are not yet due to be dropped.
 # Prints the figures; exits non-zero with the broken rules. Every wait is bounded: a panel that
 # hangs is killed and the run fails. Logs stay in $BUILD/soak-live.
 set -euo pipefail
@@ -190,6 +192,29 @@ cat "$work/values.log" "$work/garbage.log" "$work/pages.log"
 # unless the run is long.
 scripts/soak-live-files.sh "$panel_program" "$work" "$([ "$RUN_SECONDS" -ge 600 ] && echo long || true)" \
   || fail "правила файлов нарушены (журналы в $work/files)"
+# The Modbus devices under faults (scripts/soak-live-modbus.sh): 15 s unless the run is long.
+scripts/soak-live-modbus.sh "$panel_program" "$soak" "$work/modbus" "$([ "$RUN_SECONDS" -ge 600 ] && echo $((RUN_SECONDS / 3)) || echo 15)" \
+  || fail "правила устройств Modbus нарушены (журналы в $work/modbus)"
+
+# Hostile /ack and /shelve at up to 10,000 requests a second (10 s in a long run, 2 s otherwise)
+# against a replaying panel with an alarm up: see tests/soak/HostileActs.h for the rules.
+acts_seconds=$([ "$RUN_SECONDS" -ge 600 ] && echo 10 || echo 2)
+acts_port=$(free_port)
+printf 'time_ms,indicator,value,quality\n0,plain,3960000,good\n' > "$work/acts-replay.csv"
+QT_QPA_PLATFORM=offscreen "$panel_program" tests/soak/soak.scope --headless --replay "$work/acts-replay.csv" \
+  --duration $((acts_seconds + 60)) --http "127.0.0.1:$acts_port" --ack-key soak-ack-key \
+  --alarm-log "$work/acts-journal.csv" > "$work/acts-panel.log" 2>&1 &
+acts=$!
+pids+=("$acts")
+for _ in $(seq 1 100); do port_free "$acts_port" || break; sleep 0.1; done
+acts_status=0
+"$soak" acts "$acts_port" soak-ack-key plain "$work/acts-journal.csv" "$acts_seconds" 10000 "$acts" \
+  > "$work/acts.log" 2>&1 || acts_status=$?
+cat "$work/acts.log"
+kill -0 "$acts" 2> /dev/null || fail "квитирование: панель не пережила атаку: $(tail -n 5 "$work/acts-panel.log")"
+kill -TERM "$acts" 2> /dev/null || true
+wait_bounded "$acts" 5 || fail "квитирование: панель не завершилась за 5 с после SIGTERM"
+[ "$acts_status" -eq 0 ] || fail "квитирование: правила нарушены (журналы в $work)"
 echo "soak-live: все правила соблюдены"
 
 # Then a panel of 1,000 indicators about a hundred deep on 800 x 480, its retained values all
@@ -199,7 +224,7 @@ echo "soak-live: все правила соблюдены"
 # value be shown, and SIGTERM end the panel within 5 s.
 # The deep design does not hold yet (the start's recomposition blocks the panel): SOAK_DEEP=1 runs
 # the attack on it; otherwise the attack runs on the soak's own design.
-deep_seconds=40
+if [ "$RUN_SECONDS" -ge 600 ]; then deep_seconds=40; else deep_seconds=12; fi
 attacked=tests/soak/soak.scope
 if [ "${SOAK_DEEP:-0}" = 1 ]; then
   mkdir -p "$work/deep"
@@ -224,11 +249,11 @@ stop_start=$(now_ms)
 kill -TERM "$deep" 2> /dev/null || true
 wait_bounded "$deep" 5 || fail "глубокий проект: панель не завершилась за 5 с после SIGTERM"
 echo "soak-live: глубокий проект: SIGTERM → выход за $(($(now_ms) - stop_start)) мс"
-# Judged only on request (SOAK_ATTACK_JUDGED=1) until the pool of heads holds under this attack;
-# every run prints its figures.
+# Judged unless SOAK_ATTACK_JUDGED=0 (then only printed); the machine's load goes with the figures.
+echo "soak-live: атака: нагрузка машины $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ "$attack" -ne 0 ]; then
-  [ "${SOAK_ATTACK_JUDGED:-0}" = 1 ] && fail "атака: правила нарушены (журналы в $work)"
-  echo "soak-live: атака: правила пока не выполняются (только печать)"
+  [ "${SOAK_ATTACK_JUDGED:-1}" = 1 ] && fail "атака: правила нарушены (журналы в $work)"
+  echo "soak-live: атака: правила не выполнены (только печать)"
 fi
 [ "${SOAK_DEEP:-0}" != 1 ] || [ "$good" -eq 1000 ] || fail "глубокий проект: показаны не все значения"
 echo "soak-live: атака и глубокий проект выдержаны"

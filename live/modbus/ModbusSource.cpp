@@ -89,10 +89,13 @@ TModbusSource::TModbusSource(const TDeviceDesign& Device, std::vector<TModbusBin
     FPollTimer.setTimerType(Qt::PreciseTimer);
     FRetryTimer.setSingleShot(true);
     FConnectTimer.setSingleShot(true);
+    FReplyTimer.setSingleShot(true);
     QObject::connect(&FPollTimer, &QTimer::timeout, this, [this] { Poll(); });
     QObject::connect(&FRetryTimer, &QTimer::timeout, this, [this] { Connect(); });
     QObject::connect(&FConnectTimer, &QTimer::timeout, this,
                      [this] { Lost(QStringLiteral("не подключилось за %1 мс").arg(FDevice.Timeout)); });
+    QObject::connect(&FReplyTimer, &QTimer::timeout, this,
+                     [this] { Lost(QStringLiteral("нет ответа за %1 мс").arg(FDevice.Timeout)); });
 }
 
 TModbusSource::~TModbusSource()
@@ -139,6 +142,7 @@ void TModbusSource::Stop()
     FPollTimer.stop();
     FRetryTimer.stop();
     FConnectTimer.stop();
+    FReplyTimer.stop();
     FInFlight.clear();
     FUp = false;
     if (FClient) {
@@ -201,6 +205,7 @@ void TModbusSource::Lost(const QString& Why)
     FUp = false;
     FPollTimer.stop();
     FConnectTimer.stop();
+    FReplyTimer.stop();
     FInFlight.clear();
     if (FClient) {
         FClient->disconnect(this);
@@ -250,6 +255,7 @@ void TModbusSource::SendNext()
         return;
     }
     FInFlight = Reply;
+    FReplyTimer.start(FDevice.Timeout);
     if (Reply->isFinished()) {
         OnReply(Reply);
         return;
@@ -263,6 +269,7 @@ void TModbusSource::OnReply(QModbusReply* Reply)
     if (Reply != FInFlight || !FRunning)
         return;  // from a link that is gone
     FInFlight.clear();
+    FReplyTimer.stop();
     const QModbusDevice::Error Error = Reply->error();
     if (Error == QModbusDevice::ProtocolError) {
         // The exception code is the answer's first data byte; Qt's own accessor reads the function
@@ -281,7 +288,8 @@ void TModbusSource::OnReply(QModbusReply* Reply)
     }
     const QList<quint16> Values = Reply->result().values();
     const std::vector<std::uint16_t> Words(Values.begin(), Values.end());
-    TakeValues(FReads[FNext], Words);
+    if (!TakeValues(FReads[FNext], Words))
+        return;
     ++FNext;
     SendNext();
 }
@@ -309,8 +317,16 @@ void TModbusSource::Refused(std::size_t ReadIndex, int Code)
     SendNext();
 }
 
-void TModbusSource::TakeValues(const TModbusRead& Read, const std::vector<std::uint16_t>& Words)
+// False (and the link dropped) for an answer of another size than asked: a device or a stream out
+// of step, whose words belong to no indicator. Bits may come rounded up to whole bytes.
+bool TModbusSource::TakeValues(const TModbusRead& Read, const std::vector<std::uint16_t>& Words)
 {
+    const bool Bits = Read.Table == TModbusTable::Coil || Read.Table == TModbusTable::Discrete;
+    const std::size_t Asked = std::size_t(Read.Count);
+    if (Bits ? Words.size() < Asked || Words.size() > (Asked + 7) / 8 * 8 : Words.size() != Asked) {
+        Lost(QStringLiteral("ответ не того размера (%1 вместо %2)").arg(Words.size()).arg(Asked));
+        return false;
+    }
     for (int Index : Read.Points) {
         const TModbusPoint& P = FPoints[std::size_t(Index)];
         const std::size_t Offset = std::size_t(P.Address - Read.Start);
@@ -324,6 +340,7 @@ void TModbusSource::TakeValues(const TModbusRead& Read, const std::vector<std::u
                            .arg(FDevice.Id, FName, TableName(P.Table))
                            .arg(P.Address));
     }
+    return true;
 }
 
 void TModbusSource::Good(std::size_t Point, double Value)

@@ -67,7 +67,7 @@ private:
     void SendNext();
     void OnReply(QModbusReply* Reply);
     void Refused(std::size_t ReadIndex, int Code);
-    void TakeValues(const TModbusRead& Read, const std::vector<std::uint16_t>& Words);
+    bool TakeValues(const TModbusRead& Read, const std::vector<std::uint16_t>& Words);
     void Good(std::size_t Point, double Value);
     void SetQuality(std::size_t Point, TValueQuality Quality, const QString& Reason);
     void Emit(std::size_t Point, std::optional<double> Value, TValueQuality Quality, bool QualityChanged);
@@ -84,7 +84,8 @@ private:
     TRetrySchedule FRetry;
     std::unique_ptr<QModbusClient> FClient;
     QPointer<QModbusReply> FInFlight;
-    QTimer FPollTimer, FRetryTimer, FConnectTimer;
+    // FReplyTimer: the request in flight's own bound; Qt's stops once part of an answer came.
+    QTimer FPollTimer, FRetryTimer, FConnectTimer, FReplyTimer;
     std::size_t FNext = 0;  // the next read of the cycle under way; FReads.size(): none under way
     bool FPollDue = false;  // a period ended while a cycle was under way
     bool FRunning = false;

@@ -42,6 +42,7 @@ THttpConnection::THttpConnection(QTcpSocket& Socket, std::chrono::milliseconds H
     FTimer.setSingleShot(true);
     FTimer.start(FHeadTimeout);
     FProgress.start();
+    FAge.start();
     // Bytes may have come with the connection itself.
     QTimer::singleShot(0, this, &THttpConnection::Read);
 }
@@ -121,6 +122,15 @@ void THttpConnection::Drop()
     if (FSocket)
         FSocket->abort();
     Finish();
+}
+
+void THttpConnection::ReadWaiting()
+{
+    if (FAnswered || FWaiting || FFinished || !FSocket)
+        return;
+    // With no wait it only takes what the kernel already has, and tells through readyRead.
+    if (!FSocket->waitForReadyRead(0))
+        Read();  // bytes an earlier turn took and left unparsed
 }
 
 qint64 THttpConnection::BytesToWrite() const

@@ -39,6 +39,9 @@ public:
     QTcpSocket& HandOver();
     // Reset at once: a reply cut short is never closed as if it were whole.
     void Drop();
+    // Reads what the network holds for a head still coming in, now rather than on the next turn
+    // of the event loop; a whole head is taken (the request hook runs before this returns).
+    void ReadWaiting();
 
     bool Answering() const { return FAnswered; }
     qint64 BytesToWrite() const;
@@ -48,6 +51,8 @@ public:
     const QByteArray& Body() const { return FBody; }
     // When the reader last took part of the reply (or the reply began).
     qint64 IdleMs() const { return FProgress.elapsed(); }
+    // Since the connection was taken from the listener.
+    qint64 AgeMs() const { return FAge.elapsed(); }
 
 private:
     void Read();
@@ -62,6 +67,7 @@ private:
     QByteArray FBody;
     qsizetype FFed = 0;  // how much of FBody is with the socket
     QElapsedTimer FProgress;
+    QElapsedTimer FAge;
     bool FAnswered = false;
     bool FWaiting = false;
     bool FFinished = false;

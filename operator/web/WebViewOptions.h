@@ -9,12 +9,16 @@
 
 struct TWebViewOptions {
     QHostAddress Address = QHostAddress(QHostAddress::LocalHost);
-    quint16 Port = 0;         // 0: any free port (the tests)
-    QByteArray Token;         // empty: none asked, loopback only
-    QByteArray AckKey;        // empty: no acknowledging from a page
-    int MaxConnections = 64;  // requests whose head is still coming in; a new one drops the oldest of them
-    int MaxAnswering = 64;    // replies being taken at once; a new one drops the reader idle the longest
-    int MaxPages = 64;        // live pages (WebSockets) at once
+    quint16 Port = 0;       // 0: any free port (the tests)
+    QByteArray Token;       // empty: none asked, loopback only
+    QByteArray AckKey;      // empty: no acknowledging from a page
+    int MaxAnswering = 64;  // replies being taken at once; a new one drops the reader idle the longest
+    int MaxPages = 64;      // live pages (WebSockets) at once
+    // Requests whose head is still coming in: past MaxConnections a new one drops the oldest of
+    // them that has had HeadGrace to send it, past MaxHeads the oldest whatever its age.
+    int MaxConnections = 64;
+    int MaxHeads = 512;
+    std::chrono::milliseconds HeadGrace{250};
     std::chrono::milliseconds RequestTimeout{5'000};  // to send the whole request head
     std::chrono::milliseconds ReplyTimeout{10'000};   // a reply the reader takes none of for this long is reset
     std::chrono::milliseconds StallTimeout{30'000};   // a page that has not read an update for this long is dropped

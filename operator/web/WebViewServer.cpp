@@ -23,6 +23,9 @@ namespace {
 // History answers prepared at once; more wait for a 503.
 constexpr int MaxHistoryAnswers = 2;
 
+// Connections the kernel may hold for the server to take (it caps this at its own limit).
+constexpr int ListenBacklog = 4096;
+
 // The page runs only its own inline script and style, talks only to this server, and no other
 // site may frame it.
 constexpr char PagePolicy[] =
@@ -95,6 +98,9 @@ bool TWebViewServer::Listen(QString& Error)
         Error = QStringLiteral("Страница просмотра не найдена в ресурсах программы.");
         return false;
     }
+    // Clients that reopen as soon as they are dropped come hundreds at once; a queue the kernel fills
+    // drops the handshake of a client with the key, who then waits a second or more to try again.
+    FListener->setListenBacklogSize(ListenBacklog);
     if (!FListener->listen(FOptions.Address, FOptions.Port)) {
         Error = QStringLiteral("Не удалось открыть адрес %1, порт %2: %3.")
                     .arg(FOptions.Address.toString())
@@ -136,10 +142,7 @@ TWebViewStats TWebViewServer::Stats() const
 void TWebViewServer::Accept()
 {
     while (QTcpSocket* Socket = FListener->nextPendingConnection()) {
-        // A client yet to send its head has shown nothing, not even a key: the oldest such one
-        // makes room, so that no number of slow clients keeps a new one out.
-        while (!FWaiting.empty() && int(FWaiting.size()) >= FOptions.MaxConnections)
-            FWaiting.front()->Drop();
+        MakeRoom();
         THttpConnection::THooks Hooks;
         Hooks.Request = [this](THttpConnection& C, const THttpRequest& R) { Taken(C, R); };
         Hooks.Finished = [this](THttpConnection& C) {
@@ -154,6 +157,24 @@ void TWebViewServer::Accept()
             new THttpConnection(*Socket, FOptions.RequestTimeout, FOptions.ReplyTimeout, std::move(Hooks));
         FConnections.insert(Connection);
         FWaiting.push_back(Connection);
+    }
+}
+
+void TWebViewServer::MakeRoom()
+{
+    // A client yet to send its head has shown nothing, not even a key: past the pool's size the
+    // oldest such one makes room, so that no number of slow clients keeps a new one out. Clients
+    // reopened as soon as they are dropped come hundreds at a time, though, and one with the key
+    // among them would go before its head had crossed the network: so one goes only once it has
+    // had HeadGrace to send its head, unless the pool is at its hard bound; and what it has sent
+    // is read first, so that a whole head waiting there is taken, not dropped.
+    while (int(FWaiting.size()) >= FOptions.MaxConnections) {
+        THttpConnection* Oldest = FWaiting.front();
+        if (int(FWaiting.size()) < FOptions.MaxHeads && Oldest->AgeMs() < FOptions.HeadGrace.count())
+            return;
+        Oldest->ReadWaiting();
+        if (!FWaiting.empty() && FWaiting.front() == Oldest)
+            Oldest->Drop();
     }
 }
 

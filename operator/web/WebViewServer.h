@@ -61,6 +61,7 @@ public:
 
 private:
     void Accept();
+    void MakeRoom();
     void Taken(THttpConnection& Connection, const THttpRequest& Request);
     void Answer(THttpConnection& Connection, const THttpRequest& Request);
     void Send(THttpConnection& Connection, const THttpReply& Reply, bool Head);

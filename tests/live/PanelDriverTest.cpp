@@ -171,3 +171,38 @@ TEST_F(PanelDriver, QualitiesReachThePanelAndEveryRowTheRecording)
 }
 
 }  // namespace
+
+// Retained values at start on indicators stacked deep: shown in one composition, each told once the
+// picture holds it, rather than each repainting every one over it.
+TEST(PanelDriverDeep, ValuesWaitingOnADeepStackAreShownAtOnce)
+{
+    TImage Image;
+    Image.Picture().AssignImage(SmoothPicture(260, 240));
+    Image.SetWidth(260);
+    Image.SetHeight(240);
+    TPanel Panel(Image);
+    std::vector<std::string> Ids;
+    for (int I = 0; I < 20; ++I) {
+        Ids.push_back("d" + std::to_string(I));
+        TIndicatorDesign D = Line(Ids.back().c_str(), 10 + I, 0, true);
+        D.Left = 10 + I;
+        ASSERT_TRUE(Panel.Add(D));
+    }
+    TPanelDriver Driver(Panel);
+    Driver.SetOffline();
+    int Changes = 0;
+    Panel.OnPictureChange = [&](const TRect&) { ++Changes; };
+    std::vector<QString> Told;
+    Driver.OnShown = [&](const QString& Id) {
+        EXPECT_EQ(Panel.Quality(Id), TValueQuality::Good);
+        EXPECT_GT(Changes, 0) << "told before the picture changed";
+        EXPECT_EQ(Driver.Waiting(), 0) << "shown one at a time";
+        Told.push_back(Id);
+    };
+    for (int I = 0; I < 20; ++I)
+        Driver.Apply(Value(Ids[std::size_t(I)].c_str(), I, true));
+    ASSERT_TRUE(WaitFor([&] { return Driver.Waiting() == 0; }));
+    EXPECT_EQ(Told.size(), 20u);
+    EXPECT_EQ(Driver.NotGood(), 0);
+    EXPECT_EQ(Panel.Find(QStringLiteral("d19"))->Value(), 19);
+}

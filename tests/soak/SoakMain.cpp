@@ -1,7 +1,9 @@
 // scopebench-soak: the helpers of scripts/soak-live.sh, one per subcommand, all on 127.0.0.1.
 #include "soak/DeepPanel.h"
 #include "soak/GarbagePublisher.h"
+#include "soak/HostileActs.h"
 #include "soak/HostileClients.h"
+#include "soak/ModbusSoakJudge.h"
 #include "soak/PageChurn.h"
 #include "soak/SoakFiles.h"
 #include "soak/StallProxy.h"
@@ -14,6 +16,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -28,11 +31,15 @@ constexpr const char* Usage =
     "  proxy ПОРТ ПОРТ_БРОКЕРА СЕКУНДЫ          посредник, замолкающий по SIGUSR1\n"
     "  pages ПОРТ ЧИСЛО СЕКУНДЫ ФАЙЛ            страницы, которые приходят и уходят\n"
     "  deep ПАПКА ЧИСЛО ПОРТ_БРОКЕРА             глубоко перекрытый проект и сохраняемые значения\n"
-    "  attack ПОРТ СЕКУНДЫ                      медленные клиенты и нечитающие страницы\n"
+    "  attack ПОРТ СЕКУНДЫ [МЕДЛЕННЫХ [МС_НА_БАЙТ [СТРАНИЦ]]]  медленные клиенты (300, байт в секунду)\n"
+    "                                           и нечитающие страницы (64)\n"
+    "  acts ПОРТ КЛЮЧ ID ЖУРНАЛ СЕКУНДЫ В_СЕКУНДУ PID  враждебные /ack и /shelve\n"
     "  judge --recording ФАЙЛ --base МС --events ФАЙЛ --samples ФАЙЛ --markers ФАЙЛ --shown ФАЙЛ\n"
     "        --garbage ФАЙЛ --pages ФАЙЛ\n"
     "        [--keepalive С] [--warmup С] [--rss-growth %] [--flooded-page-printed]\n"
-    "                                                     итоги и нарушения правил\n";
+    "                                                     итоги и нарушения правил\n"
+    "  modbus-judge --recording ФАЙЛ --base МС --events ФАЙЛ --samples ФАЙЛ --period МС --timeout МС\n"
+    "                                           итоги устройств Modbus под сбоями\n";
 
 int Judge(const QStringList& Arguments, QTextStream& Out)
 {
@@ -68,6 +75,32 @@ int Judge(const QStringList& Arguments, QTextStream& Out)
     return V.Failures.isEmpty() ? 0 : 1;
 }
 
+int JudgeModbus(const QStringList& Arguments, QTextStream& Out)
+{
+    QCommandLineParser P;
+    for (const char* Name : {"recording", "base", "events", "samples", "period", "timeout"})
+        P.addOption(QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("V")));
+    P.parse(Arguments);
+    TModbusSoakInput In;
+    TModbusSoakRules Rules;
+    In.ClockBaseMs = P.value(QStringLiteral("base")).toLongLong();
+    Rules.PeriodMs = P.value(QStringLiteral("period")).toLongLong();
+    Rules.TimeoutMs = P.value(QStringLiteral("timeout")).toLongLong();
+    QString Error;
+    if (!ReadSoakRecording(P.value(QStringLiteral("recording")), In.Rows, Error)
+        || !ReadSoakEvents(P.value(QStringLiteral("events")), In.Events, Error)
+        || !ReadSoakSamples(P.value(QStringLiteral("samples")), In.Samples, Error)) {
+        Out << Error << "\n";
+        return 2;
+    }
+    const TSoakVerdict V = JudgeModbusSoak(In, Rules);
+    for (const QString& F : V.Figures)
+        Out << "  " << F << "\n";
+    for (const QString& F : V.Failures)
+        Out << QStringLiteral("НАРУШЕНО: ") << F << "\n";
+    return V.Failures.isEmpty() ? 0 : 1;
+}
+
 int Run(const QStringList& A, QTextStream& Out)
 {
     const QString Command = A.value(1);
@@ -86,10 +119,20 @@ int Run(const QStringList& A, QTextStream& Out)
         return RunPageChurn(int(Number(2)), int(Number(3)), Number(4), A.value(5), Out);
     if (Command == QLatin1String("deep") && A.size() == 5)
         return RunDeepSetup(A.value(2), int(Number(3)), int(Number(4)), Out);
-    if (Command == QLatin1String("attack") && A.size() == 4)
-        return RunHostileClients(int(Number(2)), Number(3), Out);
+    if (Command == QLatin1String("attack") && A.size() >= 4 && A.size() <= 7) {
+        THostileAttack Attack;
+        Attack.Slow = std::clamp(A.size() > 4 ? int(Number(4)) : Attack.Slow, 0, 2000);
+        Attack.ByteMs = std::clamp(A.size() > 5 ? int(Number(5)) : Attack.ByteMs, 50, 60'000);
+        Attack.Silent = std::clamp(A.size() > 6 ? int(Number(6)) : Attack.Silent, 0, 1000);
+        return RunHostileClients(int(Number(2)), Number(3), Attack, Out);
+    }
+    if (Command == QLatin1String("acts") && A.size() == 9)
+        return RunHostileActs(int(Number(2)), A.value(3), A.value(4), A.value(5), Number(6), int(Number(7)),
+                              A.value(8).toLongLong(), Out);
     if (Command == QLatin1String("judge"))
         return Judge(A.mid(1), Out);
+    if (Command == QLatin1String("modbus-judge"))
+        return JudgeModbus(A.mid(1), Out);
     Out << QString::fromUtf8(Usage);
     return 2;
 }

@@ -6,6 +6,10 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace {
 
 int FreeModbusPort()
@@ -54,6 +58,8 @@ bool TModbusServer::Launch(QString& Error)
                                       ? qEnvironmentVariable("MODBUS_SERVER_LOG")
                                       : QProcess::nullDevice(),
                                   QIODevice::Append);
+    // A parent killed outright (a test or a benchmark's child that hangs) takes its server along.
+    FProcess.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     FProcess.start(QStringLiteral("/usr/bin/python3"), Args);
     if (!FProcess.waitForStarted(10000)) {
         Error = QStringLiteral("python3 did not start");
@@ -89,6 +95,12 @@ bool TModbusServer::Restart(QString& Error)
 {
     Kill();
     return Launch(Error);
+}
+
+void TModbusServer::Pause(bool Paused)
+{
+    if (FProcess.state() != QProcess::NotRunning)
+        ::kill(pid_t(FProcess.processId()), Paused ? SIGSTOP : SIGCONT);
 }
 
 void TModbusServer::Drain()

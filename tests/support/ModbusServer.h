@@ -28,6 +28,9 @@ public:
     // Killed at once (no goodbye to its clients), and started again on the same port.
     void Kill();
     bool Restart(QString& Error);
+    // Stopped (SIGSTOP) or let go on: a stopped server keeps its connections and accepts new ones
+    // in the kernel, and answers nothing, as a hung device does.
+    void Pause(bool Paused);
     // Sets words from Address on a running server and waits until it took them.
     bool Set(char Table, int Address, const std::vector<quint16>& Words);
 

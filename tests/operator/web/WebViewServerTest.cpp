@@ -141,6 +141,7 @@ TEST_F(WebViewServerTest, SlowRequestsTimeOutAndConnectionsAreBounded)
     TWebViewOptions O;
     O.RequestTimeout = std::chrono::milliseconds(300);
     O.MaxConnections = 3;
+    O.HeadGrace = std::chrono::milliseconds(0);
     Start(O);
     std::vector<std::unique_ptr<QTcpSocket>> Idle;
     for (int I = 0; I < 5; ++I) {
@@ -243,6 +244,7 @@ TEST_F(WebViewServerTest, SlowHeadsDoNotLockOutAClientWithTheKey)
 {
     TWebViewOptions O;
     O.MaxConnections = 8;
+    O.MaxHeads = 16;
     O.RequestTimeout = std::chrono::milliseconds(2000);
     Start(O);
     std::vector<std::unique_ptr<QTcpSocket>> Slow(40);
@@ -258,10 +260,40 @@ TEST_F(WebViewServerTest, SlowHeadsDoNotLockOutAClientWithTheKey)
                 S->write(Dribble.mid(Round % 8, 1));
         }
         WaitUntil([] { return false; }, 100);
-        EXPECT_LE(Server->Stats().Waiting, 8);
+        EXPECT_LE(Server->Stats().Waiting, 16);
         Answered += Get("/state.json").Status == 200 ? 1 : 0;
     }
     EXPECT_EQ(Answered, 12);
+}
+
+// Slow clients reopened as soon as they are dropped come many at once. A client with the key that
+// comes just before such a crowd, larger than the pool, is taken before them, however its head
+// and their connections interleave.
+TEST_F(WebViewServerTest, AClientWithTheKeyJustBeforeACrowdOfSlowOnesIsServed)
+{
+    TWebViewOptions O;
+    O.MaxConnections = 8;
+    Start(O);
+    for (int Round = 0; Round < 5; ++Round) {
+        // No turn of the event loop in between: the server takes them all in one go.
+        QTcpSocket Good;
+        Good.connectToHost(QHostAddress::LocalHost, Port);
+        Good.write(RequestHead("/state.json", "Authorization: Bearer k3y\r\n"));
+        std::vector<std::unique_ptr<QTcpSocket>> Crowd(40);
+        for (auto& S : Crowd) {
+            S = std::make_unique<QTcpSocket>();
+            S->connectToHost(QHostAddress::LocalHost, Port);
+            S->write("G");
+        }
+        QByteArray Reply;
+        WaitUntil([&] {
+            Reply += Good.readAll();
+            return Good.state() == QAbstractSocket::UnconnectedState;
+        });
+        Reply += Good.readAll();
+        EXPECT_TRUE(Reply.startsWith("HTTP/1.1 200")) << "round " << Round << ": " << Reply.left(40).toStdString();
+        EXPECT_LE(Server->Stats().Waiting, O.MaxHeads);
+    }
 }
 
 // A page that reads nothing is dropped once it has left an update (or, idle, a ping) unread for
