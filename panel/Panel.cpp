@@ -393,7 +393,7 @@ void TPanel::ShowMany(const std::vector<TShownValue>& Values)
             Entry.Scope->ShowValue(V.X);
         }
         Entry.Bounds = Entry.Scope->BoundsRect();
-        Entry.Blinked = Entry.Switch && Blinks(std::size_t(Index));
+        Entry.Blinked = Entry.OwnBlink && Blinks(std::size_t(Index));
     }
     // Each painted itself over the others as it took its value: the whole picture again, once.
     Redraw();
