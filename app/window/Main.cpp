@@ -112,6 +112,12 @@ std::function<void()> TForm1::Command(void (TForm1::*Handler)(), const char* Ste
     return [this, Handler, Name] { RunCommand([this, Handler] { (this->*Handler)(); }, Name); };
 }
 
+std::function<void()> TForm1::Command(void (TEditCommands::*Handler)(), const char* StepName)
+{
+    const QString Name = StepName ? QString::fromUtf8(StepName) : QString();
+    return [this, Handler, Name] { RunCommand([this, Handler] { (FCommands.*Handler)(); }, Name); };
+}
+
 void TForm1::RunCommand(const std::function<void()>& Body, const QString& StepName, const QString& MergeKey)
 {
     Guarded([&] {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/commands/Arrange.h"
+#include "app/commands/CommandHost.h"
+#include "app/commands/EditCommands.h"
 #include "app/window/Controls.h"
 #include "app/commands/EditHistory.h"
 #include "app/window/OpenPictureDialog.h"
@@ -41,7 +43,6 @@ class TForm1;
 // The workbench's state: one set per program, kept outside the window.
 extern TForm1* Form1;
 extern std::unique_ptr<TLoadSaveImage> LoadSaveImage;
-extern TScopeHandle Scope;  // the current indicator of the window's panel, or none
 // The drag's state is the drag tool's (app/tools/DragTool.h).
 
 // The folder of the running executable, without a trailing separator.
@@ -51,7 +52,7 @@ void SetExeDir(const QString& Dir);
 
 // The workbench window. Every message box and dialog goes through Prompt, which must outlive
 // the window. Constructing the window runs FormCreate, destroying it FormDestroy.
-class TForm1 : public QWidget, public TDragHost {
+class TForm1 : public QWidget, public TDragHost, public TCommandHost {
     Q_OBJECT
 public:
     explicit TForm1(TPrompt& Prompt, QWidget* Parent = nullptr);
@@ -198,7 +199,7 @@ public:
     // The design differs from its file; false while the window has no design file.
     bool Modified() const;
     // The window's picture and indicators as a design file would keep them.
-    TScopeDesign CurrentDesign() const;
+    TScopeDesign CurrentDesign() const override;
 
     // MainPanel.cpp: the panel of indicators the window holds; the current one is Scope.
     TPanel& Panel() const override { return *FPanel; }
@@ -239,17 +240,8 @@ public:
     QStringList SelectedIds() const override;  // in painting order
     // Selects these (ids not on the panel left out), the last one current; false: none left.
     bool SelectGroup(const QStringList& Ids) override;
-    // MainArrange.cpp: the selection moved, lined up or spaced out (Arrange.h).
-    void NudgeSelection(int Dx, int Dy);
-    void ArrangeSelection(TArrange How);
-    // MainGroup.cpp: the commands on the whole selection; undo takes each back as one step.
-    void DeleteSelectionClick();
-    void RaiseSelectionClick();
-    void LowerSelectionClick();
-    // MainClipboard.cpp: the selected indicators through the system clipboard as design text
-    // (IndicatorClipboard.h). Pasted ones get ids of their own and become the selection.
-    void CopyClick();
-    void PasteClick();
+    // The commands on the selection (moving, arranging, delete, raise, lower, copy, paste) are
+    // the editing commands' (app/commands/EditCommands.h); SelectionMenu.cpp puts them in the menus.
 
     // MainDrag.cpp: the mouse on the picture, handed to the drag tool (app/tools/DragTool.h).
     void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -301,7 +293,7 @@ private:
     void CreatePanel();
     QString CreateIndicator();  // the Create command's indicator, current; its id, empty: none
     void MakeCurrent(const QString& Id);
-    void ShowCurrentOnPanel();
+    void ShowCurrentOnPanel() override;
     void EditCurrent(const std::function<void(TCustomScope&)>& Change) override;
     void PanelEdited();
     void UpdateSelectionFrame() override;
@@ -337,11 +329,16 @@ private:
     // MainSelection.cpp
     void KeepSelection();  // drops ids gone from the panel, adds the current one
     bool Image1Key(const QKeyEvent& Event);
-    // MainArrange.cpp
+    // SelectionMenu.cpp
     void CreateSelectionCommands(QMenu* Edit);
     void ShowSelectionState();  // the commands enabled as the selection allows
-    // MainClipboard.cpp: pasted indicators moved into the picture together.
-    void KeepWithinPicture(const QStringList& Ids);
+
+    // MainCommandHost.cpp: what the editing commands ask of the window.
+    TPrompt& Prompt() const override { return FPrompt; }
+    void EndDragInPlace() override;
+    void DeleteCurrent() override;
+    void ShowResult(const QString& Text) override;
+    void RunStep(const std::function<void()>& Body, const QString& StepName, const QString& MergeKey) override;
 
     // MainDrag.cpp: what the drag tool asks of the window.
     TImageView& View() const override { return *Image1; }
@@ -355,6 +352,7 @@ private:
     // A command handler: erases a drag frame first, so no command ever sees one on the picture.
     // A command named StepName («смену стиля») is a step of undo when it changes the design.
     std::function<void()> Command(void (TForm1::*Handler)(), const char* StepName = nullptr);
+    std::function<void()> Command(void (TEditCommands::*Handler)(), const char* StepName = nullptr);
     void RunCommand(const std::function<void()>& Body, const QString& StepName = QString(),
                     const QString& MergeKey = QString());
     void SetImageSizeToPicture();
@@ -366,6 +364,7 @@ private:
     std::unique_ptr<TDataSources> FData;
     QStringList FSelected;  // ids, the current one among them
     TDragTool FDragTool{*this};
+    TEditCommands FCommands{*this};
     // What loads and saves ask through: the arrow cursor comes back while a box is shown.
     std::unique_ptr<TIdleCursorPrompt> FIdlePrompt;
     QString FPictureFile;

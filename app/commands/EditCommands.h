@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/commands/Arrange.h"
+#include "app/commands/CommandHost.h"
+
+#include <QStringList>
+
+// The editing commands on the selection, on the window only through TCommandHost. The window
+// runs each as one step of undo.
+class TEditCommands {
+public:
+    explicit TEditCommands(TCommandHost& Host) : FHost(Host) {}
+
+    // ArrangeCommands.cpp: the selection moved, lined up or spaced out (Arrange.h).
+    void NudgeSelection(int Dx, int Dy);
+    void ArrangeSelection(TArrange How);
+    // GroupCommands.cpp: the commands on the whole selection; undo takes each back as one step.
+    void DeleteSelectionClick();
+    void RaiseSelectionClick();
+    void LowerSelectionClick();
+    // ClipboardCommands.cpp: the selected indicators through the system clipboard as design text
+    // (IndicatorClipboard.h). Pasted ones get ids of their own and become the selection.
+    void CopyClick();
+    void PasteClick();
+
+private:
+    // ClipboardCommands.cpp: pasted indicators moved into the picture together.
+    void KeepWithinPicture(const QStringList& Ids);
+
+    TCommandHost& FHost;
+};

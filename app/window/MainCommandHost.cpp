@@ -1,0 +1,23 @@
+// What the editing commands (app/commands/EditCommands.h) ask of the window.
+#include "app/window/Main.h"
+#include "app/window/StatusBar.h"
+
+void TForm1::EndDragInPlace()
+{
+    FDragTool.EndInPlace();
+}
+
+void TForm1::DeleteCurrent()
+{
+    bttFreeClick();
+}
+
+void TForm1::ShowResult(const QString& Text)
+{
+    StatusBar1->ShowResult(Text);
+}
+
+void TForm1::RunStep(const std::function<void()>& Body, const QString& StepName, const QString& MergeKey)
+{
+    RunCommand(Body, StepName, MergeKey);
+}
