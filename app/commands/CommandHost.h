@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class TCustomScope;
 class TImageView;
 class TPanel;
 class TPrompt;
@@ -26,9 +27,14 @@ public:
     // A drag under way ends with the indicator where it was, as a drop there would leave it.
     virtual void EndDragInPlace() = 0;
     virtual void ShowCurrentOnPanel() = 0;
+    // Changes the current indicator, if any, through the panel.
+    virtual void EditCurrent(const std::function<void(TCustomScope&)>& Change) = 0;
+    virtual void ShowDragPoint(int X, int Y) = 0;  // the corner shown beside the picture
     // Deletes the current indicator as the window's own button does.
     virtual void DeleteCurrent() = 0;
     virtual void ShowResult(const QString& Text) = 0;  // in the status bar
+    // A typed value refused: Why in a message and, with the value Kept, in the status bar.
+    virtual void SayRefused(const QString& Why, const QString& Kept) = 0;
     // Runs Body guarded; a step of undo named StepName when it changes the design, merged with
     // the step before of the same MergeKey.
     virtual void RunStep(const std::function<void()>& Body, const QString& StepName, const QString& MergeKey) = 0;

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-// The editing commands on the selection, on the window only through TCommandHost. The window
+// The editing commands on the selection and the current indicator, on the window only through TCommandHost. The window
 // runs each as one step of undo.
 class TEditCommands {
 public:
@@ -22,8 +22,14 @@ public:
     // (IndicatorClipboard.h). Pasted ones get ids of their own and become the selection.
     void CopyClick();
     void PasteClick();
+    // PlaceCommands.cpp: the current indicator's units, left and top as typed in the tool window;
+    // false when refused (shown, named) or there is no indicator.
+    bool TypeUnits(const QString& Text);
+    bool TypeLeft(const QString& Text);
+    bool TypeTop(const QString& Text);
 
 private:
+    bool TypePlace(const QString& Text, bool Horizontal);
     // ClipboardCommands.cpp: pasted indicators moved into the picture together.
     void KeepWithinPicture(const QStringList& Ids);
 

@@ -219,11 +219,6 @@ public:
     // MainSnap.cpp: the grid's step in picture pixels, kept in the user's settings.
     int GridStep() const override { return FGridStep; }
     void GridStepClick();
-    // MainPlace.cpp: the current indicator's units, left and top as typed in the tool window;
-    // false when refused (shown, named) or there is no indicator.
-    bool TypeUnits(const QString& Text);
-    bool TypeLeft(const QString& Text);
-    bool TypeTop(const QString& Text);
     // MainData.cpp: what drives the indicators with a source, and their sources.
     TDataSources& Data() const { return *FData; }
     void ConnectClick();
@@ -279,9 +274,6 @@ private:
     // MainDesign.cpp
     void PictureLoaded(const QString& FileName);
     bool WriteDesign(const QString& Name);
-    // A value typed in the «Индикаторы» window refused: Why in a message and, with the value Kept, in
-    // the status bar.
-    void SayRefused(const QString& Why, const QString& Kept);
     // Where the design dialogs start; the folder of the design opened or saved, kept for the next run.
     QString DesignFolder() const;
     void RememberDesignFolder();
@@ -318,8 +310,6 @@ private:
     // MainSnap.cpp
     void CreateSnapMenu(QMenu* View);
     bool SnapChecked() const override;
-    // MainPlace.cpp
-    bool TypePlace(const QString& Text, bool Horizontal);
     // MainData.cpp
     void CreateData();
     void CreateDataMenu();
@@ -338,6 +328,9 @@ private:
     void EndDragInPlace() override;
     void DeleteCurrent() override;
     void ShowResult(const QString& Text) override;
+    // A value typed in the «Индикаторы» window refused: Why in a message and, with the value Kept, in
+    // the status bar.
+    void SayRefused(const QString& Why, const QString& Kept) override;
     void RunStep(const std::function<void()>& Body, const QString& StepName, const QString& MergeKey) override;
 
     // MainDrag.cpp: what the drag tool asks of the window.
