@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/EditHistory.h"
 #include "design/DesignFile.h"
 
 #include <QString>
@@ -19,6 +20,8 @@ public:
     virtual TPanel& Panel() const = 0;
     virtual TImageView& View() const = 0;
     virtual TPrompt& Prompt() const = 0;
+    // The selected ids, the current one among them.
+    virtual QStringList& Selection() = 0;
     virtual QStringList SelectedIds() const = 0;  // in painting order
     // Selects these (ids not on the panel left out), the last one current; false: none left.
     virtual bool SelectGroup(const QStringList& Ids) = 0;
@@ -35,6 +38,11 @@ public:
     virtual void ShowResult(const QString& Text) = 0;  // in the status bar
     // A typed value refused: Why in a message and, with the value Kept, in the status bar.
     virtual void SayRefused(const QString& Why, const QString& Kept) = 0;
+    // Undo put the design back: its picture's size, the snapshot's selection and current
+    // indicator shown; the undo and redo items and the title follow the history.
+    virtual void SetImageSizeToPicture() = 0;
+    virtual void ShowRestored(const TDesignSnapshot& Snapshot) = 0;
+    virtual void ShowEditState() = 0;
     // Runs Body guarded; a step of undo named StepName when it changes the design, merged with
     // the step before of the same MergeKey.
     virtual void RunStep(const std::function<void()>& Body, const QString& StepName, const QString& MergeKey) = 0;

@@ -4,6 +4,7 @@
 #include "app/commands/CommandHost.h"
 
 #include <QStringList>
+#include <map>
 
 // The editing commands on the selection and the current indicator, on the window only through TCommandHost. The window
 // runs each as one step of undo.
@@ -27,11 +28,32 @@ public:
     bool TypeUnits(const QString& Text);
     bool TypeLeft(const QString& Text);
     bool TypeTop(const QString& Text);
+    // UndoCommands.cpp: undo and redo of the design's changes, each command one step.
+    void UndoClick();
+    void RedoClick();
+    const TEditHistory& History() const { return FHistory; }
+    TEditHistory& History() { return FHistory; }
+    TDesignSnapshot TakeSnapshot() const;
+    // Pushes a step named Name when the design now differs from Before.
+    void RecordStep(const QString& Name, const TDesignSnapshot& Before, const QString& MergeKey = QString());
+    // A drag begins (the design before it kept) and ends placed: one step.
+    void BeginDragStep();
+    void EndDragStep();
+    void DropDragStep() { FDragRecording = false; }  // a drag cut short is no step
 
 private:
     bool TypePlace(const QString& Text, bool Horizontal);
     // ClipboardCommands.cpp: pasted indicators moved into the picture together.
     void KeepWithinPicture(const QStringList& Ids);
 
+    // UndoCommands.cpp
+    void RestoreSnapshot(const TDesignSnapshot& Snapshot);
+    // Undo (or redo) of Step: only the indicators it touched go back, the others stay as they are.
+    void RestoreStep(const TEditStep& Step, bool Undo);
+    void AddKeepingValue(const TIndicatorDesign& Indicator, const std::map<QString, long double>& Values);
+
     TCommandHost& FHost;
+    TEditHistory FHistory;
+    TDesignSnapshot FDragBefore;
+    bool FDragRecording = false;  // a drag is under way and FDragBefore holds the design before it
 };

@@ -38,7 +38,7 @@ bool TForm1::Image1Key(const QKeyEvent& Event)
     if (Event.type() != QEvent::KeyPress) {
         // Holding an arrow down is one move; the step ends when it is let go.
         if (!Event.isAutoRepeat())
-            FHistory.EndBurst();
+            FCommands.History().EndBurst();
         return false;
     }
     if (!Scope || Dragging || FDragTool.Banding())

@@ -122,11 +122,11 @@ void TForm1::RunCommand(const std::function<void()>& Body, const QString& StepNa
 {
     Guarded([&] {
         FDragTool.EraseFrame();
-        const TDesignSnapshot Before = StepName.isEmpty() ? TDesignSnapshot() : TakeSnapshot();
+        const TDesignSnapshot Before = StepName.isEmpty() ? TDesignSnapshot() : FCommands.TakeSnapshot();
         Body();
         FDragTool.KeepHidden();
         if (!StepName.isEmpty())
-            RecordStep(StepName, Before, MergeKey);
+            FCommands.RecordStep(StepName, Before, MergeKey);
     });
 }
 
@@ -145,7 +145,7 @@ void TForm1::BindHandlers()
     connect(edName, &QLineEdit::textChanged, this, [this] {
         RunCommand([this] { edNameChange(); }, Text("смену имени"), QStringLiteral("name:") + FPanel->CurrentId());
     });
-    connect(edName, &QLineEdit::editingFinished, this, [this] { FHistory.EndBurst(); });
+    connect(edName, &QLineEdit::editingFinished, this, [this] { FCommands.History().EndBurst(); });
     connect(CbBoxWall, &QComboBox::activated, this, Command(&TForm1::CbBoxWallClick, "смену режима"));
     connect(CbBoxSet, &QComboBox::activated, this, Command(&TForm1::CbBoxSetClick));
     // The scale's ends are its range, the others its bounds.
@@ -160,7 +160,7 @@ void TForm1::BindHandlers()
         RunCommand([this] { trbarNumLPFChange(); }, Text("смену фильтра"),
                    QStringLiteral("filter:") + FPanel->CurrentId());
     });
-    connect(trbarNumLPF, &QSlider::sliderReleased, this, [this] { FHistory.EndBurst(); });
+    connect(trbarNumLPF, &QSlider::sliderReleased, this, [this] { FCommands.History().EndBurst(); });
     connect(trbarValue, &QSlider::valueChanged, this, Command(&TForm1::trbarValueChange));
     connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
     Image1->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {

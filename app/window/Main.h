@@ -192,10 +192,11 @@ public:
     // Runs Body; an exception escaping it is shown in an error box and the program goes on.
     void Guarded(const std::function<void()>& Body) noexcept;
 
-    // MainUndo.cpp: undo and redo of the design's changes, and the changes not saved yet.
-    void UndoClick();
-    void RedoClick();
-    const TEditHistory& History() const { return FHistory; }
+    // MainEditState.cpp: undo and redo of the design's changes (the editing commands'), and the
+    // changes not saved yet.
+    void UndoClick() { FCommands.UndoClick(); }
+    void RedoClick() { FCommands.RedoClick(); }
+    const TEditHistory& History() const { return FCommands.History(); }
     // The design differs from its file; false while the window has no design file.
     bool Modified() const;
     // The window's picture and indicators as a design file would keep them.
@@ -249,7 +250,7 @@ protected:
     // MainDesign.cpp: a picture or design file dropped on the window is opened.
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
-    // MainUndo.cpp: unsaved changes are asked about first.
+    // MainEditState.cpp: unsaved changes are asked about first.
     void closeEvent(QCloseEvent* Event) override;
 
 private:
@@ -292,17 +293,10 @@ private:
     void ResumePanelBlink() override;
     bool LoadBasePicture(const QString& FileName);
 
-    // MainUndo.cpp
-    TDesignSnapshot TakeSnapshot() const;
-    void RestoreSnapshot(const TDesignSnapshot& Snapshot);
-    // Undo (or redo) of Step: only the indicators it touched go back, the others stay as they are.
-    void RestoreStep(const TEditStep& Step, bool Undo);
-    void AddKeepingValue(const TIndicatorDesign& Indicator, const std::map<QString, long double>& Values);
-    void ShowRestored(const TDesignSnapshot& Snapshot);
-    // Pushes a step named Name when the design now differs from Before.
-    void RecordStep(const QString& Name, const TDesignSnapshot& Before, const QString& MergeKey = QString());
+    // MainEditState.cpp
+    void ShowRestored(const TDesignSnapshot& Snapshot) override;
     // The undo and redo items, and the title's mark of unsaved changes.
-    void ShowEditState();
+    void ShowEditState() override;
     void DesignFileMatches();  // the design as it stands is its file's
     // Unsaved changes of a design file: false when the user cancels or the save fails.
     bool AskToSaveChanges();
@@ -348,7 +342,7 @@ private:
     std::function<void()> Command(void (TEditCommands::*Handler)(), const char* StepName = nullptr);
     void RunCommand(const std::function<void()>& Body, const QString& StepName = QString(),
                     const QString& MergeKey = QString());
-    void SetImageSizeToPicture();
+    void SetImageSizeToPicture() override;
     void ShowError(const QString& Text) noexcept;
 
     TPrompt& FPrompt;
@@ -362,10 +356,7 @@ private:
     std::unique_ptr<TIdleCursorPrompt> FIdlePrompt;
     QString FPictureFile;
     QString FDesignFile;
-    TEditHistory FHistory;
     TScopeDesign FSavedDesign;  // what the design file holds
-    TDesignSnapshot FDragBefore;
-    bool FDragRecording = false;  // a drag is under way and FDragBefore holds the design before it
     QList<QWidget*> FComponents;
     bool FReporting = false;
     int FGridStep = 8;
