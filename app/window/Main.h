@@ -133,7 +133,7 @@ public:
     QAction* actRecord = nullptr;
     QAction* actAlarms = nullptr;
     QAction* actDevices = nullptr;  // DeviceListCommand.cpp: the design's Modbus devices
-    // MainArrange.cpp: the commands on the selection, in «Правка» and «Расположение».
+    // SelectionMenu.cpp: the commands on the selection, in «Правка» and «Расположение».
     QAction* actCopy = nullptr;
     QAction* actPaste = nullptr;
     QAction* actDelete = nullptr;

@@ -54,9 +54,11 @@ void TForm1::ShowEditState()
     if (!FPanel || !actUndo)
         return;
     actUndo->setEnabled(FCommands.History().CanUndo());
-    actUndo->setText(FCommands.History().CanUndo() ? Text("Отменить ") + FCommands.History().NextUndo().Name : Text("Отменить"));
+    actUndo->setText(FCommands.History().CanUndo() ? Text("Отменить ") + FCommands.History().NextUndo().Name
+                                                   : Text("Отменить"));
     actRedo->setEnabled(FCommands.History().CanRedo());
-    actRedo->setText(FCommands.History().CanRedo() ? Text("Повторить ") + FCommands.History().NextRedo().Name : Text("Повторить"));
+    actRedo->setText(FCommands.History().CanRedo() ? Text("Повторить ") + FCommands.History().NextRedo().Name
+                                                   : Text("Повторить"));
     // Without a design file the title is the program's alone.
     QString Title = Text("  Утилита для проектирования параметров и проверки индикаторов мгновенных значений");
     if (!FDesignFile.isEmpty())
