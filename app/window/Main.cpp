@@ -112,15 +112,21 @@ std::function<void()> TForm1::Command(void (TForm1::*Handler)(), const char* Ste
     return [this, Handler, Name] { RunCommand([this, Handler] { (this->*Handler)(); }, Name); };
 }
 
+std::function<void()> TForm1::Command(void (TEditCommands::*Handler)(), const char* StepName)
+{
+    const QString Name = StepName ? QString::fromUtf8(StepName) : QString();
+    return [this, Handler, Name] { RunCommand([this, Handler] { (FCommands.*Handler)(); }, Name); };
+}
+
 void TForm1::RunCommand(const std::function<void()>& Body, const QString& StepName, const QString& MergeKey)
 {
     Guarded([&] {
         FDragTool.EraseFrame();
-        const TDesignSnapshot Before = StepName.isEmpty() ? TDesignSnapshot() : TakeSnapshot();
+        const TDesignSnapshot Before = StepName.isEmpty() ? TDesignSnapshot() : FCommands.TakeSnapshot();
         Body();
         FDragTool.KeepHidden();
         if (!StepName.isEmpty())
-            RecordStep(StepName, Before, MergeKey);
+            FCommands.RecordStep(StepName, Before, MergeKey);
     });
 }
 
@@ -139,7 +145,7 @@ void TForm1::BindHandlers()
     connect(edName, &QLineEdit::textChanged, this, [this] {
         RunCommand([this] { edNameChange(); }, Text("смену имени"), QStringLiteral("name:") + FPanel->CurrentId());
     });
-    connect(edName, &QLineEdit::editingFinished, this, [this] { FHistory.EndBurst(); });
+    connect(edName, &QLineEdit::editingFinished, this, [this] { FCommands.History().EndBurst(); });
     connect(CbBoxWall, &QComboBox::activated, this, Command(&TForm1::CbBoxWallClick, "смену режима"));
     connect(CbBoxSet, &QComboBox::activated, this, Command(&TForm1::CbBoxSetClick));
     // The scale's ends are its range, the others its bounds.
@@ -154,7 +160,7 @@ void TForm1::BindHandlers()
         RunCommand([this] { trbarNumLPFChange(); }, Text("смену фильтра"),
                    QStringLiteral("filter:") + FPanel->CurrentId());
     });
-    connect(trbarNumLPF, &QSlider::sliderReleased, this, [this] { FHistory.EndBurst(); });
+    connect(trbarNumLPF, &QSlider::sliderReleased, this, [this] { FCommands.History().EndBurst(); });
     connect(trbarValue, &QSlider::valueChanged, this, Command(&TForm1::trbarValueChange));
     connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
     Image1->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/commands/Arrange.h"
+#include "app/commands/CommandHost.h"
+#include "app/commands/EditCommands.h"
 #include "app/window/Controls.h"
 #include "app/commands/EditHistory.h"
 #include "app/window/OpenPictureDialog.h"
@@ -41,7 +43,6 @@ class TForm1;
 // The workbench's state: one set per program, kept outside the window.
 extern TForm1* Form1;
 extern std::unique_ptr<TLoadSaveImage> LoadSaveImage;
-extern TScopeHandle Scope;  // the current indicator of the window's panel, or none
 // The drag's state is the drag tool's (app/tools/DragTool.h).
 
 // The folder of the running executable, without a trailing separator.
@@ -51,7 +52,7 @@ void SetExeDir(const QString& Dir);
 
 // The workbench window. Every message box and dialog goes through Prompt, which must outlive
 // the window. Constructing the window runs FormCreate, destroying it FormDestroy.
-class TForm1 : public QWidget, public TDragHost {
+class TForm1 : public QWidget, public TDragHost, public TCommandHost {
     Q_OBJECT
 public:
     explicit TForm1(TPrompt& Prompt, QWidget* Parent = nullptr);
@@ -132,7 +133,7 @@ public:
     QAction* actRecord = nullptr;
     QAction* actAlarms = nullptr;
     QAction* actDevices = nullptr;  // DeviceListCommand.cpp: the design's Modbus devices
-    // MainArrange.cpp: the commands on the selection, in «Правка» and «Расположение».
+    // SelectionMenu.cpp: the commands on the selection, in «Правка» and «Расположение».
     QAction* actCopy = nullptr;
     QAction* actPaste = nullptr;
     QAction* actDelete = nullptr;
@@ -191,14 +192,15 @@ public:
     // Runs Body; an exception escaping it is shown in an error box and the program goes on.
     void Guarded(const std::function<void()>& Body) noexcept;
 
-    // MainUndo.cpp: undo and redo of the design's changes, and the changes not saved yet.
-    void UndoClick();
-    void RedoClick();
-    const TEditHistory& History() const { return FHistory; }
+    // MainEditState.cpp: undo and redo of the design's changes (the editing commands'), and the
+    // changes not saved yet.
+    void UndoClick() { FCommands.UndoClick(); }
+    void RedoClick() { FCommands.RedoClick(); }
+    const TEditHistory& History() const { return FCommands.History(); }
     // The design differs from its file; false while the window has no design file.
     bool Modified() const;
     // The window's picture and indicators as a design file would keep them.
-    TScopeDesign CurrentDesign() const;
+    TScopeDesign CurrentDesign() const override;
 
     // MainPanel.cpp: the panel of indicators the window holds; the current one is Scope.
     TPanel& Panel() const override { return *FPanel; }
@@ -218,11 +220,6 @@ public:
     // MainSnap.cpp: the grid's step in picture pixels, kept in the user's settings.
     int GridStep() const override { return FGridStep; }
     void GridStepClick();
-    // MainPlace.cpp: the current indicator's units, left and top as typed in the tool window;
-    // false when refused (shown, named) or there is no indicator.
-    bool TypeUnits(const QString& Text);
-    bool TypeLeft(const QString& Text);
-    bool TypeTop(const QString& Text);
     // MainData.cpp: what drives the indicators with a source, and their sources.
     TDataSources& Data() const { return *FData; }
     void ConnectClick();
@@ -239,17 +236,8 @@ public:
     QStringList SelectedIds() const override;  // in painting order
     // Selects these (ids not on the panel left out), the last one current; false: none left.
     bool SelectGroup(const QStringList& Ids) override;
-    // MainArrange.cpp: the selection moved, lined up or spaced out (Arrange.h).
-    void NudgeSelection(int Dx, int Dy);
-    void ArrangeSelection(TArrange How);
-    // MainGroup.cpp: the commands on the whole selection; undo takes each back as one step.
-    void DeleteSelectionClick();
-    void RaiseSelectionClick();
-    void LowerSelectionClick();
-    // MainClipboard.cpp: the selected indicators through the system clipboard as design text
-    // (IndicatorClipboard.h). Pasted ones get ids of their own and become the selection.
-    void CopyClick();
-    void PasteClick();
+    // The commands on the selection (moving, arranging, delete, raise, lower, copy, paste) are
+    // the editing commands' (app/commands/EditCommands.h); SelectionMenu.cpp puts them in the menus.
 
     // MainDrag.cpp: the mouse on the picture, handed to the drag tool (app/tools/DragTool.h).
     void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -262,7 +250,7 @@ protected:
     // MainDesign.cpp: a picture or design file dropped on the window is opened.
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
-    // MainUndo.cpp: unsaved changes are asked about first.
+    // MainEditState.cpp: unsaved changes are asked about first.
     void closeEvent(QCloseEvent* Event) override;
 
 private:
@@ -287,9 +275,6 @@ private:
     // MainDesign.cpp
     void PictureLoaded(const QString& FileName);
     bool WriteDesign(const QString& Name);
-    // A value typed in the «Индикаторы» window refused: Why in a message and, with the value Kept, in
-    // the status bar.
-    void SayRefused(const QString& Why, const QString& Kept);
     // Where the design dialogs start; the folder of the design opened or saved, kept for the next run.
     QString DesignFolder() const;
     void RememberDesignFolder();
@@ -301,24 +286,17 @@ private:
     void CreatePanel();
     QString CreateIndicator();  // the Create command's indicator, current; its id, empty: none
     void MakeCurrent(const QString& Id);
-    void ShowCurrentOnPanel();
+    void ShowCurrentOnPanel() override;
     void EditCurrent(const std::function<void(TCustomScope&)>& Change) override;
     void PanelEdited();
     void UpdateSelectionFrame() override;
     void ResumePanelBlink() override;
     bool LoadBasePicture(const QString& FileName);
 
-    // MainUndo.cpp
-    TDesignSnapshot TakeSnapshot() const;
-    void RestoreSnapshot(const TDesignSnapshot& Snapshot);
-    // Undo (or redo) of Step: only the indicators it touched go back, the others stay as they are.
-    void RestoreStep(const TEditStep& Step, bool Undo);
-    void AddKeepingValue(const TIndicatorDesign& Indicator, const std::map<QString, long double>& Values);
-    void ShowRestored(const TDesignSnapshot& Snapshot);
-    // Pushes a step named Name when the design now differs from Before.
-    void RecordStep(const QString& Name, const TDesignSnapshot& Before, const QString& MergeKey = QString());
+    // MainEditState.cpp
+    void ShowRestored(const TDesignSnapshot& Snapshot) override;
     // The undo and redo items, and the title's mark of unsaved changes.
-    void ShowEditState();
+    void ShowEditState() override;
     void DesignFileMatches();  // the design as it stands is its file's
     // Unsaved changes of a design file: false when the user cancels or the save fails.
     bool AskToSaveChanges();
@@ -326,8 +304,6 @@ private:
     // MainSnap.cpp
     void CreateSnapMenu(QMenu* View);
     bool SnapChecked() const override;
-    // MainPlace.cpp
-    bool TypePlace(const QString& Text, bool Horizontal);
     // MainData.cpp
     void CreateData();
     void CreateDataMenu();
@@ -337,11 +313,19 @@ private:
     // MainSelection.cpp
     void KeepSelection();  // drops ids gone from the panel, adds the current one
     bool Image1Key(const QKeyEvent& Event);
-    // MainArrange.cpp
+    // SelectionMenu.cpp
     void CreateSelectionCommands(QMenu* Edit);
     void ShowSelectionState();  // the commands enabled as the selection allows
-    // MainClipboard.cpp: pasted indicators moved into the picture together.
-    void KeepWithinPicture(const QStringList& Ids);
+
+    // MainCommandHost.cpp: what the editing commands ask of the window.
+    TPrompt& Prompt() const override { return FPrompt; }
+    void EndDragInPlace() override;
+    void DeleteCurrent() override;
+    void ShowResult(const QString& Text) override;
+    // A value typed in the «Индикаторы» window refused: Why in a message and, with the value Kept, in
+    // the status bar.
+    void SayRefused(const QString& Why, const QString& Kept) override;
+    void RunStep(const std::function<void()>& Body, const QString& StepName, const QString& MergeKey) override;
 
     // MainDrag.cpp: what the drag tool asks of the window.
     TImageView& View() const override { return *Image1; }
@@ -355,9 +339,10 @@ private:
     // A command handler: erases a drag frame first, so no command ever sees one on the picture.
     // A command named StepName («смену стиля») is a step of undo when it changes the design.
     std::function<void()> Command(void (TForm1::*Handler)(), const char* StepName = nullptr);
+    std::function<void()> Command(void (TEditCommands::*Handler)(), const char* StepName = nullptr);
     void RunCommand(const std::function<void()>& Body, const QString& StepName = QString(),
                     const QString& MergeKey = QString());
-    void SetImageSizeToPicture();
+    void SetImageSizeToPicture() override;
     void ShowError(const QString& Text) noexcept;
 
     TPrompt& FPrompt;
@@ -366,14 +351,12 @@ private:
     std::unique_ptr<TDataSources> FData;
     QStringList FSelected;  // ids, the current one among them
     TDragTool FDragTool{*this};
+    TEditCommands FCommands{*this};
     // What loads and saves ask through: the arrow cursor comes back while a box is shown.
     std::unique_ptr<TIdleCursorPrompt> FIdlePrompt;
     QString FPictureFile;
     QString FDesignFile;
-    TEditHistory FHistory;
     TScopeDesign FSavedDesign;  // what the design file holds
-    TDesignSnapshot FDragBefore;
-    bool FDragRecording = false;  // a drag is under way and FDragBefore holds the design before it
     QList<QWidget*> FComponents;
     bool FReporting = false;
     int FGridStep = 8;

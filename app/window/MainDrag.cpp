@@ -1,8 +1,6 @@
 // The mouse on the picture goes to the drag tool; what the tool asks of the window is here.
 #include "app/window/Main.h"
 
-#include <utility>
-
 void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X, int Y)
 {
     FDragTool.MouseDown(Shift, X, Y);
@@ -20,14 +18,12 @@ void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 
 void TForm1::DragBegins()
 {
-    FDragBefore = TakeSnapshot();
-    FDragRecording = true;
+    FCommands.BeginDragStep();
 }
 
 void TForm1::DragPlaced()
 {
-    if (std::exchange(FDragRecording, false))
-        RecordStep(QString::fromUtf8("перемещение"), FDragBefore);
+    FCommands.EndDragStep();
 }
 
 void TForm1::ShowDragPoint(int X, int Y)

@@ -41,9 +41,9 @@ void TForm1::CreatePanel()
     };
     IndicatorList->OnDelete = [this](const QString& Id) { RunCommand([&] { DeleteIndicator(Id); }, Text("удаление")); };
     TCurrentIndicatorEdit* Typed = IndicatorList->CurrentEdit;
-    Typed->OnUnits = [this](const QString& T) { RunCommand([&] { TypeUnits(T); }, Text("смену единиц")); };
-    Typed->OnLeft = [this](const QString& T) { RunCommand([&] { TypeLeft(T); }, Text("перемещение")); };
-    Typed->OnTop = [this](const QString& T) { RunCommand([&] { TypeTop(T); }, Text("перемещение")); };
+    Typed->OnUnits = [this](const QString& T) { RunCommand([&] { FCommands.TypeUnits(T); }, Text("смену единиц")); };
+    Typed->OnLeft = [this](const QString& T) { RunCommand([&] { FCommands.TypeLeft(T); }, Text("перемещение")); };
+    Typed->OnTop = [this](const QString& T) { RunCommand([&] { FCommands.TypeTop(T); }, Text("перемещение")); };
 }
 
 bool TForm1::LoadBasePicture(const QString& FileName)

@@ -38,7 +38,7 @@ bool TForm1::Image1Key(const QKeyEvent& Event)
     if (Event.type() != QEvent::KeyPress) {
         // Holding an arrow down is one move; the step ends when it is let go.
         if (!Event.isAutoRepeat())
-            FHistory.EndBurst();
+            FCommands.History().EndBurst();
         return false;
     }
     if (!Scope || Dragging || FDragTool.Banding())
@@ -48,10 +48,10 @@ bool TForm1::Image1Key(const QKeyEvent& Event)
         return false;
     const int Step = Mods == Qt::ShiftModifier ? 10 : 1;
     switch (Event.key()) {
-    case Qt::Key_Left: NudgeSelection(-Step, 0); return true;
-    case Qt::Key_Right: NudgeSelection(Step, 0); return true;
-    case Qt::Key_Up: NudgeSelection(0, -Step); return true;
-    case Qt::Key_Down: NudgeSelection(0, Step); return true;
+    case Qt::Key_Left: FCommands.NudgeSelection(-Step, 0); return true;
+    case Qt::Key_Right: FCommands.NudgeSelection(Step, 0); return true;
+    case Qt::Key_Up: FCommands.NudgeSelection(0, -Step); return true;
+    case Qt::Key_Down: FCommands.NudgeSelection(0, Step); return true;
     case Qt::Key_Escape:
         if (FSelected.size() < 2 || Mods != Qt::NoModifier)
             return false;

@@ -78,11 +78,11 @@ bool TForm1::OpenPicture(const QString& FileName)
     if (!LoadSaveImage)
         return false;
     TBusyCursor Busy;
-    const TDesignSnapshot Before = TakeSnapshot();
+    const TDesignSnapshot Before = FCommands.TakeSnapshot();
     if (!LoadBasePicture(FileName))
         return false;
     PictureLoaded(FileName);
-    RecordStep(QString::fromUtf8("загрузку картинки"), Before);
+    FCommands.RecordStep(QString::fromUtf8("загрузку картинки"), Before);
     return true;
 }
 
@@ -124,8 +124,8 @@ bool TForm1::OpenDesign(const QString& FileName)
     }
 
     // The indicators go with the picture under them restored, before that picture is replaced.
-    const TDesignSnapshot Before = TakeSnapshot();
-    FDragRecording = false;
+    const TDesignSnapshot Before = FCommands.TakeSnapshot();
+    FCommands.DropDragStep();
     Dragging = false;
     Image1->Image()->Canvas().Pen().SetMode(pmCopy);
     FPanel->Clear();
@@ -138,7 +138,7 @@ bool TForm1::OpenDesign(const QString& FileName)
     Image1->SetZoom(1.0);
     FDesignFile = QFileInfo(Name).absoluteFilePath();
     RememberDesignFolder();
-    RecordStep(QString::fromUtf8("открытие проекта"), Before);
+    FCommands.RecordStep(QString::fromUtf8("открытие проекта"), Before);
     DesignFileMatches();
     StatusBar1->ShowResult(
         QStringLiteral(" Проект открыт: ") + ShownName(Name)

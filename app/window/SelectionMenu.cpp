@@ -1,5 +1,5 @@
 // The commands on the selection in the menus: copy, paste, delete, raise and lower in «Правка»,
-// lining up and spacing out in «Расположение»; and the selection moved by the arrow keys.
+// lining up and spacing out in «Расположение» (app/commands/EditCommands.h).
 #include "app/window/Main.h"
 #include "app/window/MenuAction.h"
 #include "app/Utf8Text.h"
@@ -7,17 +7,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <algorithm>
-#include <climits>
-
-namespace {
-
-int Shifted(int Value, long long By)
-{
-    return int(std::clamp<long long>(Value + By, INT_MIN, INT_MAX));
-}
-
-}  // namespace
 
 void TForm1::CreateSelectionCommands(QMenu* Edit)
 {
@@ -28,11 +17,11 @@ void TForm1::CreateSelectionCommands(QMenu* Edit)
     actDelete = AddAction(Edit, "actDelete", "Удалить", QKeySequence::Delete);
     actRaise = AddAction(Edit, "actRaise", "Поднять", QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     actLower = AddAction(Edit, "actLower", "Опустить", QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-    connect(actCopy, &QAction::triggered, this, Command(&TForm1::CopyClick));
-    connect(actPaste, &QAction::triggered, this, Command(&TForm1::PasteClick, "вставку"));
-    connect(actDelete, &QAction::triggered, this, Command(&TForm1::DeleteSelectionClick, "удаление"));
-    connect(actRaise, &QAction::triggered, this, Command(&TForm1::RaiseSelectionClick, "смену порядка"));
-    connect(actLower, &QAction::triggered, this, Command(&TForm1::LowerSelectionClick, "смену порядка"));
+    connect(actCopy, &QAction::triggered, this, Command(&TEditCommands::CopyClick));
+    connect(actPaste, &QAction::triggered, this, Command(&TEditCommands::PasteClick, "вставку"));
+    connect(actDelete, &QAction::triggered, this, Command(&TEditCommands::DeleteSelectionClick, "удаление"));
+    connect(actRaise, &QAction::triggered, this, Command(&TEditCommands::RaiseSelectionClick, "смену порядка"));
+    connect(actLower, &QAction::triggered, this, Command(&TEditCommands::LowerSelectionClick, "смену порядка"));
 
     QMenu* Arrange = MenuBar1->addMenu(Text("&Расположение"));
     const struct {
@@ -58,7 +47,7 @@ void TForm1::CreateSelectionCommands(QMenu* Edit)
         const TArrange How = Item.How;
         const QString Step = Text(ArrangeMinimum(How) > 2 ? "распределение" : "выравнивание");
         connect(Action, &QAction::triggered, this,
-                [this, How, Step] { RunCommand([&] { ArrangeSelection(How); }, Step); });
+                [this, How, Step] { RunCommand([&] { FCommands.ArrangeSelection(How); }, Step); });
         addAction(Action);
     }
     addActions({actCopy, actPaste, actDelete, actRaise, actLower});
@@ -78,35 +67,4 @@ void TForm1::ShowSelectionState()
         Action->setEnabled(Any && Count >= ArrangeMinimum(TArrange::Left));
     for (QAction* Action : {actSpreadAcross, actSpreadDown})
         Action->setEnabled(Any && Count >= ArrangeMinimum(TArrange::SpreadAcross));
-}
-
-void TForm1::NudgeSelection(int Dx, int Dy)
-{
-    // Each press is a move; presses while the key is held merge into one step.
-    const QStringList Ids = SelectedIds();
-    RunCommand(
-        [&] {
-            for (const QString& Id : Ids)
-                FPanel->Edit(Id, [&](TCustomScope& S) { S.SetPosition(Shifted(S.Left(), Dx), Shifted(S.Top(), Dy)); });
-            ShowCurrentOnPanel();
-        },
-        Text("перемещение"), QStringLiteral("nudge:") + Ids.join(u','));
-}
-
-void TForm1::ArrangeSelection(TArrange How)
-{
-    FDragTool.EndInPlace();
-    const QStringList Ids = SelectedIds();
-    std::vector<QRect> Rects;
-    for (const QString& Id : Ids) {
-        const TCustomScope* S = FPanel->Find(Id);
-        Rects.emplace_back(S->Left(), S->Top(), S->Width(), S->Height());
-    }
-    const std::vector<QPoint> To = Arranged(Rects, How);
-    for (qsizetype I = 0; I < Ids.size(); ++I) {
-        const QPoint At = To[std::size_t(I)];
-        if (At != Rects[std::size_t(I)].topLeft())
-            FPanel->Edit(Ids[I], [&](TCustomScope& S) { S.SetPosition(At.x(), At.y()); });
-    }
-    ShowCurrentOnPanel();
 }

@@ -1,10 +1,12 @@
 // Copy and paste of the selected indicators through the system clipboard, within a window and
 // between workbenches: the clipboard holds design text (IndicatorClipboard.h).
 #include "app/commands/IndicatorClipboard.h"
-#include "app/window/Main.h"
+#include "app/commands/EditCommands.h"
 #include "app/window/Numbers.h"
-#include "app/window/StatusBar.h"
 #include "app/Utf8Text.h"
+#include "panel/Panel.h"
+#include "pictureview/ImageView.h"
+#include "prompts/Prompt.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -40,48 +42,49 @@ bool CornerTaken(const TPanel& Panel, const std::vector<TIndicatorDesign>& Paste
 
 }  // namespace
 
-void TForm1::CopyClick()
+void TEditCommands::CopyClick()
 {
-    const QStringList Ids = SelectedIds();
+    const QStringList Ids = FHost.SelectedIds();
     if (Ids.isEmpty())
         return;
     std::vector<TIndicatorDesign> Chosen;
-    for (const TIndicatorDesign& D : CurrentDesign().Indicators)
+    for (const TIndicatorDesign& D : FHost.CurrentDesign().Indicators)
         if (Ids.contains(D.Id))
             Chosen.push_back(D);
     const std::optional<QByteArray> Bytes = IndicatorsToText(Chosen);
     if (!Bytes) {
-        FPrompt.MessageBox(Text("Индикаторы не скопированы: их значения нельзя записать в проект."));
+        FHost.Prompt().MessageBox(Text("Индикаторы не скопированы: их значения нельзя записать в проект."));
         return;
     }
     auto* Data = new QMimeData;
     Data->setText(QString::fromUtf8(*Bytes));
     Data->setData(QString::fromLatin1(IndicatorsMimeType), *Bytes);
     QGuiApplication::clipboard()->setMimeData(Data);
-    StatusBar1->ShowResult(Text("Скопировано индикаторов: %1").arg(Chosen.size()));
+    FHost.ShowResult(Text("Скопировано индикаторов: %1").arg(Chosen.size()));
 }
 
-void TForm1::PasteClick()
+void TEditCommands::PasteClick()
 {
-    FDragTool.EndInPlace();
+    FHost.EndDragInPlace();
     const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
     const QString Ours = QString::fromLatin1(IndicatorsMimeType);
     const QByteArray Bytes = !Data ? QByteArray() : Data->hasFormat(Ours) ? Data->data(Ours) : Data->text().toUtf8();
     QString Message;
     std::optional<std::vector<TIndicatorDesign>> Pasted = IndicatorsFromText(Bytes, Message);
     if (!Pasted) {
-        FPrompt.MessageBox(Message);
+        FHost.Prompt().MessageBox(Message);
         return;
     }
     QStringList Ids;
     for (TIndicatorDesign& D : *Pasted) {
-        D.Id = UniqueIndicatorId(D.Id, [&](const QString& Id) { return FPanel->IndexOf(Id) >= 0 || Ids.contains(Id); });
+        D.Id = UniqueIndicatorId(D.Id,
+                                 [&](const QString& Id) { return FHost.Panel().IndexOf(Id) >= 0 || Ids.contains(Id); });
         Ids.append(D.Id);
     }
     // Pasted again and again, each lands 10 pixels further than the last, none on a corner
     // another indicator already has.
     int Step = 10;
-    while (Step < 1000 && CornerTaken(*FPanel, *Pasted, Step))
+    while (Step < 1000 && CornerTaken(FHost.Panel(), *Pasted, Step))
         Step += 10;
     QStringList Added;
     QStringList Corrected;
@@ -89,11 +92,11 @@ void TForm1::PasteClick()
         D.Left = Shifted(D.Left, Step);
         D.Top = Shifted(D.Top, Step);
         std::vector<TRangeCorrection> Corrections;
-        if (!FPanel->Add(D, TRangeEntry::Typed, &Corrections)) {
+        if (!FHost.Panel().Add(D, TRangeEntry::Typed, &Corrections)) {
             // All or nothing: what came before it goes again.
             for (const QString& Id : std::as_const(Added))
-                FPanel->Remove(Id);
-            FPrompt.MessageBox(Text("Индикатор «%1» из буфера обмена не вставлен.").arg(D.Id));
+                FHost.Panel().Remove(Id);
+            FHost.Prompt().MessageBox(Text("Индикатор «%1» из буфера обмена не вставлен.").arg(D.Id));
             return;
         }
         Added.append(D.Id);
@@ -101,26 +104,26 @@ void TForm1::PasteClick()
             Corrected << D.Id + Text(": ") + CorrectionText(C, [](long double V) { return FloatToStr(V); });
     }
     KeepWithinPicture(Added);
-    SelectGroup(Added);
-    StatusBar1->ShowResult(Text("Вставлено индикаторов: %1").arg(Added.size())
-                           + (Corrected.isEmpty() ? QString() : Text(". ") + Corrected.join(QLatin1Char(' '))));
+    FHost.SelectGroup(Added);
+    FHost.ShowResult(Text("Вставлено индикаторов: %1").arg(Added.size())
+                     + (Corrected.isEmpty() ? QString() : Text(". ") + Corrected.join(QLatin1Char(' '))));
 }
 
-void TForm1::KeepWithinPicture(const QStringList& Ids)
+void TEditCommands::KeepWithinPicture(const QStringList& Ids)
 {
     // From a larger picture, the group as a whole comes inside this one, its top-left first.
     long long Left = LLONG_MAX, Top = LLONG_MAX, Right = LLONG_MIN, Bottom = LLONG_MIN;
     for (const QString& Id : Ids) {
-        const TCustomScope* S = FPanel->Find(Id);
+        const TCustomScope* S = FHost.Panel().Find(Id);
         Left = std::min<long long>(Left, S->Left());
         Top = std::min<long long>(Top, S->Top());
         Right = std::max(Right, (long long)S->Left() + S->Width());
         Bottom = std::max(Bottom, (long long)S->Top() + S->Height());
     }
-    const long long Dx = IntoRange(Left, Right, Image1->Image()->Width());
-    const long long Dy = IntoRange(Top, Bottom, Image1->Image()->Height());
+    const long long Dx = IntoRange(Left, Right, FHost.View().Image()->Width());
+    const long long Dy = IntoRange(Top, Bottom, FHost.View().Image()->Height());
     if (Dx == 0 && Dy == 0)
         return;
     for (const QString& Id : Ids)
-        FPanel->Edit(Id, [&](TCustomScope& S) { S.SetPosition(Shifted(S.Left(), Dx), Shifted(S.Top(), Dy)); });
+        FHost.Panel().Edit(Id, [&](TCustomScope& S) { S.SetPosition(Shifted(S.Left(), Dx), Shifted(S.Top(), Dy)); });
 }
