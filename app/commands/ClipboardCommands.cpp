@@ -2,7 +2,7 @@
 // between workbenches: the clipboard holds design text (IndicatorClipboard.h).
 #include "app/commands/IndicatorClipboard.h"
 #include "app/commands/EditCommands.h"
-#include "app/window/Numbers.h"
+#include "app/Numbers.h"
 #include "app/Utf8Text.h"
 #include "panel/Panel.h"
 #include "pictureview/ImageView.h"

@@ -4,7 +4,7 @@
 #include "app/window/BusyCursor.h"
 #include "app/window/DataSources.h"
 #include "app/window/StatusBar.h"
-#include "app/window/Numbers.h"
+#include "app/Numbers.h"
 #include "app/Utf8Text.h"
 #include "codecs/SystemReason.h"
 #include "graphics/TCanvas.h"

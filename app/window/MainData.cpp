@@ -7,7 +7,7 @@
 #include "app/window/IndicatorList.h"
 #include "app/window/Main.h"
 #include "app/window/MenuAction.h"
-#include "app/window/Numbers.h"
+#include "app/Numbers.h"
 #include "app/window/SourceFields.h"
 #include "app/window/StatusBar.h"
 #include "live/LiveClock.h"

@@ -3,7 +3,7 @@
 #include "app/window/Main.h"
 
 #include "app/window/BusyCursor.h"
-#include "app/window/Numbers.h"
+#include "app/Numbers.h"
 #include "app/window/StatusBar.h"
 #include "graphics/TCanvas.h"
 #include "graphics/TImage.h"

@@ -1,6 +1,6 @@
 #include "app/window/ModbusSourceEdit.h"
 
-#include "app/window/Numbers.h"
+#include "app/Numbers.h"
 #include "graphics/TrimBlanks.h"
 
 namespace {

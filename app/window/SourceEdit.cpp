@@ -1,6 +1,6 @@
 #include "app/window/SourceEdit.h"
 
-#include "app/window/Numbers.h"
+#include "app/Numbers.h"
 #include "graphics/TrimBlanks.h"
 #include "live/LiveBinding.h"
 #include "live/payload/PayloadValue.h"

@@ -1,5 +1,5 @@
 // Numbers as the window reads and writes them, in the user's locale.
-#include "app/window/Numbers.h"
+#include "app/Numbers.h"
 
 #include <QLocale>
 #include <cmath>

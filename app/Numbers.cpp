@@ -1,4 +1,4 @@
-#include "app/window/Numbers.h"
+#include "app/Numbers.h"
 
 #include <charconv>
 #include <cmath>
