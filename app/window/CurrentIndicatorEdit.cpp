@@ -1,5 +1,7 @@
 #include "app/window/CurrentIndicatorEdit.h"
 
+#include "app/window/NamedEdit.h"
+
 #include "scopes/CustomScope01.h"
 
 #include <QFormLayout>
@@ -9,13 +11,7 @@
 
 namespace {
 
-QLineEdit* Box(QWidget* Parent, const char* Name, const char* Hint)
-{
-    auto* Result = new QLineEdit(Parent);
-    Result->setObjectName(QString::fromUtf8(Name));
-    Result->setToolTip(QString::fromUtf8(Hint));
-    return Result;
-}
+constexpr auto Box = NamedEdit;
 
 void Show(QLineEdit* Edit, const QString& Text)
 {

@@ -1,5 +1,7 @@
 #include "app/window/ModbusSourceFields.h"
 
+#include "app/window/NamedEdit.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -10,13 +12,7 @@
 
 namespace {
 
-QLineEdit* Edit(QWidget* Parent, const char* Name, const char* Hint)
-{
-    auto* Result = new QLineEdit(Parent);
-    Result->setObjectName(QString::fromUtf8(Name));
-    Result->setToolTip(QString::fromUtf8(Hint));
-    return Result;
-}
+constexpr auto Edit = NamedEdit;
 
 // A list of the file's names, each item's data the name itself.
 template <std::size_t N>

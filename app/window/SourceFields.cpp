@@ -1,6 +1,7 @@
 #include "app/window/SourceFields.h"
 
 #include "app/window/ModbusSourceFields.h"
+#include "app/window/NamedEdit.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,13 +11,7 @@
 
 namespace {
 
-QLineEdit* Edit(QWidget* Parent, const char* Name, const char* Hint)
-{
-    auto* Result = new QLineEdit(Parent);
-    Result->setObjectName(QString::fromUtf8(Name));
-    Result->setToolTip(QString::fromUtf8(Hint));
-    return Result;
-}
+constexpr auto Edit = NamedEdit;
 
 QLabel* Shown(QWidget* Parent, const char* Name)
 {
