@@ -1,19 +1,11 @@
 // The selection moved by the arrow keys, lined up or spaced out.
 #include "app/commands/EditCommands.h"
+#include "app/commands/Shifted.h"
 #include "app/Utf8Text.h"
 #include "panel/Panel.h"
 
 #include <algorithm>
 #include <climits>
-
-namespace {
-
-int Shifted(int Value, long long By)
-{
-    return int(std::clamp<long long>(Value + By, INT_MIN, INT_MAX));
-}
-
-}  // namespace
 
 void TEditCommands::NudgeSelection(int Dx, int Dy)
 {

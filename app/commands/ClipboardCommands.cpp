@@ -2,6 +2,7 @@
 // between workbenches: the clipboard holds design text (IndicatorClipboard.h).
 #include "app/commands/IndicatorClipboard.h"
 #include "app/commands/EditCommands.h"
+#include "app/commands/Shifted.h"
 #include "app/Numbers.h"
 #include "app/Utf8Text.h"
 #include "panel/Panel.h"
@@ -15,11 +16,6 @@
 #include <climits>
 
 namespace {
-
-int Shifted(int Value, long long By)
-{
-    return int(std::clamp<long long>(Value + By, INT_MIN, INT_MAX));
-}
 
 // How far to move a span [Low, High) so it lies within [0, Limit), its start first.
 long long IntoRange(long long Low, long long High, long long Limit)

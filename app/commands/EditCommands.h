@@ -28,6 +28,13 @@ public:
     bool TypeUnits(const QString& Text);
     bool TypeLeft(const QString& Text);
     bool TypeTop(const QString& Text);
+    // PanelCommands.cpp: the first of scope1, scope2, ... that no indicator has; the selection
+    // duplicated 10 pixels down and right (the copies become the selection); the indicator list's
+    // renaming (refusals shown, named) and moving by Steps in the painting order.
+    QString NewIndicatorId() const;
+    void DuplicateSelection();
+    bool RenameIndicator(const QString& Id, const QString& NewId);
+    void RaiseIndicator(const QString& Id, int Steps);
     // UndoCommands.cpp: undo and redo of the design's changes, each command one step.
     void UndoClick();
     void RedoClick();

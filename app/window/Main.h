@@ -205,17 +205,17 @@ public:
     // MainPanel.cpp: the panel of indicators the window holds; the current one is Scope.
     TPanel& Panel() const override { return *FPanel; }
     void AddIndicatorClick();
-    void DuplicateClick();
+    void DuplicateClick() { FCommands.DuplicateSelection(); }
     void IndicatorsClick();
     // Makes the indicator current and shows its values in every control; false when there is none.
     bool SelectIndicator(const QString& Id) override;
     // Gives the indicator another id as the file would take it; refusals are shown, named.
-    bool RenameIndicator(const QString& Id, const QString& NewId);
+    bool RenameIndicator(const QString& Id, const QString& NewId) { return FCommands.RenameIndicator(Id, NewId); }
     // Moves the indicator by Steps in the painting order (up: towards the top).
-    void RaiseIndicator(const QString& Id, int Steps);
+    void RaiseIndicator(const QString& Id, int Steps) { FCommands.RaiseIndicator(Id, Steps); }
     void DeleteIndicator(const QString& Id);
     // The first of scope1, scope2, ... that no indicator has.
-    QString NewIndicatorId() const;
+    QString NewIndicatorId() const { return FCommands.NewIndicatorId(); }
 
     // MainSnap.cpp: the grid's step in picture pixels, kept in the user's settings.
     int GridStep() const override { return FGridStep; }

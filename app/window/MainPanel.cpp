@@ -16,15 +16,6 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
-
-int Shifted(int Value, int By)
-{
-    return int(std::clamp<long long>((long long)Value + By, INT_MIN, INT_MAX));
-}
-
-}  // namespace
-
 void TForm1::CreatePanel()
 {
     FPanel = std::make_unique<TPanel>(*Image1->Image());
@@ -56,22 +47,13 @@ bool TForm1::LoadBasePicture(const QString& FileName)
     return true;
 }
 
-QString TForm1::NewIndicatorId() const
-{
-    for (int N = 1;; ++N) {
-        const QString Id = QStringLiteral("scope%1").arg(N);
-        if (FPanel->IndexOf(Id) < 0)
-            return Id;
-    }
-}
-
 QString TForm1::CreateIndicator()
 {
     const std::span<const TScopeKindRow> Kinds = ScopeKinds();
     const int Item = ItemIndex(CbBoxScopes);
     if (Item < 0 || std::size_t(Item) >= Kinds.size())
         return QString();
-    const QString Id = NewIndicatorId();
+    const QString Id = FCommands.NewIndicatorId();
     if (!FPanel->Add(Id, Kinds[std::size_t(Item)].Create(Image1->Image(), 170, 100)))
         return QString();
     FPanel->Edit(Id, [](TCustomScope& New) {
@@ -97,37 +79,6 @@ void TForm1::AddIndicatorClick()
     const QString Id = CreateIndicator();
     if (!Id.isEmpty())
         SelectIndicator(Id);
-}
-
-void TForm1::DuplicateClick()
-{
-    FDragTool.EndInPlace();
-    if (!Scope)
-        return;
-    // Every selected one with its source, 10 pixels down and right; the copies become the
-    // selection, the current one's copy current.
-    const QStringList Selected = SelectedIds();
-    const QString From = FPanel->CurrentId();
-    QStringList Copies;
-    QString CurrentCopy;
-    for (TIndicatorDesign Copy : FPanel->Designs()) {
-        if (!Selected.contains(Copy.Id))
-            continue;
-        const bool WasCurrent = Copy.Id == From;
-        Copy.Id = NewIndicatorId();
-        Copy.Left = Shifted(Copy.Left, 10);
-        Copy.Top = Shifted(Copy.Top, 10);
-        if (!FPanel->Add(Copy, TRangeEntry::Exact))
-            continue;
-        Copies.append(Copy.Id);
-        if (WasCurrent)
-            CurrentCopy = Copy.Id;
-    }
-    if (!CurrentCopy.isEmpty()) {
-        Copies.removeOne(CurrentCopy);
-        Copies.append(CurrentCopy);
-    }
-    SelectGroup(Copies);
 }
 
 void TForm1::IndicatorsClick()
@@ -221,30 +172,6 @@ void TForm1::ResumePanelBlink()
 }
 
 // ---- The list's commands ----
-
-bool TForm1::RenameIndicator(const QString& Id, const QString& NewId)
-{
-    if (NewId == Id || FPanel->IndexOf(Id) < 0)
-        return NewId == Id;
-    if (!IsIndicatorId(NewId)) {
-        SayRefused(
-            Text("Id «%1» не подходит: нужно от 1 до 64 знаков из латинских букв, цифр и _ - .").arg(NewId.left(80)),
-            Id);
-        return false;
-    }
-    if (FPanel->IndexOf(NewId) >= 0) {
-        SayRefused(Text("Id «%1» уже есть у другого индикатора.").arg(NewId), Id);
-        return false;
-    }
-    return FPanel->Rename(Id, NewId);
-}
-
-void TForm1::RaiseIndicator(const QString& Id, int Steps)
-{
-    const int Index = FPanel->IndexOf(Id);
-    if (Index >= 0)
-        FPanel->Reorder(Id, Index + Steps);
-}
 
 void TForm1::DeleteIndicator(const QString& Id)
 {
