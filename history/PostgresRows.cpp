@@ -63,13 +63,13 @@ bool Fetch(pg_conn* C, TStream& S, int Size)
 
 bool Declare(pg_conn* C, TStream& S, qint64 FromMs, qint64 ToMs)
 {
-    const QByteArray Sql = "DECLARE " + S.Cursor + " NO SCROLL CURSOR FOR " +
-                           (S.Changes ? "SELECT t, q, reason FROM scopebench_quality WHERE n = $1 AND t >= $2 "
+    const QByteArray Sql = "DECLARE " + S.Cursor + " NO SCROLL CURSOR FOR "
+                         + (S.Changes ? "SELECT t, q, reason FROM scopebench_quality WHERE n = $1 AND t >= $2 "
                                         "AND t < $3 AND q <> 0 ORDER BY t"
                                       : "SELECT t, v FROM scopebench_sample WHERE n = $1 AND t >= $2 AND t < $3 "
                                         "ORDER BY t");
-    const TResult Declared{Run(C, Sql.constData(),
-                               {QByteArray::number(S.Source->N), QByteArray::number(FromMs), QByteArray::number(ToMs)})};
+    const TResult Declared{Run(
+        C, Sql.constData(), {QByteArray::number(S.Source->N), QByteArray::number(FromMs), QByteArray::number(ToMs)})};
     return Declared.Is(PGRES_COMMAND_OK);
 }
 
