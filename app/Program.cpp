@@ -1,8 +1,8 @@
 // The workbench program: one window until the user closes it.
-#include "app/AppIcon.h"
-#include "app/Main.h"
+#include "app/window/AppIcon.h"
+#include "app/window/Main.h"
 #include "pictureview/QuitAfterFirstPaint.h"
-#include "app/Translations.h"
+#include "app/window/Translations.h"
 #include "codecs/SystemReason.h"
 #include "graphics/Fonts.h"
 #include "prompts/WidgetPrompt.h"

@@ -26,3 +26,6 @@ public:
 private:
     const TPanel* FPanel = nullptr;
 };
+
+// The current indicator of the workbench window's panel, or none: one per program.
+extern TScopeHandle Scope;

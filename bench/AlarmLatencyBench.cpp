@@ -130,9 +130,7 @@ private:
     std::unique_ptr<TFeed> FFeed;  // after the board: it goes first
 };
 
-TAlarmRig::TAlarmRig(const TAlarmPlan& Plan)
-    : FPlan(Plan),
-      FRounds(std::llround(Plan.PerSecond * Plan.Seconds))
+TAlarmRig::TAlarmRig(const TAlarmPlan& Plan) : FPlan(Plan), FRounds(std::llround(Plan.PerSecond * Plan.Seconds))
 {
     const QImage P = MakePhotoPicture(Plan.Width, Plan.Height, 28);
     FImage.SetWidth(P.width());
@@ -209,9 +207,8 @@ bool TAlarmRig::Publish(TAlarmRun& Result, QString& Error)
                     {QStringLiteral("--alarm-publish"), QString::number(FBroker.Port()),
                      QString::number(FPlan.Indicators), QString::number(FPlan.PerSecond),
                      QString::number(FPlan.Seconds), ValuesFile, StampsFile});
-    LoopUntil(
-        [&] { return Publisher.state() == QProcess::NotRunning && (long long)FSeen.size() >= Result.Expected; },
-        FPlan.Seconds + 60);
+    LoopUntil([&] { return Publisher.state() == QProcess::NotRunning && (long long)FSeen.size() >= Result.Expected; },
+              FPlan.Seconds + 60);
     Result.CpuSeconds = ProcessCpuSeconds() - CpuBefore;
     Result.Load = Start + " → " + LoadAverage();
     if (Publisher.state() != QProcess::NotRunning) {

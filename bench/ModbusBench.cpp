@@ -46,9 +46,10 @@ void AddFigures(const TModbusRunPlan& Plan, const TModbusRunResult& R)
 void BM_Modbus1000(benchmark::State& State, bool Large)
 {
     TModbusRunPlan Plan;
-    // 1,000 indicators of every kind at their default sizes stand about seven deep on 1 MP; on
-    // 24 MP they stand apart, which parts the panel's cost of deep stacks from the reading's.
+    // On 1 MP a plant panel's small lamps and line scales side by side (1,000 of any default size
+    // would stand about seven deep there); on 24 MP every kind at its default size, apart.
     if (Large) {
+        Plan.Plant = false;
         Plan.Width = 6000;
         Plan.Height = 4000;
     }

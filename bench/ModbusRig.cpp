@@ -3,6 +3,7 @@
 #include "bench/BenchCommon.h"
 #include "bench/DesignGrid.h"
 #include "bench/LiveStream.h"
+#include "bench/PlantGrid.h"
 #include "graphics/TImage.h"
 #include "live/modbus/ModbusSource.h"
 #include "live/PanelDriver.h"
@@ -36,6 +37,14 @@ void RunUntil(const std::function<bool()>& Done, double Ms)
     Check.start(50);
     if (!Done())
         Loop.exec();
+}
+
+// A plant panel's small indicators side by side (PlantGrid), or the live figures' grid of default
+// sizes when the picture holds them apart; empty when neither fits.
+std::vector<TIndicatorDesign> Designs(const TModbusRunPlan& Plan, int Width, int Height)
+{
+    const int Count = Plan.Devices * Plan.Registers;
+    return Plan.Plant ? PlantGrid(Count, Width, Height) : DesignGrid(Count, Width, Height);
 }
 
 // One change's age once shown: indicator J showed the cycle number K at ShownNs.
@@ -88,8 +97,18 @@ TModbusRig::TModbusRig(const TModbusRunPlan& Plan) : FPlan(Plan), FPending(std::
     FImage.SetHeight(P.height());
     FImage.Picture().AssignImage(P);
     FPanel = std::make_unique<TPanel>(FImage);
-    for (const TIndicatorDesign& D : DesignGrid(Plan.Devices * Plan.Registers, P.width(), P.height()))
+    for (TIndicatorDesign& D : Designs(Plan, P.width(), P.height())) {
+        TSourceDesign Source;
+        Source.Kind = TSourceProtocol::Modbus;
+        const int J = D.Id.mid(1).toInt();
+        Source.Modbus.Device = QStringLiteral("dev%1").arg(J / Plan.Registers);
+        Source.Modbus.Address = J % Plan.Registers;
+        D.Source = Source;
+        // The registers count the cycles up: a range that holds them, so that no switch blinks
+        // out an error the plant would not have.
+        D.Range.Max = std::max<long double>(D.Range.Max, 65535);
         FPanel->Add(D);
+    }
     FDriver = std::make_unique<TPanelDriver>(*FPanel);
     FDriver->OnShown = [this](const QString& Id) {
         const std::int64_t Now = livestream::NowNs();
@@ -187,9 +206,12 @@ void TModbusRig::StartSources()
             FDriver->Apply(E);
         };
         // A device that is never stalled and still loses its link (a timeout under load) delays
-        // its values by a reconnection: counted, so that the figures say so.
+        // its values by a reconnection: counted, so that the figures say so. At the run's end the
+        // servers exit and every link drops: those are not counted.
         if (D != 0)
-            Source->OnStatus = [this](const TLinkStatus& S) { FOthersLost += S.State == TLinkState::Lost ? 1 : 0; };
+            Source->OnStatus = [this](const TLinkStatus& S) {
+                FOthersLost += S.State == TLinkState::Lost && FEndNs == 0 ? 1 : 0;
+            };
         QString Ignored;
         Source->Start(Ignored);
         FSources.push_back(std::move(Source));
@@ -198,6 +220,10 @@ void TModbusRig::StartSources()
 
 bool TModbusRig::Run(TModbusRunResult& Result, QString& Error)
 {
+    if (FPanel->Count() != FPlan.Devices * FPlan.Registers) {
+        Error = QStringLiteral("the indicators do not fit on the picture");
+        return false;
+    }
     const std::string LoadStart = LoadAverage();
     FDriver->SetOffline();
     if (!StartServers(Error))

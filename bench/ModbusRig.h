@@ -17,6 +17,9 @@ struct TModbusRunPlan {
     int TimeoutMs = 300;
     int Width = 1224;
     int Height = 816;
+    // Small indicators side by side (a plant panel's lamps and line scales); else every kind at its
+    // default size in the live figures' grid.
+    bool Plant = true;
     double NormalSeconds = 30;
     double StalledSeconds = 30;
     double WarmupSeconds = 3;  // the panel connects and paints its first values meanwhile

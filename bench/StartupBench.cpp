@@ -3,7 +3,7 @@
 // their first paint and are timed from their start to their exit.
 #include "bench/BenchCommon.h"
 
-#include "app/Main.h"
+#include "app/window/Main.h"
 #include "support/ScriptedPrompt.h"
 
 #include <string>

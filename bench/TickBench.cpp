@@ -3,7 +3,7 @@
 // same on both: only the indicator's rectangle may be touched.
 #include "bench/BenchCommon.h"
 
-#include "app/Main.h"
+#include "app/window/Main.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "bench/BenchCommon.h"
 #include "bench/DesignGrid.h"
 
-#include "app/IndicatorList.h"
-#include "app/Main.h"
+#include "app/window/IndicatorList.h"
+#include "app/window/Main.h"
 #include "panel/Panel.h"
 #include "support/ScriptedPrompt.h"
 

@@ -5,7 +5,7 @@
 #include "graphics/TCanvas.h"
 #include "panel/PanelArea.h"
 #include "panel/QualityLook.h"
-#include "scopes/SwitchScope03.h"
+#include "scopes/ScopeKinds.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -178,10 +178,12 @@ TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope
     }
     TEntry Entry;
     Entry.Id = Id;
-    Entry.Switch = dynamic_cast<TSwitchScope*>(Scope.get());
-    // The switch's own timer would blink it through its visibility, over the indicators above it.
-    if (Entry.Switch && Entry.Switch->BlinkTimer())
-        QObject::disconnect(Entry.Switch->BlinkTimer(), &QTimer::timeout, nullptr, nullptr);
+    // An indicator's own blink timer would blink it through its visibility, over the indicators
+    // above it.
+    const TScopeKindRow* Row = Scope->Kind() ? FindScopeKind(*Scope->Kind()) : nullptr;
+    Entry.OwnBlink = Row && Row->BlinkTimer;
+    if (QTimer* Own = Entry.OwnBlink ? Row->BlinkTimer(*Scope) : nullptr)
+        QObject::disconnect(Own, &QTimer::timeout, nullptr, nullptr);
     Entry.Painted = Covered;
     Entry.Bounds = Scope->BoundsRect();
     Entry.Scope = std::move(Scope);
@@ -391,7 +393,7 @@ void TPanel::ShowMany(const std::vector<TShownValue>& Values)
             Entry.Scope->ShowValue(V.X);
         }
         Entry.Bounds = Entry.Scope->BoundsRect();
-        Entry.Blinked = Entry.Switch && Blinks(std::size_t(Index));
+        Entry.Blinked = Entry.OwnBlink && Blinks(std::size_t(Index));
     }
     // Each painted itself over the others as it took its value: the whole picture again, once.
     Redraw();
@@ -499,9 +501,9 @@ void TPanel::Settle(int Index, const TRect Before, bool Force, bool KeptBackgrou
         SameBounds = Entry.Bounds == Bounds && Entry.Scope->Visible();
         Entry.Bounds = Bounds;
         Entry.Painted = FRects[std::size_t(Index)];
-        // The clock is looked at again only when this switch starts or stops blinking.
-        const bool Blinking = Entry.Switch && Blinks(std::size_t(Index));
-        if (Entry.Switch && (Blinking != Entry.Blinked || (Blinking && !FBlinkTimer.isActive()))) {
+        // The clock is looked at again only when this indicator starts or stops blinking.
+        const bool Blinking = Entry.OwnBlink && Blinks(std::size_t(Index));
+        if (Entry.OwnBlink && (Blinking != Entry.Blinked || (Blinking && !FBlinkTimer.isActive()))) {
             Entry.Blinked = Blinking;
             SyncBlinkClock();
         }

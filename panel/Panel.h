@@ -17,8 +17,6 @@
 #include <optional>
 #include <vector>
 
-class TSwitchScope;
-
 // Many indicators on one picture, composed exactly: the picture always equals the base picture
 // with every shown indicator painted over it in painting order (first painted first, later ones
 // on top), as if drawn from scratch.
@@ -147,13 +145,13 @@ private:
     struct TEntry {
         QString Id;
         std::unique_ptr<TCustomScope> Scope;
-        TSwitchScope* Switch = nullptr;  // the same indicator when it is a switch, whose timer it quiets
-        TRect Painted;                   // what it covered on the picture after the last composition
-        TRect Bounds;                    // its bounds then, off the picture too
+        bool OwnBlink = false;  // its kind blinks with a timer of its own, which the panel quiets
+        TRect Painted;          // what it covered on the picture after the last composition
+        TRect Bounds;           // its bounds then, off the picture too
         std::optional<TSourceDesign> Source;
         std::optional<TAlarmDesign> Alarm;  // kept as the design had it, so a save keeps it
         TValueQuality Quality = TValueQuality::Good;
-        bool Blinked = false;  // a switch blinking when its value was last settled
+        bool Blinked = false;  // blinking when its value was last settled
     };
     // Holds the picture's change reports back while the panel works, and sends them after.
     class TQuiet;

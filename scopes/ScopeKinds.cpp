@@ -13,10 +13,15 @@ template <class TScope> std::unique_ptr<TCustomScope> Make(TImage* Image, int Le
     return std::make_unique<TScope>(Image, Left, Top);
 }
 
+QTimer* SwitchBlinkTimer(const TCustomScope& Scope)
+{
+    return static_cast<const TSwitchScope&>(Scope).BlinkTimer();
+}
+
 constexpr TScopeKindRow Rows[] = {
-    {skLine, "line", " LineScope", "линейная шкала", &Make<TLineScope>},
-    {skRing, "ring", " RingScope", "кольцевая шкала", &Make<TRingScope>},
-    {skSwitch, "switch", " SwitchScope", "лампа-переключатель", &Make<TSwitchScope>},
+    {skLine, "line", " LineScope", "линейная шкала", &Make<TLineScope>, nullptr},
+    {skRing, "ring", " RingScope", "кольцевая шкала", &Make<TRingScope>, nullptr},
+    {skSwitch, "switch", " SwitchScope", "лампа-переключатель", &Make<TSwitchScope>, &SwitchBlinkTimer},
 };
 
 }  // namespace

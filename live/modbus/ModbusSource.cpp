@@ -286,9 +286,9 @@ void TModbusSource::OnReply(QModbusReply* Reply)
         Lost(QStringLiteral("ответ не прочитан"));
         return;
     }
+    // Read in place: a copy would cost an allocation per reply.
     const QList<quint16> Values = Reply->result().values();
-    const std::vector<std::uint16_t> Words(Values.begin(), Values.end());
-    if (!TakeValues(FReads[FNext], Words))
+    if (!TakeValues(FReads[FNext], std::span<const std::uint16_t>(Values.constData(), std::size_t(Values.size()))))
         return;
     ++FNext;
     SendNext();
@@ -319,7 +319,7 @@ void TModbusSource::Refused(std::size_t ReadIndex, int Code)
 
 // False (and the link dropped) for an answer of another size than asked: a device or a stream out
 // of step, whose words belong to no indicator. Bits may come rounded up to whole bytes.
-bool TModbusSource::TakeValues(const TModbusRead& Read, const std::vector<std::uint16_t>& Words)
+bool TModbusSource::TakeValues(const TModbusRead& Read, std::span<const std::uint16_t> Words)
 {
     const bool Bits = Read.Table == TModbusTable::Coil || Read.Table == TModbusTable::Discrete;
     const std::size_t Asked = std::size_t(Read.Count);

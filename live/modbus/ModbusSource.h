@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QModbusClient;
@@ -67,7 +68,7 @@ private:
     void SendNext();
     void OnReply(QModbusReply* Reply);
     void Refused(std::size_t ReadIndex, int Code);
-    bool TakeValues(const TModbusRead& Read, const std::vector<std::uint16_t>& Words);
+    bool TakeValues(const TModbusRead& Read, std::span<const std::uint16_t> Words);
     void Good(std::size_t Point, double Value);
     void SetQuality(std::size_t Point, TValueQuality Quality, const QString& Reason);
     void Emit(std::size_t Point, std::optional<double> Value, TValueQuality Quality, bool QualityChanged);

@@ -2,7 +2,7 @@
 // indicator corrected or refused (typed, or asked for by a design), and a Create that makes nothing.
 #include "WorkbenchFixture.h"
 
-#include "app/StatusBar.h"
+#include "app/window/StatusBar.h"
 #include "scopes/CustomScope01.h"
 
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // from the command line's way in and dropped on the window, and refused with nothing changed.
 #include "WorkbenchFixture.h"
 
-#include "app/StatusBar.h"
+#include "app/window/StatusBar.h"
 #include "graphics/TImage.h"
 #include "design/ScopeFromDesign.h"
 

@@ -1,6 +1,6 @@
 // The status bar's text of what drives the indicators, and the source fields' texts read back.
-#include "app/LinkStatusText.h"
-#include "app/SourceEdit.h"
+#include "app/window/LinkStatusText.h"
+#include "app/window/SourceEdit.h"
 
 #include <gtest/gtest.h>
 

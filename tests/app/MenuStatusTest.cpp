@@ -2,8 +2,8 @@
 // busy cursor of loads and saves.
 #include "WorkbenchFixture.h"
 
-#include "app/BusyCursor.h"
-#include "app/StatusBar.h"
+#include "app/window/BusyCursor.h"
+#include "app/window/StatusBar.h"
 #include "graphics/TImage.h"
 #include "support/TestPictures.h"
 

@@ -3,11 +3,11 @@
 // a Modbus server of the test's own with and without a broker.
 #include "WorkbenchFixture.h"
 
-#include "app/ConnectionSettings.h"
-#include "app/IndicatorList.h"
-#include "app/ModbusSourceFields.h"
-#include "app/SourceFields.h"
-#include "app/StatusBar.h"
+#include "app/window/ConnectionSettings.h"
+#include "app/window/IndicatorList.h"
+#include "app/window/ModbusSourceFields.h"
+#include "app/window/SourceFields.h"
+#include "app/window/StatusBar.h"
 #include "live/LiveWait.h"
 #include "support/ModbusServer.h"
 #include "support/MosquittoBroker.h"

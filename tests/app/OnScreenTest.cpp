@@ -1,7 +1,7 @@
 // Tool windows and dialogs open inside the screen that holds the workbench's window.
 #include "WorkbenchFixture.h"
 
-#include "app/IndicatorList.h"
+#include "app/window/IndicatorList.h"
 #include "prompts/OnScreen.h"
 #include "prompts/WidgetPrompt.h"
 

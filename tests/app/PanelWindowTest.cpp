@@ -2,7 +2,7 @@
 // the current indicator only, the tool window, designs of several indicators, the saved picture.
 #include "WorkbenchFixture.h"
 
-#include "app/IndicatorList.h"
+#include "app/window/IndicatorList.h"
 #include "design/ScopeFromDesign.h"
 #include "graphics/TImage.h"
 

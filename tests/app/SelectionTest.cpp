@@ -2,8 +2,8 @@
 // drag and keys, the group commands as single steps, lining up and spacing out, the clipboard.
 #include "WorkbenchFixture.h"
 
-#include "app/IndicatorClipboard.h"
-#include "app/StatusBar.h"
+#include "app/commands/IndicatorClipboard.h"
+#include "app/window/StatusBar.h"
 #include "design/ScopeFromDesign.h"
 #include "graphics/TImage.h"
 

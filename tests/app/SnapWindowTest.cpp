@@ -2,7 +2,7 @@
 // and at any zoom, and guide lines that are on the screen only.
 #include "WorkbenchFixture.h"
 
-#include "app/Snap.h"
+#include "app/tools/Snap.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Qt's own texts in Russian, and the program's name on its message boxes.
-#include "app/Translations.h"
+#include "app/window/Translations.h"
 #include "prompts/WidgetPrompt.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // current indicator.
 #include "WorkbenchFixture.h"
 
-#include "app/CurrentIndicatorEdit.h"
-#include "app/IndicatorList.h"
-#include "app/StatusBar.h"
+#include "app/window/CurrentIndicatorEdit.h"
+#include "app/window/IndicatorList.h"
+#include "app/window/StatusBar.h"
 
 #include <QAction>
 #include <QTest>

@@ -3,7 +3,7 @@
 // the mark and question about changes not saved to the design file.
 #include "WorkbenchFixture.h"
 
-#include "app/IndicatorList.h"
+#include "app/window/IndicatorList.h"
 #include "design/DesignFile.h"
 #include "scopes/ScopeKinds.h"
 

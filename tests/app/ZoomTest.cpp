@@ -2,7 +2,7 @@
 // in picture pixels at every zoom, and files the zoom never touches.
 #include "WorkbenchFixture.h"
 
-#include "app/StatusBar.h"
+#include "app/window/StatusBar.h"
 #include "pictureview/ZoomMath.h"
 
 #include <QApplication>

@@ -12,8 +12,8 @@
 using namespace scopetest;
 
 // Each row is found by its kind, its names (in files, in the window's list and in the list of
-// indicators) are its own, and its factory makes an indicator at the
-// place asked for that answers the row's kind.
+// indicators) are its own, its factory makes an indicator at the place asked for that answers the
+// row's kind, and a kind that blinks on a timer of its own gives that timer.
 TEST(ScopeKinds, EachRowMakesAnIndicatorAnsweringItsKind)
 {
     TImage Img{400, 300};
@@ -34,6 +34,10 @@ TEST(ScopeKinds, EachRowMakesAnIndicatorAnsweringItsKind)
         EXPECT_EQ(Scope->Kind(), Row.Kind);
         EXPECT_EQ(Scope->Left(), 17);
         EXPECT_EQ(Scope->Top(), 9);
+        // A panel quiets the timer the row gives, so it must be this indicator's own.
+        if (Row.BlinkTimer) {
+            EXPECT_NE(Row.BlinkTimer(*Scope), nullptr) << "the row names no timer of the indicator's";
+        }
     }
     EXPECT_EQ(FindScopeKind(TScopeKind(ScopeKinds().size())), nullptr);
     EXPECT_EQ(FindScopeKind(TScopeKind(255)), nullptr);

@@ -215,10 +215,10 @@ int ValidActs(int Port, const QString& Key, const QString& Id)
     const QByteArray I = Id.toUtf8();
     int Done = 0;
     Done += StatusOf(Ask(Port, Request("/ack", "{\"id\":\"" + I + "\",\"user\":\"soak\"}", TKey::Right, Key))) == 200;
-    Done += StatusOf(Ask(Port, Request("/shelve",
-                                       "{\"id\":\"" + I + "\",\"minutes\":15,\"reason\":\"проверка стойкости\"}",
-                                       TKey::Right, Key)))
-         == 200;
+    Done +=
+        StatusOf(Ask(Port, Request("/shelve", "{\"id\":\"" + I + "\",\"minutes\":15,\"reason\":\"проверка стойкости\"}",
+                                   TKey::Right, Key)))
+        == 200;
     return Done;
 }
 
