@@ -1,6 +1,6 @@
 // History figures: bytes per kept value after 10 million values over 100 indicators, the store's
 // write rate, and a 30-day trend of one indicator at a value a second (2.6 million values) read
-// through a fresh connection, beside a plain SELECT of the same raw rows.
+// through a fresh connection and from a fresh process, beside a plain SELECT of the same raw rows.
 #include "PostgresServer.h"
 #include "history/HistoryOpen.h"
 #include "history/SqliteStore.h"
@@ -8,10 +8,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
+#include <QtEndian>
+
+#include <cstring>
 #include <random>
 
 namespace {
@@ -210,11 +215,97 @@ void HistoryPostgresRows24Hours(benchmark::State& State)
 }
 BENCHMARK(HistoryPostgresRows24Hours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
+// A new process opening the store and reading the trend: this program run again with --trend-once.
+void TrendInNewProcess(benchmark::State& State, const QString& Target)
+{
+    for (auto _ : State) {
+        QProcess P;
+        P.start(QCoreApplication::applicationFilePath(), {"--trend-once", Target});
+        if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0) {
+            State.SkipWithError("the trend process failed");
+            return;
+        }
+    }
+}
+
+void HistoryTrend30DaysNewProcess(benchmark::State& State)
+{
+    TrendInNewProcess(State, Trend30().File());
+}
+BENCHMARK(HistoryTrend30DaysNewProcess)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+void HistoryPostgresTrend30DaysNewProcess(benchmark::State& State)
+{
+    TPostgresTrend& P = PostgresTrend();
+    if (!P.Server.Problem().isEmpty()) {
+        State.SkipWithError(qPrintable(P.Server.Problem()));
+        return;
+    }
+    TrendInNewProcess(State, P.Server.Url());
+}
+BENCHMARK(HistoryPostgresTrend30DaysNewProcess)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// The floor on the server: every raw row of the 30 days through a bare SELECT on a new connection, in binary.
+void HistoryPostgresPlainSelect30Days(benchmark::State& State)
+{
+    TPostgresTrend& P = PostgresTrend();
+    if (!P.Server.Problem().isEmpty()) {
+        State.SkipWithError(qPrintable(P.Server.Problem()));
+        return;
+    }
+    const QByteArray Url = P.Server.Url().toUtf8();
+    for (auto _ : State) {
+        PGconn* C = PQconnectdb(Url.constData());
+        PGresult* R =
+            PQexecParams(C, "SELECT t, v FROM scopebench_sample WHERE n = 1", 0, nullptr, nullptr, nullptr, nullptr, 1);
+        double Sum = 0;
+        for (int I = 0; I < PQntuples(R); ++I) {
+            quint64 Bits = qFromBigEndian<quint64>(PQgetvalue(R, I, 1));
+            double V = 0;
+            std::memcpy(&V, &Bits, sizeof V);
+            Sum += V;
+        }
+        if (PQntuples(R) != 30 * 86400)
+            State.SkipWithError("the rows are not all there");
+        benchmark::DoNotOptimize(Sum);
+        PQclear(R);
+        PQfinish(C);
+    }
+}
+BENCHMARK(HistoryPostgresPlainSelect30Days)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// The child of the benchmarks above: opens the store, reads the 30-day trend of 1,000 columns, exits.
+int TrendOnce(const QString& Target)
+{
+    QString Error;
+    auto Store = OpenHistoryStore({Target, "bench.scope", true}, Error);
+    TTrend Trend;
+    if (!Store || !Store->ReadTrend("p", T0, T0 + 30 * DayMs, 1000, Trend, Error) || Trend.Columns.empty()) {
+        fprintf(stderr, "%s\n", qPrintable(Error));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication App(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--trend-once") == 0)
+        return TrendOnce(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #include "history/PostgresStore.h"
 #include "history/PostgresResult.h"
+#include "history/PostgresRows.h"
 
 #include <libpq-fe.h>
 
@@ -37,23 +38,6 @@ QByteArray IdArray(const QStringList& Ids)
     return Out + '}';
 }
 
-THistoryRow RowOf(const PGresult* R, int I)
-{
-    THistoryRow Row;
-    Row.TimeMs = QByteArray(PQgetvalue(R, I, 0)).toLongLong();
-    Row.Id = QString::fromUtf8(PQgetvalue(R, I, 1));
-    if (PQgetisnull(R, I, 2) == 0) {
-        const char* Text = PQgetvalue(R, I, 2);
-        double V = 0;
-        std::from_chars(Text, Text + std::strlen(Text), V);
-        Row.Value = V;
-    } else {
-        Row.Quality = QualityOf(QByteArray(PQgetvalue(R, I, 3)).toLongLong());
-        Row.Reason = QString::fromUtf8(PQgetvalue(R, I, 4));
-    }
-    return Row;
-}
-
 }  // namespace
 
 bool TPostgresStore::ReadRows(const THistoryQuery& Query, const std::function<bool(const THistoryRow&)>& Visit,
@@ -61,30 +45,16 @@ bool TPostgresStore::ReadRows(const THistoryQuery& Query, const std::function<bo
 {
     if (!Connected(Error))
         return false;
-    // A cursor read 10,000 rows at a time: memory stays bounded, and no result per row.
-    // The indicators first, so that each table is read through its key (indicator, time).
-    const char* Sql = "DECLARE rows NO SCROLL CURSOR FOR WITH ind AS (SELECT n, id FROM scopebench_indicator "
-                      "WHERE ($1 = '' OR panel = $1) AND ($2::text[] = '{}' OR id = ANY($2::text[]))) "
-                      "SELECT r.t, ind.id, r.v, r.q, r.reason FROM ind JOIN ("
-                      "SELECT n, t, v, NULL::smallint AS q, NULL::text AS reason FROM scopebench_sample "
-                      "WHERE n IN (SELECT n FROM ind) AND t >= $3 AND t < $4 UNION ALL "
-                      "SELECT n, t, NULL, q, reason FROM scopebench_quality "
-                      "WHERE n IN (SELECT n FROM ind) AND t >= $3 AND t < $4 AND q <> 0) r USING (n) "
-                      "ORDER BY r.t, r.v IS NULL, ind.n";
     const TResult Begin{PQexec(FConnection, "BEGIN READ ONLY")};
-    const TResult Declared{Run(
-        FConnection, Sql,
-        {Query.Panel.toUtf8(), IdArray(Query.Ids), QByteArray::number(Query.FromMs), QByteArray::number(Query.ToMs)})};
-    bool Ok = PQresultStatus(Declared.R) == PGRES_COMMAND_OK;
-    bool Wanted = true;
-    while (Ok && Wanted) {
-        const TResult Chunk{PQexec(FConnection, "FETCH 10000 FROM rows")};
-        Ok = Chunk.Ok();
-        for (int I = 0; Ok && Wanted && I < Chunk.Rows(); ++I)
-            Wanted = Visit(RowOf(Chunk.R, I));
-        if (!Ok || Chunk.Rows() == 0)
-            break;
-    }
+    const TResult Found{Run(FConnection,
+                            "SELECT n, id FROM scopebench_indicator WHERE ($1 = '' OR panel = $1) "
+                            "AND ($2::text[] = '{}' OR id = ANY($2::text[])) ORDER BY n",
+                            {Query.Panel.toUtf8(), IdArray(Query.Ids)})};
+    bool Ok = Found.Ok();
+    std::vector<history_pg::TRowSource> Sources;
+    for (int I = 0; Ok && I < Found.Rows(); ++I)
+        Sources.push_back({Found.Int(I, 0), Found.Text(I, 1)});
+    Ok = Ok && history_pg::MergeRows(FConnection, Sources, Query.FromMs, Query.ToMs, Visit);
     if (!Ok)
         Error = Failure(QStringLiteral("не читается"));
     const TResult End{PQexec(FConnection, Ok ? "COMMIT" : "ROLLBACK")};
@@ -111,14 +81,18 @@ bool TPostgresStore::ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, in
         return false;
     const std::vector<TParam> Params = {FPanel.toUtf8(), Id.toUtf8(), QByteArray::number(Trend.FromMs),
                                         QByteArray::number(Trend.ToMs), QByteArray::number(Trend.StepMs)};
+    // Grouped by hashing the rows of a subquery: a sort of every minute or value by its column would cost more
+    // than reading them.
     const TResult Columns{Run(FConnection,
-                              Minutes ? "SELECT (s.m * 60000 - $3) / $5, min(s.lo), max(s.hi), sum(s.c) "
-                                        "FROM scopebench_minute s JOIN scopebench_indicator i USING (n) "
-                                        "WHERE i.panel = $1 AND i.id = $2 AND s.m >= $3::bigint / 60000 "
-                                        "AND s.m < $4::bigint / 60000 GROUP BY 1 ORDER BY 1"
-                                      : "SELECT (s.t - $3) / $5, min(s.v), max(s.v), count(*) FROM scopebench_sample s "
-                                        "JOIN scopebench_indicator i USING (n) WHERE i.panel = $1 AND i.id = $2 "
-                                        "AND s.t >= $3 AND s.t < $4 GROUP BY 1 ORDER BY 1",
+                              Minutes
+                                  ? "SELECT b, min(lo), max(hi), sum(c) FROM (SELECT (m * 60000 - $3) / $5 AS b, "
+                                    "lo, hi, c FROM scopebench_minute WHERE n = (SELECT n FROM scopebench_indicator "
+                                    "WHERE panel = $1 AND id = $2) AND m >= $3::bigint / 60000 "
+                                    "AND m < $4::bigint / 60000 OFFSET 0) r GROUP BY b ORDER BY b"
+                                  : "SELECT b, min(v), max(v), count(*) FROM (SELECT (t - $3) / $5 AS b, v "
+                                    "FROM scopebench_sample WHERE n = (SELECT n FROM scopebench_indicator "
+                                    "WHERE panel = $1 AND id = $2) AND t >= $3 AND t < $4 OFFSET 0) r "
+                                    "GROUP BY b ORDER BY b",
                               Params)};
     const TResult Changes{
         Run(FConnection,

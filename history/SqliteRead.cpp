@@ -114,7 +114,10 @@ bool TSqliteStore::ReadGaps(qint64 Number, TTrend& Trend, int& Code)
         const qint64 End = NextValue.Null(0) ? Trend.ToMs : std::min(NextValue.Int(0), Trend.ToMs);
         NextValue.Reset();
         const auto Quality = TValueQuality(std::clamp<qint64>(Changes.Int(1), 0, qint64(TValueQuality::Offline)));
-        Open = TTrendGap{std::max(Time, Trend.FromMs), End, Quality};
+        // A return to good only ends the gap before it.
+        Open.reset();
+        if (Quality != TValueQuality::Good)
+            Open = TTrendGap{std::max(Time, Trend.FromMs), End, Quality};
     }
     if (Open && Open->ToMs > Open->FromMs && Trend.Gaps.size() < MaxGaps)
         Trend.Gaps.push_back(*Open);

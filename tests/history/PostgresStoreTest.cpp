@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,68 @@ TEST_F(PostgresStore, LongTrendsReadTheMinutes)
         Count += Trend.Columns[I].Count;
     }
     EXPECT_EQ(Count, 12000);
+}
+
+// The same rows written to a SQLite file and to the server read back alike: raw rows in the same order
+// (ties of time: values before changes of quality, then the indicators in the order they were first kept),
+// through more than one chunk, and trends of values and of minutes with the same columns and gaps (a return
+// to good ends a gap and opens none).
+TEST_F(PostgresStore, ReadsAsTheSqliteStoreDoes)
+{
+    QTemporaryDir Dir;
+    QString Error;
+    auto Lite = OpenHistoryStore({Dir.filePath("same.sqlite"), "same", false}, Error);
+    ASSERT_TRUE(Lite) << Error.toStdString();
+    auto Pg = Open("same");
+    ASSERT_TRUE(Pg);
+    const qint64 Start = T0 - T0 % 60000 - 6 * 3600000;
+    THistoryBatch Batch;
+    for (qint64 S = 0; S < 5 * 3600; ++S) {
+        const double V = double((S * 7919) % 1000) / 8.0 - 40.0;
+        if (S == 600)
+            Batch.Rows.push_back(QualityRow(Start + S * 1000, "b", TValueQuality::Offline, "связь"));
+        if (S == 900)
+            Batch.Rows.push_back(QualityRow(Start + S * 1000, "b", TValueQuality::Good));
+        for (const auto& [Id, Every] : {std::pair{"c", 10}, {"a", 1}, {"b", 2}})
+            if (S % Every == 0 && !(Id == QLatin1String("b") && S >= 600 && S < 900))
+                Batch.Rows.push_back(ValueRow(Start + S * 1000, Id, V + Every));
+    }
+    THistoryFault Fault;
+    ASSERT_TRUE(Lite->Write(Batch, Fault)) << Fault.Message.toStdString();
+    ASSERT_TRUE(Pg->Write(Batch, Fault)) << Fault.Message.toStdString();
+
+    const std::vector<THistoryRow> All = AllRows(*Pg, Query("same"));
+    EXPECT_EQ(All.size(), 18000u + 9000u - 150u + 1800u + 1u);
+    EXPECT_EQ(All, AllRows(*Lite, Query("same")));
+    THistoryQuery Part = Query("same", {"b", "c"});
+    Part.FromMs = Start + 500000;
+    Part.ToMs = Start + 1000000;
+    EXPECT_EQ(AllRows(*Pg, Part), AllRows(*Lite, Part));
+
+    struct TCase {
+        const char* Id;
+        qint64 FromMs, ToMs;
+        int Points;
+    };
+    for (const TCase& C :
+         {TCase{"a", Start, Start + 5 * 3600000, 7}, TCase{"b", Start + 100000, Start + 1200000, 13},
+          TCase{"b", Start - 3600000, Start + 7 * 3600000, 1000}, TCase{"c", Start + 5000, Start + 95000, 4}}) {
+        TTrend L, P;
+        ASSERT_TRUE(Lite->ReadTrend(C.Id, C.FromMs, C.ToMs, C.Points, L, Error)) << Error.toStdString();
+        ASSERT_TRUE(Pg->ReadTrend(C.Id, C.FromMs, C.ToMs, C.Points, P, Error)) << Error.toStdString();
+        SCOPED_TRACE(std::string(C.Id) + " " + std::to_string(C.Points));
+        EXPECT_EQ(std::tie(P.FromMs, P.ToMs, P.StepMs), std::tie(L.FromMs, L.ToMs, L.StepMs));
+        ASSERT_EQ(P.Columns.size(), L.Columns.size());
+        EXPECT_FALSE(P.Columns.empty());
+        for (std::size_t I = 0; I < P.Columns.size(); ++I)
+            EXPECT_EQ(std::tie(P.Columns[I].FromMs, P.Columns[I].Min, P.Columns[I].Max, P.Columns[I].Count),
+                      std::tie(L.Columns[I].FromMs, L.Columns[I].Min, L.Columns[I].Max, L.Columns[I].Count))
+                << I;
+        ASSERT_EQ(P.Gaps.size(), L.Gaps.size());
+        for (std::size_t I = 0; I < P.Gaps.size(); ++I)
+            EXPECT_EQ(std::tie(P.Gaps[I].FromMs, P.Gaps[I].ToMs, P.Gaps[I].Quality),
+                      std::tie(L.Gaps[I].FromMs, L.Gaps[I].ToMs, L.Gaps[I].Quality));
+    }
 }
 
 TEST_F(PostgresStore, AnAddressWithAPasswordIsRefused)
