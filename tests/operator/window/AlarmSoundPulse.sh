@@ -42,7 +42,9 @@ printf 'time_ms,indicator,value,quality\n0,pressure,95,good\n100,pressure,95,goo
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 now_ms() { python3 -c 'import time; print(int(time.time() * 1000))'; }
 
-parec -d null.monitor --format=s16le --rate=22050 --channels=1 --raw >"$T/sound.raw" &
+# A short fragment: parec writes what it has heard at once, so the file ends where the
+# recording stopped (with the default fragment it lags by up to two seconds).
+parec --latency-msec=50 -d null.monitor --format=s16le --rate=22050 --channels=1 --raw >"$T/sound.raw" &
 REC_PID=$!
 START=$(now_ms)
 QT_QPA_PLATFORM=offscreen "$PANEL" "$SRC/examples/panel/boiler.scope" --replay "$T/rec.csv" \
@@ -55,7 +57,24 @@ until curl -s "http://127.0.0.1:$PORT/state.json" 2>/dev/null | grep -q '"state"
     [ $Tries -gt 100 ] && { echo "no active alarm in /state.json"; cat "$T/panel.out"; exit 1; }
     sleep 0.1
 done
-sleep 1.5
+# The sound server may take a while to start the stream under load: wait until the tone is in
+# the recording's last half second, then let it sound a second more before the acknowledgement.
+heard_now() {
+    python3 - "$T/sound.raw" <<'PY'
+import array, os, sys
+with open(sys.argv[1], 'rb') as f:
+    f.seek(max(0, os.path.getsize(sys.argv[1]) - 22050) & ~1)
+    a = array.array('h', f.read())
+sys.exit(0 if a and max(abs(x) for x in a) > 1600 else 1)
+PY
+}
+Tries=0
+until heard_now; do
+    Tries=$((Tries + 1))
+    [ $Tries -gt 100 ] && { echo "no tone within ten seconds of the alarm"; cat "$T/panel.out"; exit 1; }
+    sleep 0.1
+done
+sleep 1.0
 ACK=$(now_ms)
 CODE=$(curl -s -o "$T/ack.out" -w '%{http_code}' -X POST -H 'X-Ack-Key: sound-test' \
     -H 'Content-Type: application/json' --data '{"all":true}' "http://127.0.0.1:$PORT/ack")
@@ -82,5 +101,5 @@ After=$(python3 -c "print($Acked + 1.0)")
 Loud=$(peak "$Before" 1.0)
 Quiet=$(peak "$After" 1.0)
 echo "peak before the acknowledgement: $Loud, from a second after it: $Quiet"
-python3 -c "import sys; sys.exit(0 if float('${Loud:-0}') > 0.05 else 1)" || { echo "no tone while unacknowledged"; exit 1; }
+python3 -c "import sys; sys.exit(0 if float('${Loud:-0}') > 0.05 else 1)" || { echo "no tone while unacknowledged"; cat "$T/panel.out"; exit 1; }
 python3 -c "import sys; sys.exit(0 if float('${Quiet:-1}') < 0.001 else 1)" || { echo "the tone went on after the acknowledgement"; exit 1; }
