@@ -1,9 +1,9 @@
 // Writing history while the panel shows the values: 20,000 values a second over 100 indicators on
-// the 24-megapixel panel of the live figures, for 10 minutes, three runs in turn: no history, a
+// the 1-megapixel panel of the live figures, for 10 minutes, three runs in turn: no history, a
 // SQLite file in a temporary folder, and a PostgreSQL server of the bench's own on 127.0.0.1. Each
 // run counts the values the feed took from the broker and the rows in the store once the writer's
 // last commit is over, times every value from its publish to the composed picture holding it, and
-// watches the resident set. A quick run takes a small picture and 2,000 values a second for 2 s.
+// watches the resident set. A quick run takes 2,000 values a second for 2 s.
 //
 //   scopebench_bench --history-publish PORT TOPICS PER_SECOND SECONDS RING
 // is the publisher, a process of its own: before each value it writes its number and publish time
@@ -96,13 +96,15 @@ private:
     TStampSlot* FSlots = nullptr;
 };
 
-// Latencies in 10 us bins up to 5 s: the percentiles of millions of values in a fixed memory.
+// Latencies in 10 us bins up to 1 s, then 1 ms bins up to 1,000 s: the percentiles of millions of
+// values in a fixed memory, and a panel far behind still measured.
 class TLatencyBins {
 public:
-    TLatencyBins() : FBins(500000, 0) {}
+    TLatencyBins() : FBins(FineBins + 999000, 0) {}
     void Add(double Ms)
     {
-        const auto Bin = std::size_t(std::max(0.0, Ms) * 100);
+        const double At = std::max(0.0, Ms);
+        const auto Bin = At < 1000 ? std::size_t(At * 100) : FineBins + std::size_t(At - 1000);
         ++FBins[std::min(Bin, FBins.size() - 1)];
         ++FCount;
     }
@@ -110,23 +112,27 @@ public:
     // The P-th percentile, nearest rank, to the bin's upper edge.
     double Percentile(double P) const
     {
-        const auto Rank = (long long)std::ceil(P / 100 * double(FCount));
+        const auto Rank = std::max(1LL, (long long)std::ceil(P / 100 * double(FCount)));
         long long Seen = 0;
         for (std::size_t I = 0; I < FBins.size(); ++I)
-            if ((Seen += FBins[I]) >= std::max(1LL, Rank))
-                return double(I + 1) / 100;
+            if ((Seen += FBins[I]) >= Rank)
+                return I < FineBins ? double(I + 1) / 100 : 1000 + double(I + 1 - FineBins);
         return 0;
     }
 
 private:
-    std::vector<long long> FBins;
+    static constexpr std::size_t FineBins = 100000;
+    std::vector<std::uint32_t> FBins;
     long long FCount = 0;
 };
 
+// The live figures' 1-megapixel panel: on the 24-megapixel one this machine's panel alone does not
+// keep up with 20,000 values a second (it falls seconds behind with or without history), and a
+// panel behind measures its backlog, not what history adds.
 struct TWritePlan {
     int Indicators = 100;
-    int Width = 6000;
-    int Height = 4000;
+    int Width = 1224;
+    int Height = 816;
     double PerSecond = 200;  // on each indicator
     double Seconds = 600;
     QString Target;  // the store; empty: no history
@@ -134,11 +140,12 @@ struct TWritePlan {
 
 struct TWriteRun {
     TLatencyBins Latency;
+    TLatencyBins Arrival;  // publish to the value's arrival at the feed: the broker's and the link's part
     long long Published = 0;
-    long long Delivered = 0;   // values the feed took from the broker
-    long long Unstamped = 0;   // values whose publish time was overwritten before they came
-    long long Stored = -1;     // values in the store after the last commit; -1 with no history
-    double StopSeconds = 0;    // the writer's last commit, after the last value was shown
+    long long Delivered = 0;  // values the feed took from the broker
+    long long Unstamped = 0;  // values whose publish time was overwritten before they came
+    long long Stored = -1;    // values in the store after the last commit; -1 with no history
+    double StopSeconds = 0;   // the writer's last commit, after the last value was shown
     double ResidentStartMB = 0;
     double ResidentPeakMB = 0;
     double ResidentEndMB = 0;
@@ -270,8 +277,10 @@ void TWriteRig::Arrived(const TLiveEvent& E, TWriteRun& Result)
     const std::int64_t Stamp = FRing.Get(Number);
     if (Stamp < 0)
         ++Result.Unstamped;
-    else
+    else {
         FPending[std::size_t(J)].push_back(Stamp);
+        Result.Arrival.Add(double(livestream::NowNs() - Stamp) / 1e6);
+    }
 }
 
 void TWriteRig::Shown(const QString& Id, TWriteRun& Result)
@@ -403,6 +412,7 @@ void Counters(benchmark::State& State, const std::string& Prefix, const TWriteRu
     State.counters[Prefix + "_p50_ms"] = R.Latency.Percentile(50);
     State.counters[Prefix + "_p95_ms"] = R.Latency.Percentile(95);
     State.counters[Prefix + "_p99_ms"] = R.Latency.Percentile(99);
+    State.counters[Prefix + "_arrival_p95_ms"] = R.Arrival.Percentile(95);
     State.counters[Prefix + "_rss_growth_mb"] = R.ResidentPeakMB - R.ResidentStartMB;
     State.counters[Prefix + "_rss_end_mb"] = R.ResidentEndMB - R.ResidentStartMB;
     State.counters[Prefix + "_last_commit_s"] = R.StopSeconds;
@@ -427,10 +437,12 @@ bool RunOne(benchmark::State& State, const TWritePlan& Plan, TWriteRun& R)
                                 .constData());
         return false;
     }
-    std::printf("  history %s: %lld delivered, %lld stored, p95 %.2f ms, RSS +%.1f MB (end +%.1f), load %s%s%s\n",
+    std::printf("  history %s: %lld delivered, %lld stored, p50 %.2f p95 %.2f ms (arrival p95 %.2f), RSS +%.1f MB (end "
+                "+%.1f), load %s%s%s\n",
                 Plan.Target.isEmpty() ? "none" : qPrintable(Plan.Target), R.Delivered, R.Stored,
-                R.Latency.Percentile(95), R.ResidentPeakMB - R.ResidentStartMB, R.ResidentEndMB - R.ResidentStartMB,
-                R.Load.c_str(), R.Fault.isEmpty() ? "" : ", fault: ", qPrintable(R.Fault));
+                R.Latency.Percentile(50), R.Latency.Percentile(95), R.Arrival.Percentile(95),
+                R.ResidentPeakMB - R.ResidentStartMB, R.ResidentEndMB - R.ResidentStartMB, R.Load.c_str(),
+                R.Fault.isEmpty() ? "" : ", fault: ", qPrintable(R.Fault));
     std::fflush(stdout);
     return true;
 }
@@ -438,8 +450,6 @@ bool RunOne(benchmark::State& State, const TWritePlan& Plan, TWriteRun& R)
 void BM_HistoryWriting(benchmark::State& State)
 {
     TWritePlan Plan;
-    Plan.Width = Options().Quick ? 2400 : 6000;
-    Plan.Height = Options().Quick ? 1600 : 4000;
     Plan.PerSecond = Options().Quick ? 20 : 200;  // per indicator: 2,000 or 20,000 a second in all
     Plan.Seconds = Options().Quick ? 2 : 600;
     for (auto _ : State) {
@@ -467,6 +477,15 @@ void BM_HistoryWriting(benchmark::State& State)
     }
 }
 
+// Value N, stamped in the ring just before it goes.
+bool Post(TTestPublisher& Publisher, TStampRing& Ring, long long N, int Topics)
+{
+    const int J = int(N % Topics);
+    const std::int64_t Now = livestream::NowNs();
+    Ring.Put(N, Now);
+    return Publisher.Post(livestream::Topic(J), livestream::Payload(livestream::Value(J, N / Topics), Now), 1);
+}
+
 }  // namespace
 
 int HistoryPublisherChild(int argc, char** argv)
@@ -486,17 +505,18 @@ int HistoryPublisherChild(int argc, char** argv)
         std::fprintf(stderr, "history publisher: %s\n", qPrintable(Error));
         return 1;
     }
+    // Every millisecond, the values due by then: a wake-up per value would take the publisher a core.
     const double StepNs = 1e9 / (PerSecond * Topics);
-    const std::int64_t Start = livestream::NowNs() + 1000000;
-    for (long long N = 0; N < Rounds * Topics; ++N) {
-        livestream::SleepUntilNs(Start + std::int64_t(double(N) * StepNs));
-        const int J = int(N % Topics);
-        const std::int64_t Now = livestream::NowNs();
-        Ring.Put(N, Now);
-        if (!Publisher.Post(livestream::Topic(J), livestream::Payload(livestream::Value(J, N / Topics), Now), 1)) {
-            std::fprintf(stderr, "history publisher: the client library refused value %lld\n", N);
-            return 1;
-        }
+    const long long Total = Rounds * Topics;
+    const std::int64_t Start = livestream::NowNs();
+    for (long long N = 0, Tick = 1; N < Total; ++Tick) {
+        const long long Due = std::min(Total, (long long)(double(livestream::NowNs() - Start) / StepNs) + 1);
+        for (; N < Due; ++N)
+            if (!Post(Publisher, Ring, N, Topics)) {
+                std::fprintf(stderr, "history publisher: the client library refused value %lld\n", N);
+                return 1;
+            }
+        livestream::SleepUntilNs(Start + Tick * 1000000);
     }
     if (!Publisher.WaitPosted(60)) {
         std::fprintf(stderr, "history publisher: the broker did not acknowledge every value\n");
