@@ -41,12 +41,12 @@
 namespace {
 
 // A value's number N (round * topics + topic) and its publish time, in slot N % RingSlots. About
-// 50 s of values at 20,000 a second: a value arrives long before its slot is written again.
+// 7 minutes of values at 20,000 a second, so that a panel far behind still finds its values' times.
 struct TStampSlot {
     std::int64_t Number;
     std::int64_t Ns;
 };
-constexpr std::size_t RingSlots = std::size_t(1) << 20;
+constexpr std::size_t RingSlots = std::size_t(1) << 23;
 constexpr std::size_t RingBytes = RingSlots * sizeof(TStampSlot);
 
 // The ring, mapped shared from a file both processes open.
@@ -320,7 +320,7 @@ bool TWriteRig::Publish(TWriteRun& Result, QString& Error)
             && FFeed->Driver().Waiting() == 0;
     };
     const auto Watch = [&Result] { Result.ResidentPeakMB = std::max(Result.ResidentPeakMB, ResidentMB()); };
-    Result.Complete = LoopUntil(Done, FPlan.Seconds + 60, Watch);
+    Result.Complete = LoopUntil(Done, FPlan.Seconds * 1.5 + 60, Watch);
     Watch();
     Result.ResidentEndMB = ResidentMB();
     Result.Load = Start + " → " + LoadAverage();
@@ -398,7 +398,8 @@ void AddStoreFigures(const std::string& Name, const TWriteRun& R, const TWriteRu
     const double P95 = R.Latency.Percentile(95), Base = None.Latency.Percentile(95);
     const double Limit = std::max(Base * 1.1, Base + 2);
     RunFigures().push_back({Name + ": p95 publish to picture vs --history none", Ms(P95), Ms(Base),
-                            Base > 0 ? P95 / Base : -1, "<= " + Ms(Limit), R.Complete && P95 <= Limit, L});
+                            Base > 0 ? P95 / Base : -1, "<= " + Ms(Limit), R.Complete && None.Complete && P95 <= Limit,
+                            L});
     const double Growth = R.ResidentPeakMB - R.ResidentStartMB;
     RunFigures().push_back({Name + ": RSS growth (peak above start)", Text("%.1f MB", Growth),
                             Text("none: %.1f MB", None.ResidentPeakMB - None.ResidentStartMB), -1, "<= 20 MB",
@@ -427,15 +428,13 @@ bool RunOne(benchmark::State& State, const TWritePlan& Plan, TWriteRun& R)
         State.SkipWithError(Error.toStdString().c_str());
         return false;
     }
+    // A panel that fell behind is a result: its figures are printed, and judged not met.
     if (!R.Complete || R.Unstamped > 0 || R.Latency.Count() != R.Delivered) {
-        State.SkipWithError(QStringLiteral("%1 of %2 values reached the panel, %3 without their time, %4 timed")
-                                .arg(R.Delivered)
-                                .arg(R.Published)
-                                .arg(R.Unstamped)
-                                .arg(R.Latency.Count())
-                                .toUtf8()
-                                .constData());
-        return false;
+        std::printf(
+            "  history %s: %lld of %lld values reached the panel in time, %lld without their time, %lld timed\n",
+            Plan.Target.isEmpty() ? "none" : qPrintable(Plan.Target), R.Delivered, R.Published, R.Unstamped,
+            R.Latency.Count());
+        R.Complete = false;
     }
     std::printf("  history %s: %lld delivered, %lld stored, p50 %.2f p95 %.2f ms (arrival p95 %.2f), RSS +%.1f MB (end "
                 "+%.1f), load %s%s%s\n",
