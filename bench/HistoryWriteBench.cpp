@@ -24,9 +24,13 @@
 #include "support/TestPublisher.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <atomic>
 #include <cmath>
@@ -161,19 +165,23 @@ int IdNumber(const QString& Id)
     return Id.startsWith(QLatin1Char('v')) && Ok ? N : -1;
 }
 
-// Runs the event loop until Done holds or Seconds pass; Tick runs about every 50 ms.
+// Runs the event loop until Done holds or Seconds pass; Done and Tick are looked at every 50 ms.
+// (processEvents with a time limit never waits: looping on it would spin the panel's thread.)
 bool LoopUntil(const std::function<bool()>& Done, double Seconds, const std::function<void()>& Tick = {})
 {
-    QElapsedTimer Clock, Ticked;
+    QElapsedTimer Clock;
     Clock.start();
-    Ticked.start();
-    while (!Done() && double(Clock.elapsed()) < Seconds * 1000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        if (Tick && Ticked.elapsed() >= 50) {
+    QEventLoop Loop;
+    QTimer Check;
+    QObject::connect(&Check, &QTimer::timeout, [&] {
+        if (Tick)
             Tick();
-            Ticked.restart();
-        }
-    }
+        if (Done() || double(Clock.elapsed()) > Seconds * 1000)
+            Loop.quit();
+    });
+    Check.start(50);
+    if (!Done())
+        Loop.exec();
     return Done();
 }
 
@@ -195,7 +203,7 @@ private:
 
     TWritePlan FPlan;
     long long FRounds;
-    QTemporaryDir FDir;
+    QTemporaryDir FDir;  // the ring's, in memory where the system has it
     TStampRing FRing;
     TMosquittoBroker FBroker;
     TImage FImage;
@@ -209,6 +217,9 @@ private:
 TWriteRig::TWriteRig(const TWritePlan& Plan)
     : FPlan(Plan),
       FRounds(std::llround(Plan.PerSecond * Plan.Seconds)),
+      FDir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+               ? QStringLiteral("/dev/shm/scopebench-ring-XXXXXX")
+               : QDir::tempPath() + QStringLiteral("/scopebench-ring-XXXXXX")),
       FArrived(std::size_t(Plan.Indicators), 0),
       FPending(std::size_t(Plan.Indicators))
 {
