@@ -331,8 +331,9 @@ TEST_F(HistoryFaults, AKilledPanelKeepsEveryValueOlderThanTwoSeconds)
         }
         PreviousKill = KilledMs;
     }
-    std::printf("history-faults: %d kills at 20,000 values/s: the store opened whole every time; %lld values sent "
-                "more than 2 s before a kill, all kept; the oldest value not kept was sent %lld ms before its kill\n",
+    std::printf("история: убийств SIGKILL при 20 000 значений/с: %d; хранилище каждый раз открылось целым; все %lld "
+                "значений, отправленных раньше чем за 2 с до убийства, сохранены; самое старое несохранённое "
+                "отправлено за %lld мс до убийства\n",
                 Rounds, static_cast<long long>(Checked), static_cast<long long>(WorstTailMs));
 }
 
@@ -385,8 +386,8 @@ TEST_F(HistoryFaults, AFullDiskCostsNothingAndWritingResumes)
         EXPECT_EQ(D.NotKept, 0) << "i" << I << ": received, not kept";
         EXPECT_EQ(D.NotRecorded, 0) << "i" << I;
     }
-    std::printf("history-faults: disk full for %.1f s at 20,000 values/s: %lld values kept, none missing, "
-                "writing resumed when space returned\n",
+    std::printf("история: диск полон %.1f с при 20 000 значений/с: сохранено %lld значений, все полученные, "
+                "пропусков нет; запись возобновилась, когда место вернулось\n",
                 double(FreedMs - FullMs) / 1000, static_cast<long long>(K.Rows()));
 }
 
@@ -456,8 +457,8 @@ TEST_F(HistoryFaults, RowsWaitWhilePostgresIsAwayAndAreWrittenAfter)
         EXPECT_LE(KeptBetween(K, Publisher, StoppedMs, StartedMs), WaitingBound);
         EXPECT_GE(KeptBetween(K, Publisher, StoppedMs - 1000, StartedMs + 2000), WaitingBound * 9 / 10);
     }
-    std::printf("history-faults: PostgreSQL away for %.1f s at 20,000 values/s: %lld rows sent meanwhile, "
-                "%lld dropped and journaled, the rest written %.1f s after the server came back\n",
+    std::printf("история: PostgreSQL недоступен %.1f с при 20 000 значений/с: за это время отправлено %lld строк, "
+                "отброшено (и записано в журнал) %lld, остальные записаны за %.1f с после возвращения сервера\n",
                 double(StartedMs - StoppedMs) / 1000, static_cast<long long>(Waited),
                 static_cast<long long>(K.Lost()), double(WrittenMs - StartedMs) / 1000);
 }
@@ -489,6 +490,9 @@ TEST_F(HistoryFaults, AServerAwayAtStartHoldsNothingUpAndIsUsedWhenItComes)
         EXPECT_LT(K.Values[I].empty() ? std::numeric_limits<qint64>::max() : K.Values[I].front(),
                   Publisher.SentBy(CameMs - 1000))
             << "i" << I << ": the values from before the server came are not kept";
+    std::printf("история: сервер PostgreSQL запущен через %.1f с после панели: значения показаны сразу, "
+                "сохранено %lld значений, все полученные\n",
+                double(CameMs - StartMs) / 1000, static_cast<long long>(K.Rows()));
 }
 
 }  // namespace
