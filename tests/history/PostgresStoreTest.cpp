@@ -221,7 +221,8 @@ TEST_F(PostgresStore, OpenedLaterItConnectsAtItsFirstWriteAndANewerSchemaStopsIt
         Fault = {};
         EXPECT_FALSE(Newer->Write({{ValueRow(T0 + 1, "p", 2)}, {}}, Fault));
         EXPECT_TRUE(Fault.Fatal) << Try;
-        EXPECT_TRUE(Fault.Message.contains("не ведётся") && Fault.Message.contains("новее")) << Fault.Message.toStdString();
+        EXPECT_TRUE(Fault.Message.contains("не ведётся") && Fault.Message.contains("новее"))
+            << Fault.Message.toStdString();
     }
     ASSERT_TRUE(Psql(Server->Url(), "UPDATE scopebench_schema SET version = 1"));
     EXPECT_EQ(AllRows(*Open("later", true), Query("later")).size(), 1u);

@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int Indicators = 100;
-constexpr int RoundsPerSecond = 200;  // 20,000 values a second over the 100
+constexpr int RoundsPerSecond = 200;      // 20,000 values a second over the 100
 constexpr qint64 WaitingBound = 1000000;  // rows the writer holds while the store takes none (docs/history.md)
 const QString Panel = QStringLiteral("faults");
 
@@ -257,7 +257,10 @@ protected:
                                                                  : -1;
         return -1;
     }
-    bool WaitShown() { return WaitUntil([&] { return Shown() >= 0; }, 20000); }
+    bool WaitShown()
+    {
+        return WaitUntil([&] { return Shown() >= 0; }, 20000);
+    }
     // Waits until the store holds indicator 0's value Value (the writer has got that far).
     bool WaitKept(const QString& Target, qint64 Value, int Ms)
     {
@@ -357,8 +360,7 @@ TEST_F(HistoryFaults, AFullDiskCostsNothingAndWritingResumes)
     QFile Filler(Mount + "/filler");
     ASSERT_TRUE(Filler.open(QIODevice::WriteOnly));
     const QByteArray Chunk(65536, 'f');
-    while (Filler.write(Chunk) == Chunk.size() && Filler.flush()) {
-    }
+    while (Filler.write(Chunk) == Chunk.size() && Filler.flush()) {}
     Filler.close();
     const QString Notice = QStringLiteral("История «%1» не записывается: нет места на диске.").arg(File);
     ASSERT_TRUE(WaitUntil([&] { return Said().contains(Notice); }, 30000)) << Said().toStdString();
@@ -459,8 +461,8 @@ TEST_F(HistoryFaults, RowsWaitWhilePostgresIsAwayAndAreWrittenAfter)
     }
     std::printf("история: PostgreSQL недоступен %.1f с при 20 000 значений/с: за это время отправлено %lld строк, "
                 "отброшено (и записано в журнал) %lld, остальные записаны за %.1f с после возвращения сервера\n",
-                double(StartedMs - StoppedMs) / 1000, static_cast<long long>(Waited),
-                static_cast<long long>(K.Lost()), double(WrittenMs - StartedMs) / 1000);
+                double(StartedMs - StoppedMs) / 1000, static_cast<long long>(Waited), static_cast<long long>(K.Lost()),
+                double(WrittenMs - StartedMs) / 1000);
 }
 
 // A server that is away when the panel starts holds nothing up: the values show at once, the
@@ -484,7 +486,8 @@ TEST_F(HistoryFaults, AServerAwayAtStartHoldsNothingUpAndIsUsedWhenItComes)
     EXPECT_EQ(EndPanel(), 0) << Said().toStdString();
 
     const TKept K = ReadKept(Server.Url());
-    JudgeOutage(K, ReadRecorded(Recording()), qint64(Indicators) * (Publisher.SentBy(CameMs) - Publisher.SentBy(StartMs)));
+    JudgeOutage(K, ReadRecorded(Recording()),
+                qint64(Indicators) * (Publisher.SentBy(CameMs) - Publisher.SentBy(StartMs)));
     EXPECT_EQ(K.Lost(), 0);
     for (int I = 0; I < Indicators; ++I)
         EXPECT_LT(K.Values[I].empty() ? std::numeric_limits<qint64>::max() : K.Values[I].front(),
