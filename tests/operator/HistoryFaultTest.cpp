@@ -1,6 +1,6 @@
 // scopebench-panel keeping history under faults, fed 20,000 values a second over 100 indicators by
 // a real mosquitto, each value its indicator's running count, so that what a store holds is told
-// against what was sent: killed with SIGKILL, its disk full, its PostgreSQL server stopped and
+// against what was sent and against what the panel recorded on receipt: killed with SIGKILL, its disk full, its PostgreSQL server stopped and
 // started again, and a server that is away when the panel starts. CI runs the short forms (a few
 // kills, seconds of each fault); SCOPEBENCH_HISTORY_FAULTS=full the full ones (20 kills, 30 s of a
 // full disk, 60 s of outage, past the bound of waiting rows), as `make soak-live` does.
