@@ -1,15 +1,18 @@
 #pragma once
 
 // What the PostgreSQL store's reading and writing share: a query's parameters (a missing one is SQL NULL),
-// running a query with them, and a result that is cleared when it goes.
+// running a query with them, statements prepared once per connection, and a result that is cleared when it goes.
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 
 #include <libpq-fe.h>
 
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace history_pg {
@@ -23,6 +26,31 @@ inline PGresult* Run(pg_conn* C, const char* Sql, const std::vector<TParam>& Par
         Values.push_back(P ? P->constData() : nullptr);
     return PQexecParams(C, Sql, int(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0);
 }
+
+// Statements prepared on first use and then run by name: text parameters, binary results (no parsing of
+// numbers as text). Forgotten when the connection is made again, since the server forgot them too.
+class TPrepared {
+public:
+    PGresult* Run(pg_conn* C, const char* Name, const char* Sql, const std::vector<TParam>& Params)
+    {
+        if (!FNames.contains(Name)) {
+            PGresult* Made = PQprepare(C, Name, Sql, 0, nullptr);
+            const bool Ok = Made && PQresultStatus(Made) == PGRES_COMMAND_OK;
+            if (!Ok)
+                return Made;
+            PQclear(Made);
+            FNames.insert(Name);
+        }
+        std::vector<const char*> Values;
+        for (const TParam& P : Params)
+            Values.push_back(P ? P->constData() : nullptr);
+        return PQexecPrepared(C, Name, int(Values.size()), Values.data(), nullptr, nullptr, 1);
+    }
+    void Forget() { FNames.clear(); }
+
+private:
+    std::set<std::string, std::less<>> FNames;
+};
 
 struct TResult {
     PGresult* R = nullptr;
@@ -41,6 +69,16 @@ struct TResult {
         const char* Text = PQgetvalue(R, Row, Column);
         double V = 0;
         std::from_chars(Text, Text + std::strlen(Text), V);
+        return V;
+    }
+    // A binary result's bigint, smallint and double precision.
+    qint64 Int8(int Row, int Column) const { return qFromBigEndian<qint64>(PQgetvalue(R, Row, Column)); }
+    qint16 Int2(int Row, int Column) const { return qFromBigEndian<qint16>(PQgetvalue(R, Row, Column)); }
+    double Float8(int Row, int Column) const
+    {
+        const quint64 Bits = qFromBigEndian<quint64>(PQgetvalue(R, Row, Column));
+        double V = 0;
+        std::memcpy(&V, &Bits, sizeof V);
         return V;
     }
 };
