@@ -33,22 +33,40 @@ class TPrepared {
 public:
     PGresult* Run(pg_conn* C, const char* Name, const char* Sql, const std::vector<TParam>& Params)
     {
-        if (!FNames.contains(Name)) {
-            PGresult* Made = PQprepare(C, Name, Sql, 0, nullptr);
-            const bool Ok = Made && PQresultStatus(Made) == PGRES_COMMAND_OK;
-            if (!Ok)
-                return Made;
-            PQclear(Made);
-            FNames.insert(Name);
-        }
-        std::vector<const char*> Values;
-        for (const TParam& P : Params)
-            Values.push_back(P ? P->constData() : nullptr);
+        if (PGresult* Refused = Prepare(C, Name, Sql))
+            return Refused;
+        const std::vector<const char*> Values = Pointers(Params);
         return PQexecPrepared(C, Name, int(Values.size()), Values.data(), nullptr, nullptr, 1);
+    }
+    // Prepares the statement unless it is; null when it is ready, otherwise the server's refusal.
+    PGresult* Prepare(pg_conn* C, const char* Name, const char* Sql)
+    {
+        if (FNames.contains(Name))
+            return nullptr;
+        PGresult* Made = PQprepare(C, Name, Sql, 0, nullptr);
+        if (!Made || PQresultStatus(Made) != PGRES_COMMAND_OK)
+            return Made ? Made : PQmakeEmptyPGresult(C, PGRES_FATAL_ERROR);
+        PQclear(Made);
+        FNames.insert(Name);
+        return nullptr;
+    }
+    // Sends a prepared statement without waiting for its result (PQgetResult takes it).
+    static bool Send(pg_conn* C, const char* Name, const std::vector<TParam>& Params)
+    {
+        const std::vector<const char*> Values = Pointers(Params);
+        return PQsendQueryPrepared(C, Name, int(Values.size()), Values.data(), nullptr, nullptr, 1) == 1;
     }
     void Forget() { FNames.clear(); }
 
 private:
+    static std::vector<const char*> Pointers(const std::vector<TParam>& Params)
+    {
+        std::vector<const char*> Values;
+        for (const TParam& P : Params)
+            Values.push_back(P ? P->constData() : nullptr);
+        return Values;
+    }
+
     std::set<std::string, std::less<>> FNames;
 };
 
