@@ -104,13 +104,13 @@ bool TPostgresStore::ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, in
         [&](bool&) {
             Trend.Columns.clear();
             Trend.Gaps.clear();
-            const TResult Columns{Minutes ? FPrepared.Run(FConnection, "history_trend_minutes", TrendOfMinutes, Params)
-                                          : FPrepared.Run(FConnection, "history_trend_values", TrendOfValues, Params)};
-            if (!Columns.Ok())
-                return false;
-            const TResult Changes{FPrepared.Run(FConnection, "history_trend_changes", TrendChanges,
-                                                {Params[0], Params[1], Params[2], Params[3]})};
-            if (!Changes.Ok())
+            // Both in one round trip.
+            const std::vector<PGresult*> Both = FPrepared.RunTogether(
+                FConnection, {Minutes ? history_pg::TStatement{"history_trend_minutes", TrendOfMinutes, Params}
+                                      : history_pg::TStatement{"history_trend_values", TrendOfValues, Params},
+                              {"history_trend_changes", TrendChanges, {Params[0], Params[1], Params[2], Params[3]}}});
+            const TResult Columns{Both[0]}, Changes{Both[1]};
+            if (!Columns.Ok() || !Changes.Ok())
                 return false;
             for (int R = 0; R < Columns.Rows(); ++R)
                 Trend.Columns.push_back({Trend.FromMs + Columns.Int8(R, 0) * Trend.StepMs, Columns.Float8(R, 1),

@@ -27,6 +27,13 @@ inline PGresult* Run(pg_conn* C, const char* Sql, const std::vector<TParam>& Par
     return PQexecParams(C, Sql, int(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0);
 }
 
+// A prepared statement and its parameters, for running several in one round trip.
+struct TStatement {
+    const char* Name;
+    const char* Sql;
+    std::vector<TParam> Params;
+};
+
 // Statements prepared on first use and then run by name: text parameters, binary results (no parsing of
 // numbers as text). Forgotten when the connection is made again, since the server forgot them too.
 class TPrepared {
@@ -57,8 +64,43 @@ public:
         return PQsendQueryPrepared(C, Name, int(Values.size()), Values.data(), nullptr, nullptr, 1) == 1;
     }
     void Forget() { FNames.clear(); }
+    // Runs the statements in one round trip (libpq's pipeline mode), each prepared first unless it is:
+    // their results in order, null where one did not come, for the caller to clear.
+    std::vector<PGresult*> RunTogether(pg_conn* C, const std::vector<TStatement>& Statements)
+    {
+        std::vector<PGresult*> Results(Statements.size(), nullptr);
+        for (const TStatement& S : Statements)
+            if (PGresult* Refused = Prepare(C, S.Name, S.Sql)) {
+                Results[0] = Refused;
+                return Results;
+            }
+        if (PQenterPipelineMode(C) != 1)
+            return Results;
+        bool Sent = true;
+        for (const TStatement& S : Statements)
+            Sent = Sent && Send(C, S.Name, S.Params);
+        if (Sent && PQpipelineSync(C) == 1)
+            TakeTogether(C, Results);
+        if (PQexitPipelineMode(C) != 1)
+            PQreset(C);  // results left unread on a live connection: never seen, but the next query needs it idle
+        return Results;
+    }
 
 private:
+    // Each statement's result and the null after it, then the sync's.
+    static void TakeTogether(pg_conn* C, std::vector<PGresult*>& Results)
+    {
+        for (PGresult*& Result : Results) {
+            Result = PQgetResult(C);
+            if (!Result)
+                return;
+            if (PGresult* More = PQgetResult(C)) {
+                PQclear(More);
+                return;
+            }
+        }
+        PQclear(PQgetResult(C));
+    }
     static std::vector<const char*> Pointers(const std::vector<TParam>& Params)
     {
         std::vector<const char*> Values;
