@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -64,23 +65,32 @@ public:
         return PQsendQueryPrepared(C, Name, int(Values.size()), Values.data(), nullptr, nullptr, 1) == 1;
     }
     void Forget() { FNames.clear(); }
-    // Runs the statements in one round trip (libpq's pipeline mode), each prepared first unless it is:
-    // their results in order, null where one did not come, for the caller to clear.
+    // Runs the statements in one round trip (libpq's pipeline mode), those not prepared yet prepared in the
+    // same trip: their results in order, null where one did not come, for the caller to clear.
     std::vector<PGresult*> RunTogether(pg_conn* C, const std::vector<TStatement>& Statements)
     {
-        std::vector<PGresult*> Results(Statements.size(), nullptr);
+        std::vector<const TStatement*> Preparing;
         for (const TStatement& S : Statements)
-            if (PGresult* Refused = Prepare(C, S.Name, S.Sql)) {
-                Results[0] = Refused;
-                return Results;
-            }
+            if (!FNames.contains(S.Name))
+                Preparing.push_back(&S);
+        std::vector<PGresult*> Made(Preparing.size(), nullptr), Results(Statements.size(), nullptr);
         if (PQenterPipelineMode(C) != 1)
             return Results;
         bool Sent = true;
+        for (const TStatement* S : Preparing)
+            Sent = Sent && PQsendPrepare(C, S->Name, S->Sql, 0, nullptr) == 1;
         for (const TStatement& S : Statements)
             Sent = Sent && Send(C, S.Name, S.Params);
-        if (Sent && PQpipelineSync(C) == 1)
-            TakeTogether(C, Results);
+        if (Sent && PQpipelineSync(C) == 1) {
+            Made.insert(Made.end(), Results.begin(), Results.end());
+            TakeTogether(C, Made);
+            std::copy(Made.end() - std::ptrdiff_t(Results.size()), Made.end(), Results.begin());
+        }
+        for (std::size_t I = 0; I < Preparing.size(); ++I) {
+            if (Made[I] && PQresultStatus(Made[I]) == PGRES_COMMAND_OK)
+                FNames.insert(Preparing[I]->Name);
+            PQclear(Made[I]);
+        }
         if (PQexitPipelineMode(C) != 1)
             PQreset(C);  // results left unread on a live connection: never seen, but the next query needs it idle
         return Results;
