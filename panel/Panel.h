@@ -7,7 +7,9 @@
 #include "panel/ValueQuality.h"
 #include "scopes/CustomScope01.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -119,6 +121,17 @@ public:
     // The whole picture composed again from the base: after anything drew on it behind the panel.
     void Redraw();
 
+    // Compositions of many indicators (many values at once, many qualities, a blink tick) in
+    // slices, for a program that must keep answering: each slice paints for about Ms milliseconds
+    // (0: one indicator) and the rest goes on from the event loop. The picture keeps the state
+    // before, whole, until the new one is whole; values and qualities that come meanwhile are
+    // shown right after it, blink ticks merged into one. Other changes end the composition first.
+    // Below 0 (the default): every composition in one go.
+    void SetSliceMs(int Ms) { FSliceMs = Ms; }
+    bool Composing() const { return FPass.has_value(); }
+    // Ends the composition in slices now, and those that follow from it.
+    void FinishComposing();
+
     // The indicator the commands act on, or none.
     TCustomScope* Current() const { return FCurrent; }
     QString CurrentId() const;
@@ -178,6 +191,31 @@ private:
     void RecomposeAbove(std::size_t Index);
     void Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area);
     void SyncBlinkClock();
+
+    // A composition in slices: its parts (or the whole picture) are rebuilt on a back picture,
+    // which becomes the picture when all are done.
+    struct TPass {
+        std::vector<TRect> Parts;
+        bool Whole = false;
+        std::size_t Part = 0;  // the part being rebuilt
+        std::size_t Next = 0;  // the next indicator in it
+        bool Begun = false;    // the base copied into it
+        QImage Back;
+    };
+    // A change that waits for the composition in slices.
+    struct TChange {
+        std::optional<long double> X;
+        std::optional<TValueQuality> Quality;
+    };
+    bool Sliced() const { return FSliceMs >= 0 && QCoreApplication::instance(); }
+    void Defer(const QString& Id, std::optional<long double> X, std::optional<TValueQuality> Quality);
+    // Applies Changes (by index) on a back picture and starts composing, in slices, what they and
+    // a blink (Blink: the phase turns) disturb.
+    void ComposeSliced(const std::vector<std::pair<std::size_t, TChange>>& Changes, bool Blink);
+    void SwapBack();
+    bool RunSlice(qint64 BudgetMs);  // true when the composition is whole
+    void ComposeEntry(std::size_t Index, const TRect& Part, bool Whole);
+    void EndPass();
     void Reindex();
     void PictureChanged(const TRect& R);
     void Report(const TRect& R);
@@ -196,4 +234,10 @@ private:
     std::vector<TRect> FHeld;
     QTimer FBlinkTimer;
     bool FBlinkShown = true;
+    int FSliceMs = -1;
+    std::optional<TPass> FPass;
+    bool FOnBack = false;  // the back picture is in place: what changes is not shown yet
+    QTimer FSliceTimer;
+    QHash<QString, TChange> FDeferred;
+    bool FBlinkDue = false;  // ticks that came during the composition, merged
 };
