@@ -26,23 +26,11 @@ TPanel::TPanel(TImage& Image) : FImage(Image)
             BlinkTick();
         } catch (...) {}
     });
-    FSliceTimer.setSingleShot(true);
-    FSliceTimer.setInterval(0);
-    QObject::connect(&FSliceTimer, &QTimer::timeout, [this] {
-        // A slice that fails (out of memory) is tried again on the next turn of the loop.
-        try {
-            if (FPass && RunSlice(FSliceMs))
-                EndPass();
-        } catch (...) {}
-        if (FPass)
-            FSliceTimer.start();
-    });
 }
 
 TPanel::~TPanel()
 {
     FBlinkTimer.stop();
-    FSliceTimer.stop();
     // A composition cut short leaves backgrounds from two pictures: with no indicator left, the
     // picture is the base.
     const bool Cut = FPass.has_value();
@@ -329,8 +317,8 @@ bool TPanel::Feed(const QString& Id, long double X)
 
 bool TPanel::Show(const QString& Id, long double X)
 {
-    if (FPass && IndexOf(Id) >= 0) {
-        Defer(Id, X, std::nullopt);
+    if (const int Index = IndexOf(Id); Index >= 0 && (FPass || Deep(std::size_t(Index)))) {
+        ComposeSliced({{std::size_t(Index), TChange{X, std::nullopt}}}, false);
         return true;
     }
     return SetShownValue(Id, [X](TCustomScope& Scope) { Scope.ShowValue(X); });
@@ -338,8 +326,8 @@ bool TPanel::Show(const QString& Id, long double X)
 
 bool TPanel::Show(const QString& Id, long double X, TValueQuality Quality)
 {
-    if (FPass && IndexOf(Id) >= 0) {
-        Defer(Id, X, Quality);
+    if (const int Index = IndexOf(Id); Index >= 0 && (FPass || Deep(std::size_t(Index)))) {
+        ComposeSliced({{std::size_t(Index), TChange{X, Quality}}}, false);
         return true;
     }
     return SetShownValue(
@@ -426,6 +414,10 @@ bool TPanel::SetQuality(const QString& Id, TValueQuality Quality)
     TEntry& Entry = FEntries[std::size_t(Index)];
     if (Entry.Quality == Quality)
         return true;
+    if (Deep(std::size_t(Index))) {
+        ComposeSliced({{std::size_t(Index), TChange{std::nullopt, Quality}}}, false);
+        return true;
+    }
     TQuiet Quiet(*this);
     Entry.Quality = Quality;
     Settle(Index, Entry.Painted, true);

@@ -208,6 +208,8 @@ private:
         std::optional<TValueQuality> Quality;
     };
     bool Sliced() const { return FSliceMs >= 0 && QCoreApplication::instance(); }
+    // Sliced, and under more than a few others: a change of it is composed in slices too.
+    bool Deep(std::size_t Index) const;
     void Defer(const QString& Id, std::optional<long double> X, std::optional<TValueQuality> Quality);
     // Applies Changes (by index) on a back picture and starts composing, in slices, what they and
     // a blink (Blink: the phase turns) disturb.
@@ -216,6 +218,7 @@ private:
     bool RunSlice(qint64 BudgetMs);  // true when the composition is whole
     void ComposeEntry(std::size_t Index, const TRect& Part, bool Whole);
     void EndPass();
+    void QueueSlice();
     void Reindex();
     void PictureChanged(const TRect& R);
     void Report(const TRect& R);
@@ -237,7 +240,8 @@ private:
     int FSliceMs = -1;
     std::optional<TPass> FPass;
     bool FOnBack = false;  // the back picture is in place: what changes is not shown yet
-    QTimer FSliceTimer;
+    QObject FSlices;  // the context of the next slice's call, which goes with the panel
+    bool FSliceQueued = false;
     QHash<QString, TChange> FDeferred;
     bool FBlinkDue = false;  // ticks that came during the composition, merged
 };

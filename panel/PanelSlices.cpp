@@ -22,6 +22,18 @@ bool WholeIsCheaper(const std::vector<TRect>& Parts, const std::vector<TRect>& P
 
 }  // namespace
 
+bool TPanel::Deep(std::size_t Index) const
+{
+    if (!Sliced())
+        return false;
+    constexpr int Few = 8;
+    int Over = 0;
+    const TRect Part = FEntries[Index].Painted;
+    for (std::size_t I = Index + 1; I < FEntries.size() && Over <= Few; ++I)
+        Over += panelarea::Overlap(FEntries[I].Painted, Part) ? 1 : 0;
+    return Over > Few;
+}
+
 void TPanel::Defer(const QString& Id, std::optional<long double> X, std::optional<TValueQuality> Quality)
 {
     TChange& Change = FDeferred[Id];
@@ -87,7 +99,7 @@ void TPanel::ComposeSliced(const std::vector<std::pair<std::size_t, TChange>>& C
     if (FPass->Whole)
         Parts = {Rect(0, 0, FBase.Width(), FBase.Height())};
     FPass->Parts = std::move(Parts);
-    FSliceTimer.start();
+    QueueSlice();
 }
 
 bool TPanel::RunSlice(qint64 BudgetMs)
@@ -160,9 +172,30 @@ void TPanel::EndPass()
         ComposeSliced(Changes, Blink);
 }
 
+// A posted call rather than a timer: it takes its turn among the posted events (the link's
+// messages come so), none of them starved by the slices.
+void TPanel::QueueSlice()
+{
+    if (FSliceQueued)
+        return;
+    FSliceQueued = true;
+    QMetaObject::invokeMethod(
+        &FSlices,
+        [this] {
+            FSliceQueued = false;
+            // A slice that fails (out of memory) is tried again on the next turn of the loop.
+            try {
+                if (FPass && RunSlice(FSliceMs))
+                    EndPass();
+            } catch (...) {}
+            if (FPass)
+                QueueSlice();
+        },
+        Qt::QueuedConnection);
+}
+
 void TPanel::FinishComposing()
 {
-    FSliceTimer.stop();
     while (FPass) {
         if (RunSlice(-1))
             EndPass();
