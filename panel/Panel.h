@@ -194,18 +194,25 @@ private:
 
     // A composition in slices: its parts (or the whole picture) are rebuilt on a back picture,
     // which becomes the picture when all are done.
+    // A change that waits for the composition in slices.
+    struct TChange {
+        std::optional<long double> X;
+        std::optional<TValueQuality> Quality;
+    };
+    // A composition in slices: its changes applied, then its parts (or the whole picture) rebuilt,
+    // all on a back picture, which becomes the picture when all are done.
     struct TPass {
+        std::vector<std::pair<std::size_t, TChange>> Changes;
+        std::size_t Applied = 0;
+        bool Blink = false;
+        bool Moved = false;
+        bool Planned = false;  // the parts known
         std::vector<TRect> Parts;
         bool Whole = false;
         std::size_t Part = 0;  // the part being rebuilt
         std::size_t Next = 0;  // the next indicator in it
         bool Begun = false;    // the base copied into it
         QImage Back;
-    };
-    // A change that waits for the composition in slices.
-    struct TChange {
-        std::optional<long double> X;
-        std::optional<TValueQuality> Quality;
     };
     bool Sliced() const { return FSliceMs >= 0 && QCoreApplication::instance(); }
     // Sliced, and under more than a few others: a change of it is composed in slices too.
@@ -215,6 +222,8 @@ private:
     // a blink (Blink: the phase turns) disturb.
     void ComposeSliced(const std::vector<std::pair<std::size_t, TChange>>& Changes, bool Blink);
     void SwapBack();
+    void ApplyChange(std::size_t Index, const TChange& Change);
+    void PlanPass();
     bool RunSlice(qint64 BudgetMs);  // true when the composition is whole
     void ComposeEntry(std::size_t Index, const TRect& Part, bool Whole);
     void EndPass();
@@ -240,7 +249,7 @@ private:
     int FSliceMs = -1;
     std::optional<TPass> FPass;
     bool FOnBack = false;  // the back picture is in place: what changes is not shown yet
-    QObject FSlices;  // the context of the next slice's call, which goes with the panel
+    QObject FSlices;       // the context of the next slice's call, which goes with the panel
     bool FSliceQueued = false;
     QHash<QString, TChange> FDeferred;
     bool FBlinkDue = false;  // ticks that came during the composition, merged

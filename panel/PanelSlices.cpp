@@ -59,25 +59,38 @@ void TPanel::ComposeSliced(const std::vector<std::pair<std::size_t, TChange>>& C
     }
     FPass.emplace();
     FPass->Back = FImage.Picture().Image().copy();
-    std::vector<TRect> Parts;
-    bool Moved = false;
-    // Each paints itself over the others as it takes its value: on the back picture, rebuilt after.
-    SwapBack();
-    for (const auto& [Index, Change] : Changes) {
-        TEntry& Entry = FEntries[Index];
-        if (Change.Quality)
-            Entry.Quality = *Change.Quality;
-        if (Change.X) {
-            TSilence Silence(*Entry.Scope, Entry.Quality != TValueQuality::Good);
-            Entry.Scope->ShowValue(*Change.X);
-        }
-        Entry.Bounds = Entry.Scope->BoundsRect();
-        Entry.Blinked = Entry.OwnBlink && Blinks(Index);
-        Moved = Moved || Footprint(Index) != Entry.Painted;
-        Parts.push_back(Entry.Painted);
+    FPass->Changes = Changes;
+    FPass->Blink = Blink;
+    // A tick alone turns the phase at once; values are applied in the slices first.
+    if (Changes.empty())
+        PlanPass();
+    if (FPass)
+        QueueSlice();
+}
+
+// Each paints itself over the others as it takes its value: on the back picture, rebuilt after.
+void TPanel::ApplyChange(std::size_t Index, const TChange& Change)
+{
+    TEntry& Entry = FEntries[Index];
+    if (Change.Quality)
+        Entry.Quality = *Change.Quality;
+    if (Change.X) {
+        TSilence Silence(*Entry.Scope, Entry.Quality != TValueQuality::Good);
+        Entry.Scope->ShowValue(*Change.X);
     }
-    SwapBack();
-    if (Blink) {
+    Entry.Bounds = Entry.Scope->BoundsRect();
+    Entry.Blinked = Entry.OwnBlink && Blinks(Index);
+    FPass->Moved = FPass->Moved || Footprint(Index) != Entry.Painted;
+}
+
+void TPanel::PlanPass()
+{
+    TPass& Pass = *FPass;
+    Pass.Planned = true;
+    std::vector<TRect> Parts;
+    for (const auto& [Index, Change] : Pass.Changes)
+        Parts.push_back(FEntries[Index].Painted);
+    if (Pass.Blink) {
         const std::size_t Before = Parts.size();
         for (std::size_t I = 0; I < FEntries.size(); ++I)
             if (Blinks(I))
@@ -91,15 +104,10 @@ void TPanel::ComposeSliced(const std::vector<std::pair<std::size_t, TChange>>& C
     for (const TEntry& Entry : FEntries)
         Painted.push_back(Entry.Painted);
     std::erase_if(Parts, [](const TRect& R) { return panelarea::Empty(R); });
-    if (Parts.empty() && !Moved) {
-        FPass.reset();
-        return;
-    }
-    FPass->Whole = Moved || WholeIsCheaper(Parts, Painted);
-    if (FPass->Whole)
+    Pass.Whole = Pass.Moved || WholeIsCheaper(Parts, Painted);
+    if (Pass.Whole)
         Parts = {Rect(0, 0, FBase.Width(), FBase.Height())};
-    FPass->Parts = std::move(Parts);
-    QueueSlice();
+    Pass.Parts = std::move(Parts);
 }
 
 bool TPanel::RunSlice(qint64 BudgetMs)
@@ -109,6 +117,12 @@ bool TPanel::RunSlice(qint64 BudgetMs)
     Clock.start();
     SwapBack();
     bool Spent = false;
+    for (; Pass.Applied < Pass.Changes.size() && !Spent; ++Pass.Applied) {
+        ApplyChange(Pass.Changes[Pass.Applied].first, Pass.Changes[Pass.Applied].second);
+        Spent = BudgetMs >= 0 && Clock.elapsed() >= BudgetMs;
+    }
+    if (!Pass.Planned && Pass.Applied == Pass.Changes.size())
+        PlanPass();
     while (Pass.Part < Pass.Parts.size() && !Spent) {
         const TRect Part = Pass.Parts[Pass.Part];
         if (!Pass.Begun) {
@@ -126,7 +140,7 @@ bool TPanel::RunSlice(qint64 BudgetMs)
         }
     }
     SwapBack();
-    return Pass.Part == Pass.Parts.size();
+    return Pass.Planned && Pass.Part == Pass.Parts.size();
 }
 
 void TPanel::ComposeEntry(std::size_t Index, const TRect& Part, bool Whole)
