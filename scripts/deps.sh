@@ -9,7 +9,7 @@ packages=(build-essential cmake pkg-config qt6-base-dev libjpeg-dev libjpeg-turb
           qt6-websockets-dev chromium libmosquitto-dev mosquitto mosquitto-clients openssl
           qtkeychain-qt6-dev gnome-keyring dbus libsecret-1-0
           libsqlite3-dev sqlite3 postgresql libpq-dev qt6-serialbus-dev python3-pymodbus python3-serial-asyncio socat
-          qt6-multimedia-dev pulseaudio pulseaudio-utils sox curl "$@")
+          qt6-multimedia-dev pulseaudio pulseaudio-utils sox curl rabbitmq-server "$@")
 
 missing=()
 for p in "${packages[@]}"; do

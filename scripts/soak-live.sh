@@ -13,6 +13,7 @@
 #   - file descriptors and threads no more after the faults than before;
 #   - then the large payload, the full disk and the large recording of scripts/soak-live-files.sh,
 #     and Modbus devices killed and stalled (scripts/soak-live-modbus.sh);
+#   - in long runs, the history under kills, a full disk and PostgreSQL away (HistoryFaultTests in full);
 #   - then hostile /ack and /shelve at up to 10,000 requests a second (10 s; 2 s in short runs).
 # then a panel under slow-head and silent-page attacks (see the step at the end): 40 s, or 12 s in
 # runs under 10 minutes, where the silent pages are not yet due to be dropped.
@@ -195,6 +196,16 @@ scripts/soak-live-files.sh "$panel_program" "$work" "$([ "$RUN_SECONDS" -ge 600 
 # The Modbus devices under faults (scripts/soak-live-modbus.sh): 15 s unless the run is long.
 scripts/soak-live-modbus.sh "$panel_program" "$soak" "$work/modbus" "$([ "$RUN_SECONDS" -ge 600 ] && echo $((RUN_SECONDS / 3)) || echo 15)" \
   || fail "правила устройств Modbus нарушены (журналы в $work/modbus)"
+
+# The history the panel keeps under its faults, in full (tests/operator/HistoryFaultTest.cpp): 20
+# kills, 30 s of a full disk, 60 s of PostgreSQL away (past the bound of waiting rows) and a server
+# that comes after the panel, at 20,000 values a second. CI runs their short forms among the tests.
+if [ "$RUN_SECONDS" -ge 600 ]; then
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target HistoryFaultTests > /dev/null
+  SCOPEBENCH_HISTORY_FAULTS=full QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/operator/HistoryFaultTests" \
+    > "$work/history-faults.log" 2>&1 || { tail -n 40 "$work/history-faults.log"; fail "история: правила нарушены (журнал в $work/history-faults.log)"; }
+  grep '^история:' "$work/history-faults.log"
+fi
 
 # Hostile /ack and /shelve at up to 10,000 requests a second (10 s in a long run, 2 s otherwise)
 # against a replaying panel with an alarm up: see tests/soak/HostileActs.h for the rules.

@@ -86,13 +86,25 @@ QString TMqttWorker::Broker() const
     return FOptions.Endpoint.Text();
 }
 
+// A client that has once connected with MQTT 5 keeps that connection's properties and refuses a
+// 3.1.1 connect with them: another protocol takes a new client.
+bool TMqttWorker::Speak(bool V5)
+{
+    if (FClient && V5 == FV5)
+        return true;
+    if (FClient)
+        mosquitto_destroy(FClient);
+    FClient = nullptr;
+    FV5 = V5;
+    return Setup();
+}
+
 bool TMqttWorker::Setup()
 {
     const QByteArray Id = FOptions.ClientId.toUtf8();
     FClient = mosquitto_new(Id.isEmpty() ? nullptr : Id.constData(), true, this);
     if (!FClient)
         return false;
-    FV5 = FOptions.Protocol != TMqttProtocol::V311;
     mosquitto_int_option(FClient, MOSQ_OPT_PROTOCOL_VERSION, FV5 ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
     // Acknowledgements and pings are small: sent at once, not held back for the next packet.
     mosquitto_int_option(FClient, MOSQ_OPT_TCP_NODELAY, 1);
@@ -118,12 +130,18 @@ bool TMqttWorker::Setup()
     return true;
 }
 
+// Without a client there is nothing to try: said once, then the thread waits to be stopped.
+void TMqttWorker::NoClient()
+{
+    Report({TLinkState::Lost, QStringLiteral("Клиент MQTT для «%1» не создан.").arg(Broker()), 0});
+    while (!Stopping())
+        WaitUntil(LiveNowMs() + 3600 * 1000);
+}
+
 void TMqttWorker::Run()
 {
-    if (!Setup()) {
-        Report({TLinkState::Lost, QStringLiteral("Клиент MQTT для «%1» не создан.").arg(Broker()), 0});
-        while (!Stopping())
-            WaitUntil(LiveNowMs() + 3600 * 1000);
+    if (!Speak(FOptions.Protocol != TMqttProtocol::V311)) {
+        NoClient();
     } else {
         TRetrySchedule Schedule(FOptions.Retry);
         Report({TLinkState::Connecting, QStringLiteral("Подключение к брокеру «%1»…").arg(Broker()), 0});
@@ -132,10 +150,13 @@ void TMqttWorker::Run()
             const TOutcome Outcome = Session();
             if (Stopping())
                 break;
-            if (Outcome.Older) {
-                FV5 = false;
-                mosquitto_int_option(FClient, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+            if (Outcome.Older && Speak(false))
                 continue;
+            // 3.1.1 is tried once after MQTT 5 failed: a broker killed mid-handshake must not leave
+            // the link without MQTT 5's packet size limit for good.
+            if (!Speak(FOptions.Protocol != TMqttProtocol::V311)) {
+                NoClient();
+                break;
             }
             if (FConnected)
                 Schedule.Connected();
@@ -199,7 +220,11 @@ void TMqttWorker::Loop(TOutcome& Outcome, qint64 Deadline)
         if (FConnack == 0 && !FConnected)
             Connected();
         if (Rc != MOSQ_ERR_SUCCESS) {
-            Outcome = {false, Rc == MOSQ_ERR_TLS ? TlsErrorText(FTlsLog) : LinkErrorText(Rc, Errno)};
+            // A broker of MQTT 3.1.1 alone may close the connection on an MQTT 5 CONNECT without
+            // answering it (as the 3.1.1 standard would, with a refusal) at all.
+            const bool Older =
+                FV5 && FOptions.Protocol == TMqttProtocol::Auto && FConnack < 0 && Rc == MOSQ_ERR_CONN_LOST;
+            Outcome = {false, Rc == MOSQ_ERR_TLS ? TlsErrorText(FTlsLog) : LinkErrorText(Rc, Errno), Older};
             return;
         }
         if (FConnected) {

@@ -43,6 +43,7 @@ private:
     };
 
     void Run();
+    void NoClient();
     bool Setup();
     TOutcome Session();
     int ConnectV5(const QByteArray& Host, int& Errno);
@@ -56,6 +57,7 @@ private:
     bool WaitUntil(qint64 WhenMs);
     bool Stopping() const { return FStop.load(); }
     QString Broker() const;
+    bool Speak(bool V5);  // the protocol of the next session; false when no client could be made
 
     static void OnConnect(mosquitto*, void* Self, int Code);
     static void OnMessage(mosquitto*, void* Self, const mosquitto_message* Message);

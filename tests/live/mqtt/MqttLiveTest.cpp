@@ -3,6 +3,7 @@
 #include "live/mqtt/LiveSession.h"
 #include "live/payload/PayloadValue.h"
 #include "support/MosquittoBroker.h"
+#include "support/OlderBroker.h"
 #include "support/TestPublisher.h"
 
 #include <QDir>
@@ -471,6 +472,28 @@ TEST_F(MqttLive, OverMqtt311ALargeMessageIsToldOnceWithTheBrokersSetting)
     ASSERT_EQ(Notices.size(), 1u);
     EXPECT_TRUE(Notices[0].contains(QStringLiteral("message_size_limit"))) << Notices[0].toStdString();
     EXPECT_TRUE(Notices[0].contains(QStringLiteral("«big/v»"))) << Notices[0].toStdString();
+}
+
+// A broker of 3.1.1 alone closes the connection on an MQTT 5 CONNECT without answering it: the
+// link tries 3.1.1 at once rather than taking the broker for unreachable, and, with no packet size
+// it could declare there, tells of a message over the limit once.
+TEST_F(MqttLive, ABrokerOfMqtt311AloneIsSpokenTo311AndALargeMessageToldOnce)
+{
+    TOlderBroker Older;
+    QString Error;
+    ASSERT_TRUE(Older.Start(Error)) << Error.toStdString();
+    ASSERT_TRUE(Publisher.Connect(Older.Port(), Error)) << Error.toStdString();
+    Use({Bind("v", "older/v")});
+    std::vector<QString> Notices;
+    Session->OnNotice = [&](const QString& Text) { Notices.push_back(Text); };
+    Connect(Older.Url(), QString(), QString(), TMqttProtocol::Auto);
+    ASSERT_TRUE(WaitConnected()) << Session->Link().Status().Message.toStdString();
+    Publish("older/v", QByteArray(300 * 1024, '7'));
+    Publish("older/v", QByteArray(300 * 1024, '7'));
+    Publish("older/v", "41.5");
+    ASSERT_TRUE(WaitFor([&] { return LastGood("v") == 41.5; }));
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_TRUE(Notices[0].contains(QStringLiteral("message_size_limit"))) << Notices[0].toStdString();
 }
 
 TEST_F(MqttLive, APlainPortUnderMqttsIsToldAsNoTls)
