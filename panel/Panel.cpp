@@ -5,6 +5,7 @@
 #include "graphics/TCanvas.h"
 #include "panel/PanelArea.h"
 #include "panel/PanelGuards.h"
+#include "panel/PanelPass.h"
 #include "panel/QualityLook.h"
 #include "scopes/ScopeKinds.h"
 
@@ -33,7 +34,7 @@ TPanel::~TPanel()
     FBlinkTimer.stop();
     // A composition cut short leaves backgrounds from two pictures: with no indicator left, the
     // picture is the base.
-    const bool Cut = FPass.has_value();
+    const bool Cut = FPass != nullptr;
     FPass.reset();
     {
         TQuiet Quiet(*this);

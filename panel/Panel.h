@@ -128,7 +128,7 @@ public:
     // shown right after it, blink ticks merged into one. Other changes end the composition first.
     // Below 0 (the default): every composition in one go.
     void SetSliceMs(int Ms) { FSliceMs = Ms; }
-    bool Composing() const { return FPass.has_value(); }
+    bool Composing() const { return FPass != nullptr; }
     // Ends the composition in slices now, and those that follow from it.
     void FinishComposing();
 
@@ -192,34 +192,19 @@ private:
     void Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area);
     void SyncBlinkClock();
 
-    // A composition in slices: its parts (or the whole picture) are rebuilt on a back picture,
-    // which becomes the picture when all are done.
     // A change that waits for the composition in slices.
     struct TChange {
         std::optional<long double> X;
         std::optional<TValueQuality> Quality;
     };
-    // A composition in slices: its changes applied, then its parts (or the whole picture) rebuilt,
-    // all on a back picture, which becomes the picture when all are done.
-    struct TPass {
-        std::vector<std::pair<std::size_t, TChange>> Changes;
-        std::size_t Applied = 0;
-        bool Blink = false;
-        bool Moved = false;
-        bool Planned = false;  // the parts known
-        std::vector<TRect> Parts;
-        bool Whole = false;
-        std::size_t Part = 0;  // the part being rebuilt
-        std::size_t Next = 0;  // the next indicator in it
-        bool Begun = false;    // the base copied into it
-        QImage Back;
-    };
+    // A composition in slices (PanelPass.h).
+    struct TPass;
     bool Sliced() const { return FSliceMs >= 0 && QCoreApplication::instance(); }
     // Sliced, and under more than a few others: a change of it is composed in slices too.
     bool Deep(std::size_t Index) const;
     void Defer(const QString& Id, std::optional<long double> X, std::optional<TValueQuality> Quality);
-    // Applies Changes (by index) on a back picture and starts composing, in slices, what they and
-    // a blink (Blink: the phase turns) disturb.
+    // Starts composing in slices, on a back picture, Changes (by index) and what they and a blink
+    // (Blink: the phase turns) disturb.
     void ComposeSliced(const std::vector<std::pair<std::size_t, TChange>>& Changes, bool Blink);
     void SwapBack();
     void ApplyChange(std::size_t Index, const TChange& Change);
@@ -247,7 +232,7 @@ private:
     QTimer FBlinkTimer;
     bool FBlinkShown = true;
     int FSliceMs = -1;
-    std::optional<TPass> FPass;
+    std::unique_ptr<TPass> FPass;
     bool FOnBack = false;  // the back picture is in place: what changes is not shown yet
     QObject FSlices;       // the context of the next slice's call, which goes with the panel
     bool FSliceQueued = false;

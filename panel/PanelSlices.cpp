@@ -5,6 +5,7 @@
 #include "graphics/TCanvas.h"
 #include "panel/PanelArea.h"
 #include "panel/PanelGuards.h"
+#include "panel/PanelPass.h"
 
 #include <QElapsedTimer>
 
@@ -57,7 +58,7 @@ void TPanel::ComposeSliced(const std::vector<std::pair<std::size_t, TChange>>& C
         FBlinkDue = FBlinkDue != Blink;
         return;
     }
-    FPass.emplace();
+    FPass = std::make_unique<TPass>();
     FPass->Back = FImage.Picture().Image().copy();
     FPass->Changes = Changes;
     FPass->Blink = Blink;
