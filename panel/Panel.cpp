@@ -242,6 +242,7 @@ bool TPanel::Rename(const QString& Id, const QString& NewId)
         return true;
     if (IndexOf(NewId) >= 0)
         return false;
+    FinishComposing();  // what waits for it is kept under its id
     FEntries[std::size_t(Index)].Id = NewId;
     Reindex();
     Edited();

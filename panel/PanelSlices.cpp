@@ -116,7 +116,14 @@ bool TPanel::RunSlice(qint64 BudgetMs)
     TPass& Pass = *FPass;
     QElapsedTimer Clock;
     Clock.start();
-    SwapBack();
+    // The picture is the one shown again however the slice ends (a failure is tried again).
+    struct TOnBack {
+        TPanel& Panel;
+        explicit TOnBack(TPanel& Owner) : Panel(Owner) { Panel.SwapBack(); }
+        ~TOnBack() { Panel.SwapBack(); }
+        TOnBack(const TOnBack&) = delete;
+        TOnBack& operator=(const TOnBack&) = delete;
+    } OnBack(*this);
     bool Spent = false;
     for (; Pass.Applied < Pass.Changes.size() && !Spent; ++Pass.Applied) {
         ApplyChange(Pass.Changes[Pass.Applied].first, Pass.Changes[Pass.Applied].second);
@@ -140,7 +147,6 @@ bool TPanel::RunSlice(qint64 BudgetMs)
             Pass.Begun = false;
         }
     }
-    SwapBack();
     return Pass.Planned && Pass.Part == Pass.Parts.size();
 }
 

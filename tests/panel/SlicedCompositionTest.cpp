@@ -68,6 +68,11 @@ struct TSlicedCase {
     std::function<void(TPanel&, const std::vector<TPanel::TShownValue>&, const QStringList&)> Act;
 };
 
+void PrintTo(const TSlicedCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
 class SlicedOperationTest : public SlicedCompositionTest, public ::testing::WithParamInterface<TSlicedCase> {};
 
 }  // namespace
@@ -91,12 +96,15 @@ TEST_P(SlicedOperationTest, TheEventLoopTurnsAndThePictureIsWholeThroughout)
 
 INSTANTIATE_TEST_SUITE_P(
     Deep, SlicedOperationTest,
-    ::testing::Values(TSlicedCase{"ManyValues", [](TPanel& P, const auto& V, const auto&) { P.ShowMany(V); }},
-                      TSlicedCase{"ManyQualities",
-                                  [](TPanel& P, const auto&, const QStringList& Ids) {
-                                      P.SetQualities(Ids, TValueQuality::Offline);
-                                  }},
-                      TSlicedCase{"BlinkTick", [](TPanel& P, const auto&, const auto&) { P.BlinkTick(); }}),
+    ::testing::Values(
+        TSlicedCase{"ManyValues", [](TPanel& P, const auto& V, const auto&) { P.ShowMany(V); }},
+        TSlicedCase{"ManyQualities", [](TPanel& P, const auto&,
+                                        const QStringList& Ids) { P.SetQualities(Ids, TValueQuality::Offline); }},
+        TSlicedCase{"BlinkTick", [](TPanel& P, const auto&, const auto&) { P.BlinkTick(); }},
+        // Under the other 29: one value or quality alone recomposes them all.
+        TSlicedCase{"OneValueDeepDown", [](TPanel& P, const auto&, const QStringList& Ids) { P.Show(Ids[0], 55); }},
+        TSlicedCase{"OneQualityDeepDown", [](TPanel& P, const auto&,
+                                             const QStringList& Ids) { P.SetQuality(Ids[0], TValueQuality::Stale); }}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(SlicedCompositionTest, WhatComesMeanwhileIsShownAfterAndTicksMerge)
