@@ -650,7 +650,7 @@ void TPanel::PaintEntry(std::size_t Index)
 
 void TPanel::BlinkTick()
 {
-    if (Sliced()) {
+    if (FPass || DeepBlink()) {
         ComposeSliced({}, true);
         return;
     }

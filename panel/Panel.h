@@ -202,6 +202,8 @@ private:
     bool Sliced() const { return FSliceMs >= 0 && QCoreApplication::instance(); }
     // Sliced, and under more than a few others: a change of it is composed in slices too.
     bool Deep(std::size_t Index) const;
+    // Sliced, and the blinking switches' parts hold more than a few dozen indicators.
+    bool DeepBlink() const;
     void Defer(const QString& Id, std::optional<long double> X, std::optional<TValueQuality> Quality);
     // Starts composing in slices, on a back picture, Changes (by index) and what they and a blink
     // (Blink: the phase turns) disturb.

@@ -35,6 +35,22 @@ bool TPanel::Deep(std::size_t Index) const
     return Over > Few;
 }
 
+bool TPanel::DeepBlink() const
+{
+    if (!Sliced())
+        return false;
+    // Below this a tick costs little more than copying the picture for a back one would.
+    constexpr std::size_t Few = 32;
+    std::size_t Repaints = 0;
+    for (std::size_t Seed = 0; Seed < FEntries.size() && Repaints <= Few; ++Seed) {
+        if (!Blinks(Seed))
+            continue;
+        for (const TEntry& Entry : FEntries)
+            Repaints += panelarea::Overlap(Entry.Painted, FEntries[Seed].Painted) ? 1 : 0;
+    }
+    return Repaints > Few;
+}
+
 void TPanel::Defer(const QString& Id, std::optional<long double> X, std::optional<TValueQuality> Quality)
 {
     TChange& Change = FDeferred[Id];
