@@ -56,4 +56,7 @@ struct THistoryOpen {
     QString Target;     // a file, or a postgresql:// address
     QString Panel;      // the name the rows carry
     bool Read = false;  // only read: nothing is created or written
+    // A server is first asked at the store's first use, not while opening: one that is away when
+    // the panel starts holds nothing up (a file is opened at once all the same).
+    bool Later = false;
 };

@@ -105,6 +105,10 @@ void THistoryWriter::Tell(std::function<void()> Call)
 
 void THistoryWriter::Run()
 {
+    // The store is tried at once, so that one that cannot take rows yet (a server that is away) is
+    // told before any value comes.
+    THistoryBatch First;
+    Commit(First);
     std::unique_lock Lock(FMutex);
     for (;;) {
         FWake.wait_for(Lock, std::chrono::milliseconds(FInFault ? FOptions.RetryMs : FOptions.BatchMs),

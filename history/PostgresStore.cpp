@@ -68,31 +68,46 @@ QString PostgresUrlProblem(const QString& Url)
 
 std::unique_ptr<THistoryStore> OpenPostgresStore(const THistoryOpen& O, QString& Error)
 {
-    const QString Name = PostgresDisplayName(O.Target);
-    const auto Refuse = [&](const QString& Why) {
-        Error = QStringLiteral("История «%1» не ведётся: %2.").arg(Name, Why);
+    if (const QString Problem = PostgresUrlProblem(O.Target); !Problem.isEmpty()) {
+        Error = QStringLiteral("История «%1» не ведётся: %2.").arg(PostgresDisplayName(O.Target), Problem);
         return nullptr;
-    };
-    if (const QString Problem = PostgresUrlProblem(O.Target); !Problem.isEmpty())
-        return Refuse(Problem);
-    const QByteArray Url = O.Target.toUtf8();
+    }
+    auto Store = std::make_unique<TPostgresStore>(O);
+    if (O.Later)
+        return Store;
+    bool Refused = false;
+    if (!Store->Open(Error, Refused)) {
+        Error = QStringLiteral("История «%1» не ведётся: %2.").arg(Store->Name(), Error);
+        return nullptr;
+    }
+    return Store;
+}
+
+TPostgresStore::TPostgresStore(const THistoryOpen& O)
+    : FConnection(nullptr),
+      FUrl(O.Target),
+      FName(PostgresDisplayName(FUrl)),
+      FPanel(O.Panel),
+      FRead(O.Read)
+{}
+
+bool TPostgresStore::Open(QString& Why, bool& Refused)
+{
+    const QByteArray Url = FUrl.toUtf8();
     // The history's queries are short index reads: compiling one (on by default in PostgreSQL 15 past a cost a
     // month of rows reaches) costs more than it saves. A reading session walks the key in order instead of
     // collecting the rows and sorting them (what the planner picks before the tables have statistics, or for
     // a day's rows after), and groups a trend's columns by hashing.
-    const char* Options = O.Read ? "-c client_min_messages=warning -c jit=off -c enable_bitmapscan=off "
-                                   "-c enable_sort=off"
-                                 : "-c client_min_messages=warning -c jit=off";
+    const char* Options = FRead ? "-c client_min_messages=warning -c jit=off -c enable_bitmapscan=off "
+                                  "-c enable_sort=off"
+                                : "-c client_min_messages=warning -c jit=off";
     const char* Keys[] = {"dbname", "connect_timeout", "application_name", "options", nullptr};
     const char* Values[] = {Url.constData(), "5", "scopebench", Options, nullptr};
     pg_conn* C = PQconnectdbParams(Keys, Values, 1);
-    if (PQstatus(C) != CONNECTION_OK) {
-        const QString Why = ServerReason(C);
-        PQfinish(C);
-        return Refuse(QStringLiteral("нет соединения (%1)").arg(Why));
-    }
-    QString Why;
-    if (!O.Read) {
+    Why.clear();
+    if (PQstatus(C) != CONNECTION_OK)
+        Why = QStringLiteral("нет соединения (%1)").arg(ServerReason(C));
+    if (Why.isEmpty() && !FRead) {
         // The lock is the transaction's: a panel waiting on it sees the tables committed.
         const TResult Made(PQexec(C, Schema));
         if (!Made.Is(PGRES_COMMAND_OK))
@@ -102,24 +117,20 @@ std::unique_ptr<THistoryStore> OpenPostgresStore(const THistoryOpen& O, QString&
         const TResult Version(PQexec(C, "SELECT max(version) FROM scopebench_schema"));
         if (!Version.Is(PGRES_TUPLES_OK) || Version.Rows() != 1)
             Why = QStringLiteral("на сервере нет таблиц истории");
-        else if (Version.Int(0, 0) > SchemaVersion)
+        else if (Version.Int(0, 0) > SchemaVersion) {
             Why = QStringLiteral("схема истории версии %1 новее, чем понимает эта программа (%2); таблицы не изменены")
                       .arg(Version.Int(0, 0))
                       .arg(SchemaVersion);
+            Refused = true;
+        }
     }
     if (!Why.isEmpty()) {
         PQfinish(C);
-        return Refuse(Why);
+        return false;
     }
-    return std::make_unique<TPostgresStore>(C, O.Target, O.Panel);
+    FConnection = C;
+    return true;
 }
-
-TPostgresStore::TPostgresStore(pg_conn* Connection, QString Url, QString Panel)
-    : FConnection(Connection),
-      FUrl(std::move(Url)),
-      FName(PostgresDisplayName(FUrl)),
-      FPanel(std::move(Panel))
-{}
 
 TPostgresStore::~TPostgresStore()
 {
@@ -133,6 +144,19 @@ QString TPostgresStore::Failure(const QString& What) const
 
 bool TPostgresStore::Connected(QString& Error, const QString& What)
 {
+    // Opened later: the first use connects, and makes the tables.
+    if (!FConnection) {
+        if (FRefused)
+            return Error = FRefusal, false;
+        QString Why;
+        if (Open(Why, FRefused))
+            return true;
+        Error = QStringLiteral("История «%1» %2: %3.")
+                    .arg(FName, FRefused ? QStringLiteral("не ведётся") : What, Why);
+        if (FRefused)
+            FRefusal = Error;
+        return false;
+    }
     if (PQstatus(FConnection) == CONNECTION_OK)
         return true;
     // The new connection has the same settings; the server forgot the statements prepared on the old one.

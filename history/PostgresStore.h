@@ -14,7 +14,8 @@ struct pg_conn;
 // Opens a store on a PostgreSQL server: postgresql://user@host[:port]/db[?sslmode=…&sslrootcert=…]
 // (the password as libpq takes it: PGPASSWORD or ~/.pgpass). An address that holds a password is
 // refused. Writing: the tables are made on first use under an advisory lock, so that panels starting
-// together do not collide. Null with a Russian reason naming the server.
+// together do not collide. Null with a Russian reason naming the server. With Later nothing is asked
+// of the server until the store's first use: a server that is away is then a fault of that use.
 std::unique_ptr<THistoryStore> OpenPostgresStore(const THistoryOpen& Options, QString& Error);
 
 // The address with any password left out, for messages.
@@ -28,7 +29,7 @@ QString PostgresUrlProblem(const QString& Url);
 // lost (a server restarted) is tried once more on a new one. Reads run prepared statements with binary results.
 class TPostgresStore : public THistoryStore {
 public:
-    TPostgresStore(pg_conn* Connection, QString Url, QString Panel);
+    explicit TPostgresStore(const THistoryOpen& Options);
     ~TPostgresStore() override;
 
     QString Name() const override { return FName; }
@@ -41,6 +42,10 @@ public:
     bool ReadJournal(const THistoryQuery& Query, std::vector<THistoryJournalRow>& Rows, QString& Error) override;
     bool Panels(QStringList& Names, QString& Error) override;
     bool Check(std::vector<THistoryCounts>& Counts, QStringList& Problems, QString& Error) override;
+
+    // Connects, makes the tables unless only reading, and checks their version. Refused: a newer
+    // schema, which no later try changes.
+    bool Open(QString& Why, bool& Refused);
 
 private:
     bool Connected(QString& Error, const QString& What);
@@ -60,5 +65,8 @@ private:
     QString FUrl;
     QString FName;
     QString FPanel;
+    bool FRead = false;
+    bool FRefused = false;  // opened later onto a newer schema: never written
+    QString FRefusal;
     QHash<QString, std::pair<qint64, qint64>> FIndicators;  // id: number, last kept time
 };

@@ -131,7 +131,7 @@ bool TPostgresStore::WriteRows(const THistoryBatch& Batch, QString& Error)
 bool TPostgresStore::Write(const THistoryBatch& Batch, THistoryFault& Fault)
 {
     if (!Connected(Fault.Message, QStringLiteral("не записывается")))
-        return false;
+        return Fault.Fatal = FRefused, false;
     const auto Before = FIndicators;
     if (Ran(FConnection, "BEGIN", {}) && WriteRows(Batch, Fault.Message) && Ran(FConnection, "COMMIT", {}))
         return true;

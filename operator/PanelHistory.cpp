@@ -29,7 +29,10 @@ void TPanelHistory::Start(const TPanelOptions& O, QTextStream& Err)
     const QString Where = Target(O);
     if (Where.isEmpty())
         return;
-    const THistoryOpen Options{Where, O.PanelName.isEmpty() ? DefaultPanelName(O.Design) : O.PanelName, O.HistoryRead};
+    THistoryOpen Options{Where, O.PanelName.isEmpty() ? DefaultPanelName(O.Design) : O.PanelName, O.HistoryRead};
+    // A server that is away must not hold up the values: the writer's thread connects, and until it
+    // can, the rows wait in memory and the status says why.
+    Options.Later = !O.HistoryRead && IsPostgresTarget(Where);
     QString Error;
     std::unique_ptr<THistoryStore> Store = OpenHistoryStore(Options, Error);
     if (!Store) {
@@ -38,6 +41,7 @@ void TPanelHistory::Start(const TPanelOptions& O, QTextStream& Err)
     }
     FReading = Options;
     FReading.Read = true;
+    FReading.Later = false;
     if (O.HistoryRead)
         return;
     THistoryWriter::TOptions W;

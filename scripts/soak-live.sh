@@ -13,6 +13,7 @@
 #   - file descriptors and threads no more after the faults than before;
 #   - then the large payload, the full disk and the large recording of scripts/soak-live-files.sh,
 #     and Modbus devices killed and stalled (scripts/soak-live-modbus.sh);
+#   - in long runs, the history under kills, a full disk and PostgreSQL away (HistoryFaultTests in full);
 #   - then hostile /ack and /shelve at up to 10,000 requests a second (10 s; 2 s in short runs).
 # then a panel under slow-head and silent-page attacks (see the step at the end): 40 s, or 12 s in
 # runs under 10 minutes, where the silent pages are not yet due to be dropped.
@@ -196,6 +197,16 @@ scripts/soak-live-files.sh "$panel_program" "$work" "$([ "$RUN_SECONDS" -ge 600 
 scripts/soak-live-modbus.sh "$panel_program" "$soak" "$work/modbus" "$([ "$RUN_SECONDS" -ge 600 ] && echo $((RUN_SECONDS / 3)) || echo 15)" \
   || fail "правила устройств Modbus нарушены (журналы в $work/modbus)"
 
+# The history the panel keeps under its faults, in full (tests/operator/HistoryFaultTest.cpp): 20
+# kills, 30 s of a full disk, 60 s of PostgreSQL away (past the bound of waiting rows) and a server
+# that comes after the panel, at 20,000 values a second. CI runs their short forms among the tests.
+if [ "$RUN_SECONDS" -ge 600 ]; then
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target HistoryFaultTests > /dev/null
+  SCOPEBENCH_HISTORY_FAULTS=full QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/operator/HistoryFaultTests" \
+    > "$work/history-faults.log" 2>&1 || { tail -n 40 "$work/history-faults.log"; fail "история: правила нарушены (журнал в $work/history-faults.log)"; }
+  grep '^история:' "$work/history-faults.log"
+fi
+
 # Hostile /ack and /shelve at up to 10,000 requests a second (10 s in a long run, 2 s otherwise)
 # against a replaying panel with an alarm up: see tests/soak/HostileActs.h for the rules.
 acts_seconds=$([ "$RUN_SECONDS" -ge 600 ] && echo 10 || echo 2)
@@ -222,11 +233,10 @@ echo "soak-live: все правила соблюдены"
 # second (reopened when dropped) and 64 pages that never read. /state.json must answer within 1 s
 # at least 95 % of the time, every silent page be dropped and a real page let in after them, every
 # value be shown, and SIGTERM end the panel within 5 s.
-# The deep design does not hold yet (the start's recomposition blocks the panel): SOAK_DEEP=1 runs
-# the attack on it; otherwise the attack runs on the soak's own design.
+# SOAK_DEEP=0 runs the attack on the soak's own design instead.
 if [ "$RUN_SECONDS" -ge 600 ]; then deep_seconds=40; else deep_seconds=12; fi
 attacked=tests/soak/soak.scope
-if [ "${SOAK_DEEP:-0}" = 1 ]; then
+if [ "${SOAK_DEEP:-1}" = 1 ]; then
   mkdir -p "$work/deep"
   QT_QPA_PLATFORM=offscreen "$soak" deep "$work/deep" 1000 "$broker_port" > "$work/deep.log" 2>&1 \
     || fail "глубокий проект: $(cat "$work/deep.log")"
@@ -242,8 +252,10 @@ port_free "$deep_port" && fail "глубокий проект: панель не
 attack=0
 "$soak" attack "$deep_port" "$deep_seconds" > "$work/attack.log" 2>&1 || attack=$?
 cat "$work/attack.log"
-good=$( (exec 3<> "/dev/tcp/127.0.0.1/$deep_port" && printf 'GET /state.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >&3 \
-  && timeout 10 cat <&3) | grep -o '"quality":"good"' | wc -l || true)
+# The indicators' qualities only: the alarms carry one too.
+good=$(python3 -c "import json, urllib.request as u
+d = json.load(u.urlopen('http://127.0.0.1:$deep_port/state.json', timeout=10))
+print(sum(i.get('quality') == 'good' for i in d['indicators']))" 2> /dev/null || echo 0)
 echo "soak-live: глубокий проект: хороших значений $good из 1000"
 stop_start=$(now_ms)
 kill -TERM "$deep" 2> /dev/null || true
@@ -255,5 +267,5 @@ if [ "$attack" -ne 0 ]; then
   [ "${SOAK_ATTACK_JUDGED:-1}" = 1 ] && fail "атака: правила нарушены (журналы в $work)"
   echo "soak-live: атака: правила не выполнены (только печать)"
 fi
-[ "${SOAK_DEEP:-0}" != 1 ] || [ "$good" -eq 1000 ] || fail "глубокий проект: показаны не все значения"
+[ "${SOAK_DEEP:-1}" != 1 ] || [ "$good" -eq 1000 ] || fail "глубокий проект: показаны не все значения"
 echo "soak-live: атака и глубокий проект выдержаны"

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -195,6 +196,44 @@ TEST_F(PostgresStore, AnAddressWithAPasswordIsRefused)
     EXPECT_FALSE(Error.contains("s3cret"));
     EXPECT_FALSE(OpenHistoryStore({"postgresql://u@127.0.0.1:1/db?password=s3cret", "p", false}, Error));
     EXPECT_FALSE(Error.contains("s3cret"));
+}
+
+// Runs SQL on the suite's server with psql; true when it succeeded.
+bool Psql(const QString& Url, const QString& Sql)
+{
+    return QProcess::execute("psql", {"-q", "-X", "-v", "ON_ERROR_STOP=1", "-d", Url, "-c", Sql}) == 0;
+}
+
+// Opened later (as the panel opens it), the store asks nothing of the server until its first
+// write, which connects and makes the tables; a newer schema then stops it for good, and the
+// tables are left as they were.
+TEST_F(PostgresStore, OpenedLaterItConnectsAtItsFirstWriteAndANewerSchemaStopsIt)
+{
+    QString Error;
+    auto Later = OpenHistoryStore({"postgresql://nobody@127.0.0.1:1/none", "later", false, true}, Error);
+    ASSERT_TRUE(Later) << "a server that is away is not a refusal: " << Error.toStdString();
+    THistoryFault Fault;
+    EXPECT_FALSE(Later->Write({{ValueRow(T0, "p", 1)}, {}}, Fault));
+    EXPECT_FALSE(Fault.Fatal);
+    EXPECT_TRUE(Fault.Message.contains("не записывается: нет соединения")) << Fault.Message.toStdString();
+
+    Later = OpenHistoryStore({Server->Url(), "later", false, true}, Error);
+    ASSERT_TRUE(Later);
+    ASSERT_TRUE(Later->Write({{ValueRow(T0, "p", 1)}, {}}, Fault)) << Fault.Message.toStdString();
+    EXPECT_EQ(AllRows(*Open("later", true), Query("later")), (std::vector<THistoryRow>{ValueRow(T0, "p", 1)}));
+
+    ASSERT_TRUE(Psql(Server->Url(), "UPDATE scopebench_schema SET version = 2"));
+    auto Newer = OpenHistoryStore({Server->Url(), "later", false, true}, Error);
+    ASSERT_TRUE(Newer);
+    for (int Try = 0; Try < 2; ++Try) {
+        Fault = {};
+        EXPECT_FALSE(Newer->Write({{ValueRow(T0 + 1, "p", 2)}, {}}, Fault));
+        EXPECT_TRUE(Fault.Fatal) << Try;
+        EXPECT_TRUE(Fault.Message.contains("не ведётся") && Fault.Message.contains("новее"))
+            << Fault.Message.toStdString();
+    }
+    ASSERT_TRUE(Psql(Server->Url(), "UPDATE scopebench_schema SET version = 1"));
+    EXPECT_EQ(AllRows(*Open("later", true), Query("later")).size(), 1u);
 }
 
 template <class TDone> bool WaitFor(TDone Done, int TimeoutMs = 20000)

@@ -57,9 +57,8 @@ bool TOlderBroker::Installed()
 
 bool TOlderBroker::WriteConfig(QString& Error)
 {
-    const QByteArray Config = QByteArrayLiteral("listeners.tcp = none\n")
-                            + "mqtt.listeners.tcp.1 = 127.0.0.1:" + QByteArray::number(FPort) + "\n"
-                            + "mqtt.allow_anonymous = true\nloopback_users = none\n";
+    const QByteArray Config = QByteArrayLiteral("listeners.tcp = none\n") + "mqtt.listeners.tcp.1 = 127.0.0.1:"
+                            + QByteArray::number(FPort) + "\n" + "mqtt.allow_anonymous = true\nloopback_users = none\n";
     if (WriteFile(FDir->filePath("rabbitmq.conf"), Config)
         && WriteFile(FDir->filePath("enabled_plugins"), "[rabbitmq_mqtt].\n"))
         return true;
