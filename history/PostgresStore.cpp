@@ -151,8 +151,7 @@ bool TPostgresStore::Connected(QString& Error, const QString& What)
         QString Why;
         if (Open(Why, FRefused))
             return true;
-        Error = QStringLiteral("История «%1» %2: %3.")
-                    .arg(FName, FRefused ? QStringLiteral("не ведётся") : What, Why);
+        Error = QStringLiteral("История «%1» %2: %3.").arg(FName, FRefused ? QStringLiteral("не ведётся") : What, Why);
         if (FRefused)
             FRefusal = Error;
         return false;
