@@ -45,10 +45,16 @@ bool TPostgresStore::ReadRows(const THistoryQuery& Query, const std::function<bo
 {
     return Reading(
         [&](bool& Told) {
-            const TResult Found{FPrepared.Run(FConnection, "history_indicators",
-                                              "SELECT n, id FROM scopebench_indicator WHERE ($1 = '' OR panel = $1) "
-                                              "AND ($2::text[] = '{}' OR id = ANY($2::text[])) ORDER BY n",
-                                              {Query.Panel.toUtf8(), IdArray(Query.Ids)})};
+            // On a new connection, all three statements prepared in one round trip.
+            const history_pg::TStatement Indicators{"history_indicators",
+                                                    "SELECT n, id FROM scopebench_indicator WHERE ($1 = '' OR "
+                                                    "panel = $1) AND ($2::text[] = '{}' OR id = ANY($2::text[])) "
+                                                    "ORDER BY n",
+                                                    {Query.Panel.toUtf8(), IdArray(Query.Ids)}};
+            if (!FPrepared.PrepareAll(FConnection,
+                                      {Indicators, history_pg::ValuesStatement, history_pg::ChangesStatement}))
+                return false;
+            const TResult Found{FPrepared.Run(FConnection, Indicators.Name, Indicators.Sql, Indicators.Params)};
             if (!Found.Ok())
                 return false;
             std::vector<history_pg::TRowSource> Sources;

@@ -65,6 +65,36 @@ public:
         return PQsendQueryPrepared(C, Name, int(Values.size()), Values.data(), nullptr, nullptr, 1) == 1;
     }
     void Forget() { FNames.clear(); }
+    // Prepares in one round trip (libpq's pipeline mode) those of the statements not prepared yet; false
+    // when one was not.
+    bool PrepareAll(pg_conn* C, const std::vector<TStatement>& Statements)
+    {
+        std::vector<const TStatement*> Preparing;
+        for (const TStatement& S : Statements)
+            if (!FNames.contains(S.Name))
+                Preparing.push_back(&S);
+        if (Preparing.empty())
+            return true;
+        std::vector<PGresult*> Made(Preparing.size(), nullptr);
+        if (PQenterPipelineMode(C) != 1)
+            return false;
+        bool Sent = true;
+        for (const TStatement* S : Preparing)
+            Sent = Sent && PQsendPrepare(C, S->Name, S->Sql, 0, nullptr) == 1;
+        if (Sent && PQpipelineSync(C) == 1)
+            TakeTogether(C, Made);
+        bool Ok = true;
+        for (std::size_t I = 0; I < Preparing.size(); ++I) {
+            const bool Done = Made[I] && PQresultStatus(Made[I]) == PGRES_COMMAND_OK;
+            if (Done)
+                FNames.insert(Preparing[I]->Name);
+            Ok = Ok && Done;
+            PQclear(Made[I]);
+        }
+        if (PQexitPipelineMode(C) != 1)
+            PQreset(C);  // results left unread on a live connection: never seen, but the next query needs it idle
+        return Ok;
+    }
     // Runs the statements in one round trip (libpq's pipeline mode), those not prepared yet prepared in the
     // same trip: their results in order, null where one did not come, for the caller to clear.
     std::vector<PGresult*> RunTogether(pg_conn* C, const std::vector<TStatement>& Statements)

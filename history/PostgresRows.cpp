@@ -118,12 +118,14 @@ private:
 
 }  // namespace
 
+const TStatement ValuesStatement{ValuesName, ValuesSql, {}};
+const TStatement ChangesStatement{ChangesName, ChangesSql, {}};
+
 bool MergeRows(pg_conn* C, TPrepared& Prepared, const std::vector<TRowSource>& Sources, qint64 FromMs, qint64 ToMs,
                const std::function<bool(const THistoryRow&)>& Visit, bool& Told)
 {
-    for (const auto& [Name, Sql] : {std::pair{ValuesName, ValuesSql}, {ChangesName, ChangesSql}})
-        if (const TResult Refused{Prepared.Prepare(C, Name, Sql)}; Refused.R)
-            return false;
+    if (!Prepared.PrepareAll(C, {ValuesStatement, ChangesStatement}))
+        return false;
     // Values before changes, then by indicator: the streams' own order breaks ties of time.
     std::vector<TStream> Streams(2 * Sources.size());
     for (std::size_t I = 0; I < Streams.size(); ++I) {

@@ -18,6 +18,10 @@ struct TRowSource {
     QString Id;
 };
 
+// The statements MergeRows runs, for preparing them with others in one round trip.
+extern const TStatement ValuesStatement;
+extern const TStatement ChangesStatement;
+
 // Reads [FromMs, ToMs) of every source; false on a server error. Told is set once Visit has been called.
 bool MergeRows(pg_conn* C, TPrepared& Prepared, const std::vector<TRowSource>& Sources, qint64 FromMs, qint64 ToMs,
                const std::function<bool(const THistoryRow&)>& Visit, bool& Told);
