@@ -12,6 +12,7 @@
 #include "live/PanelDriver.h"
 #include "panel/Panel.h"
 #include "scopes/ScopeKinds.h"
+#include "operator/OperatorRun.h"
 #include "operator/PanelState.h"
 #include "operator/web/WebViewServer.h"
 #include "design/ScopeFromDesign.h"
@@ -155,6 +156,7 @@ void BM_DeepOverlap(benchmark::State& State)
         QElapsedTimer Start;
         Start.start();
         TPanel Panel(Image);
+        Panel.SetSliceMs(OperatorSliceMs);
         for (const TIndicatorDesign& D : Designs)
             Panel.Add(D);
         // As the program: the driver binds the panel's indicators, which go offline until the

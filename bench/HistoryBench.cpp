@@ -1,6 +1,7 @@
 // History figures: bytes per kept value after 10 million values over 100 indicators, the store's
-// write rate, and a 30-day trend of one indicator at a value a second (2.6 million values) read
-// through a fresh connection and from a fresh process, beside a plain SELECT of the same raw rows.
+// write rate, and one indicator at a value a second for 30 days (2.6 million values): its 30-day trend
+// and its last day's rows, each on SQLite and on PostgreSQL, through a kept connection, a new connection
+// and from a fresh process, beside a plain SELECT of the same raw rows.
 #include "PostgresServer.h"
 #include "history/HistoryOpen.h"
 #include "history/SqliteStore.h"
@@ -109,53 +110,7 @@ const TrendFile& Trend30()
     return F;
 }
 
-void HistoryTrend30Days(benchmark::State& State)
-{
-    const QString File = Trend30().File();
-    for (auto _ : State) {
-        auto Store = Open(File, true);  // a connection of its own each time, as a new reader has
-        TTrend Trend;
-        QString Error;
-        Store->ReadTrend("p", T0, T0 + 30 * DayMs, 1000, Trend, Error);
-        benchmark::DoNotOptimize(Trend.Columns.data());
-    }
-}
-BENCHMARK(HistoryTrend30Days)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-
-void HistoryRows24Hours(benchmark::State& State)
-{
-    const QString File = Trend30().File();
-    for (auto _ : State) {
-        auto Store = Open(File, true);
-        THistoryQuery Q;
-        Q.Ids = {"p"};
-        Q.FromMs = T0 + 29 * DayMs;
-        Q.ToMs = T0 + 30 * DayMs;
-        qint64 Rows = 0;
-        QString Error;
-        Store->ReadRows(
-            Q, [&](const THistoryRow&) { return ++Rows, true; }, Error);
-        benchmark::DoNotOptimize(Rows);
-    }
-}
-BENCHMARK(HistoryRows24Hours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-
-// The floor: every raw row of the 30 days through a bare SELECT.
-void HistoryPlainSelect30Days(benchmark::State& State)
-{
-    const QString File = Trend30().File();
-    for (auto _ : State) {
-        auto Store = Open(File, true);
-        TSqliteStatement S(static_cast<TSqliteStore&>(*Store).Db(), "SELECT t, v FROM sample WHERE n = 1");
-        double Sum = 0;
-        while (S.Step() == SQLITE_ROW)
-            Sum += S.Real(1);
-        benchmark::DoNotOptimize(Sum);
-    }
-}
-BENCHMARK(HistoryPlainSelect30Days)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-
-// The same trend and rows on a PostgreSQL server of the benchmark's own, on loopback.
+// The same 30 days on a PostgreSQL server of the benchmark's own, on loopback.
 struct TPostgresTrend {
     TPostgresServer Server;
     TPostgresTrend()
@@ -176,94 +131,159 @@ TPostgresTrend& PostgresTrend()
     return P;
 }
 
-void HistoryPostgresTrend30Days(benchmark::State& State)
+enum class TKind { Sqlite, Postgres };
+
+// Where the 30 days are kept in a store of that kind; empty (and the benchmark skipped) without a server.
+QString TrendTarget(TKind Kind, benchmark::State& State)
 {
+    if (Kind == TKind::Sqlite)
+        return Trend30().File();
     TPostgresTrend& P = PostgresTrend();
     if (!P.Server.Problem().isEmpty()) {
         State.SkipWithError(qPrintable(P.Server.Problem()));
-        return;
+        return {};
     }
-    for (auto _ : State) {
-        QString Error;
-        auto Store = OpenHistoryStore({P.Server.Url(), "bench.scope", true}, Error);
-        TTrend Trend;
-        Store->ReadTrend("p", T0, T0 + 30 * DayMs, 1000, Trend, Error);
-        benchmark::DoNotOptimize(Trend.Columns.data());
-    }
+    return P.Server.Url();
 }
-BENCHMARK(HistoryPostgresTrend30Days)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-void HistoryPostgresRows24Hours(benchmark::State& State)
+std::unique_ptr<THistoryStore> OpenReader(const QString& Target)
 {
-    TPostgresTrend& P = PostgresTrend();
-    if (!P.Server.Problem().isEmpty()) {
-        State.SkipWithError(qPrintable(P.Server.Problem()));
-        return;
-    }
-    for (auto _ : State) {
-        QString Error;
-        auto Store = OpenHistoryStore({P.Server.Url(), "bench.scope", true}, Error);
-        THistoryQuery Q;
-        Q.Ids = {"p"};
-        Q.FromMs = T0 + 29 * DayMs;
-        Q.ToMs = T0 + 30 * DayMs;
-        qint64 Rows = 0;
-        Store->ReadRows(
-            Q, [&](const THistoryRow&) { return ++Rows, true; }, Error);
-        benchmark::DoNotOptimize(Rows);
-    }
+    QString Error;
+    auto Store = OpenHistoryStore({Target, "bench.scope", true}, Error);
+    if (!Store)
+        qFatal("%s", qPrintable(Error));
+    return Store;
 }
-BENCHMARK(HistoryPostgresRows24Hours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-// A new process opening the store and reading the trend: this program run again with --trend-once.
-void TrendInNewProcess(benchmark::State& State, const QString& Target)
+// The 30-day trend of 1,000 columns; false when it did not come.
+bool ReadTrend30(THistoryStore& Store)
 {
+    TTrend Trend;
+    QString Error;
+    const bool Read = Store.ReadTrend("p", T0, T0 + 30 * DayMs, 1000, Trend, Error) && !Trend.Columns.empty();
+    benchmark::DoNotOptimize(Trend.Columns.data());
+    return Read;
+}
+
+// The last day's rows at full resolution through ReadRows; false unless all 86,400 came.
+bool ReadRows24(THistoryStore& Store)
+{
+    THistoryQuery Q;
+    Q.Ids = {"p"};
+    Q.FromMs = T0 + 29 * DayMs;
+    Q.ToMs = T0 + 30 * DayMs;
+    qint64 Rows = 0;
+    double Sum = 0;
+    QString Error;
+    const bool Read = Store.ReadRows(
+        Q,
+        [&](const THistoryRow& R) {
+            Sum += *R.Value;
+            return ++Rows, true;
+        },
+        Error);
+    benchmark::DoNotOptimize(Sum);
+    return Read && Rows == 86400;
+}
+
+// Kept: one store for every read, as the trend reader and the routes keep theirs. New: a store opened
+// for each read, its connection's set-up included.
+void Measure(benchmark::State& State, TKind Kind, bool Kept, bool (*Read)(THistoryStore&))
+{
+    const QString Target = TrendTarget(Kind, State);
+    if (Target.isEmpty())
+        return;
+    std::unique_ptr<THistoryStore> Store = Kept ? OpenReader(Target) : nullptr;
+    if (Store && !Read(*Store))  // the first read prepares what the kept store reuses
+        State.SkipWithError("the read failed");
     for (auto _ : State) {
-        QProcess P;
-        P.start(QCoreApplication::applicationFilePath(), {"--trend-once", Target});
-        if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0) {
-            State.SkipWithError("the trend process failed");
+        if (!Kept)
+            Store = OpenReader(Target);
+        if (!Read(*Store)) {
+            State.SkipWithError("the read failed");
             return;
         }
     }
 }
 
-void HistoryTrend30DaysNewProcess(benchmark::State& State)
+void HistoryTrend30Days(benchmark::State& State, TKind Kind, bool Kept)
 {
-    TrendInNewProcess(State, Trend30().File());
+    Measure(State, Kind, Kept, ReadTrend30);
 }
-BENCHMARK(HistoryTrend30DaysNewProcess)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
-
-void HistoryPostgresTrend30DaysNewProcess(benchmark::State& State)
+void HistoryRows24Hours(benchmark::State& State, TKind Kind, bool Kept)
 {
-    TPostgresTrend& P = PostgresTrend();
-    if (!P.Server.Problem().isEmpty()) {
-        State.SkipWithError(qPrintable(P.Server.Problem()));
+    Measure(State, Kind, Kept, ReadRows24);
+}
+#define HISTORY_READ(Function, Name, Kind, Kept)                                                                       \
+    BENCHMARK_CAPTURE(Function, Name, Kind, Kept)                                                                      \
+        ->UseRealTime()                                                                                                \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->Repetitions(5)                                                                                               \
+        ->ReportAggregatesOnly()
+HISTORY_READ(HistoryTrend30Days, sqlite_kept, TKind::Sqlite, true);
+HISTORY_READ(HistoryTrend30Days, postgres_kept, TKind::Postgres, true);
+HISTORY_READ(HistoryTrend30Days, sqlite_new_connection, TKind::Sqlite, false);
+HISTORY_READ(HistoryTrend30Days, postgres_new_connection, TKind::Postgres, false);
+HISTORY_READ(HistoryRows24Hours, sqlite_kept, TKind::Sqlite, true);
+HISTORY_READ(HistoryRows24Hours, postgres_kept, TKind::Postgres, true);
+HISTORY_READ(HistoryRows24Hours, sqlite_new_connection, TKind::Sqlite, false);
+HISTORY_READ(HistoryRows24Hours, postgres_new_connection, TKind::Postgres, false);
+
+// A new process opening the store and reading: this program run again with --trend-once or --rows-once.
+void ReadInNewProcess(benchmark::State& State, TKind Kind, const char* What)
+{
+    const QString Target = TrendTarget(Kind, State);
+    if (Target.isEmpty())
         return;
+    for (auto _ : State) {
+        QProcess P;
+        P.start(QCoreApplication::applicationFilePath(), {What, Target});
+        if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0) {
+            State.SkipWithError("the reading process failed");
+            return;
+        }
     }
-    TrendInNewProcess(State, P.Server.Url());
 }
-BENCHMARK(HistoryPostgresTrend30DaysNewProcess)
+#define HISTORY_PROCESS(Function, Name, Kind, What)                                                                    \
+    BENCHMARK_CAPTURE(Function, Name, Kind, What)                                                                      \
+        ->UseRealTime()                                                                                                \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->Repetitions(5)                                                                                               \
+        ->ReportAggregatesOnly()
+HISTORY_PROCESS(ReadInNewProcess, trend30_sqlite, TKind::Sqlite, "--trend-once");
+HISTORY_PROCESS(ReadInNewProcess, trend30_postgres, TKind::Postgres, "--trend-once");
+HISTORY_PROCESS(ReadInNewProcess, rows24_sqlite, TKind::Sqlite, "--rows-once");
+HISTORY_PROCESS(ReadInNewProcess, rows24_postgres, TKind::Postgres, "--rows-once");
+
+// The floor: every raw row of the 30 days through a bare SELECT on a connection opened once (SQLite: its
+// own statement; PostgreSQL: a plain libpq connection with the server's default settings, in binary).
+void HistoryPlainSelect30Days(benchmark::State& State)
+{
+    auto Store = OpenReader(Trend30().File());
+    for (auto _ : State) {
+        TSqliteStatement S(static_cast<TSqliteStore&>(*Store).Db(), "SELECT t, v FROM sample WHERE n = 1");
+        double Sum = 0;
+        qint64 Rows = 0;
+        for (; S.Step() == SQLITE_ROW; ++Rows)
+            Sum += S.Real(1);
+        if (Rows != 30 * 86400)
+            State.SkipWithError("the rows are not all there");
+        benchmark::DoNotOptimize(Sum);
+    }
+}
+BENCHMARK(HistoryPlainSelect30Days)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
 
-// The floor on the server: every raw row of the 30 days through a bare SELECT on a new connection, in binary.
 void HistoryPostgresPlainSelect30Days(benchmark::State& State)
 {
-    TPostgresTrend& P = PostgresTrend();
-    if (!P.Server.Problem().isEmpty()) {
-        State.SkipWithError(qPrintable(P.Server.Problem()));
+    const QString Target = TrendTarget(TKind::Postgres, State);
+    if (Target.isEmpty())
         return;
-    }
-    const QByteArray Url = P.Server.Url().toUtf8();
+    PGconn* C = PQconnectdb(Target.toUtf8().constData());
     for (auto _ : State) {
-        PGconn* C = PQconnectdb(Url.constData());
         PGresult* R =
             PQexecParams(C, "SELECT t, v FROM scopebench_sample WHERE n = 1", 0, nullptr, nullptr, nullptr, nullptr, 1);
         double Sum = 0;
@@ -277,8 +297,8 @@ void HistoryPostgresPlainSelect30Days(benchmark::State& State)
             State.SkipWithError("the rows are not all there");
         benchmark::DoNotOptimize(Sum);
         PQclear(R);
-        PQfinish(C);
     }
+    PQfinish(C);
 }
 BENCHMARK(HistoryPostgresPlainSelect30Days)
     ->UseRealTime()
@@ -286,14 +306,14 @@ BENCHMARK(HistoryPostgresPlainSelect30Days)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
 
-// The child of the benchmarks above: opens the store, reads the 30-day trend of 1,000 columns, exits.
-int TrendOnce(const QString& Target)
+// The child of the benchmarks above: opens the store, reads the 30-day trend or the last day's rows, exits.
+int ReadOnce(const char* What, const QString& Target)
 {
     QString Error;
     auto Store = OpenHistoryStore({Target, "bench.scope", true}, Error);
-    TTrend Trend;
-    if (!Store || !Store->ReadTrend("p", T0, T0 + 30 * DayMs, 1000, Trend, Error) || Trend.Columns.empty()) {
-        fprintf(stderr, "%s\n", qPrintable(Error));
+    const bool Trend = std::strcmp(What, "--trend-once") == 0;
+    if (!Store || !(Trend ? ReadTrend30(*Store) : ReadRows24(*Store))) {
+        fprintf(stderr, "%s\n", qPrintable(Error.isEmpty() ? QStringLiteral("the read failed") : Error));
         return 1;
     }
     return 0;
@@ -304,8 +324,8 @@ int TrendOnce(const QString& Target)
 int main(int argc, char** argv)
 {
     QCoreApplication App(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--trend-once") == 0)
-        return TrendOnce(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && (std::strcmp(argv[1], "--trend-once") == 0 || std::strcmp(argv[1], "--rows-once") == 0))
+        return ReadOnce(argv[1], QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

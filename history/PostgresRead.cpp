@@ -43,23 +43,50 @@ QByteArray IdArray(const QStringList& Ids)
 bool TPostgresStore::ReadRows(const THistoryQuery& Query, const std::function<bool(const THistoryRow&)>& Visit,
                               QString& Error)
 {
-    if (!Connected(Error))
-        return false;
-    const TResult Begin{PQexec(FConnection, "BEGIN READ ONLY")};
-    const TResult Found{Run(FConnection,
-                            "SELECT n, id FROM scopebench_indicator WHERE ($1 = '' OR panel = $1) "
-                            "AND ($2::text[] = '{}' OR id = ANY($2::text[])) ORDER BY n",
-                            {Query.Panel.toUtf8(), IdArray(Query.Ids)})};
-    bool Ok = Found.Ok();
-    std::vector<history_pg::TRowSource> Sources;
-    for (int I = 0; Ok && I < Found.Rows(); ++I)
-        Sources.push_back({Found.Int(I, 0), Found.Text(I, 1)});
-    Ok = Ok && history_pg::MergeRows(FConnection, Sources, Query.FromMs, Query.ToMs, Visit);
-    if (!Ok)
-        Error = Failure(QStringLiteral("не читается"));
-    const TResult End{PQexec(FConnection, Ok ? "COMMIT" : "ROLLBACK")};
-    return Ok;
+    return Reading(
+        [&](bool& Told) {
+            // On a new connection, all three statements prepared in one round trip.
+            const history_pg::TStatement Indicators{"history_indicators",
+                                                    "SELECT n, id FROM scopebench_indicator WHERE ($1 = '' OR "
+                                                    "panel = $1) AND ($2::text[] = '{}' OR id = ANY($2::text[])) "
+                                                    "ORDER BY n",
+                                                    {Query.Panel.toUtf8(), IdArray(Query.Ids)}};
+            if (!FPrepared.PrepareAll(FConnection,
+                                      {Indicators, history_pg::ValuesStatement, history_pg::ChangesStatement}))
+                return false;
+            const TResult Found{FPrepared.Run(FConnection, Indicators.Name, Indicators.Sql, Indicators.Params)};
+            if (!Found.Ok())
+                return false;
+            std::vector<history_pg::TRowSource> Sources;
+            for (int I = 0; I < Found.Rows(); ++I)
+                Sources.push_back({Found.Int8(I, 0), Found.Text(I, 1)});
+            return history_pg::MergeRows(FConnection, FPrepared, Sources, Query.FromMs, Query.ToMs, Visit, Told);
+        },
+        Error);
 }
+
+namespace {
+
+// A trend's columns grouped by hashing the rows of a subquery: a sort of every minute or value by its
+// column would cost more than reading them. Binary: b bigint, min, max double precision, count bigint.
+constexpr const char* TrendOfMinutes =
+    "SELECT b, min(lo), max(hi), sum(c)::bigint FROM (SELECT (m * 60000 - $3) / $5 AS b, lo, hi, c "
+    "FROM scopebench_minute WHERE n = (SELECT n FROM scopebench_indicator WHERE panel = $1 AND id = $2) "
+    "AND m >= $3::bigint / 60000 AND m < $4::bigint / 60000 OFFSET 0) r GROUP BY b ORDER BY b";
+constexpr const char* TrendOfValues =
+    "SELECT b, min(v), max(v), count(*) FROM (SELECT (t - $3) / $5 AS b, v FROM scopebench_sample "
+    "WHERE n = (SELECT n FROM scopebench_indicator WHERE panel = $1 AND id = $2) AND t >= $3 AND t < $4 "
+    "OFFSET 0) r GROUP BY b ORDER BY b";
+// Each change of quality of [from, to) and the one before from: its time, its quality, the next value's time
+// and the next change's time.
+constexpr const char* TrendChanges =
+    "WITH ind AS (SELECT n FROM scopebench_indicator WHERE panel = $1 AND id = $2), ch AS ("
+    "(SELECT t, q FROM scopebench_quality WHERE n = (SELECT n FROM ind) AND t < $3 ORDER BY t DESC LIMIT 1) "
+    "UNION ALL SELECT t, q FROM scopebench_quality WHERE n = (SELECT n FROM ind) AND t >= $3 AND t < $4) "
+    "SELECT ch.t, ch.q, (SELECT min(t) FROM scopebench_sample WHERE n = (SELECT n FROM ind) AND t > ch.t), "
+    "lead(ch.t) OVER (ORDER BY ch.t) FROM ch ORDER BY ch.t LIMIT 100000";
+
+}  // namespace
 
 bool TPostgresStore::ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, int Points, TTrend& Trend, QString& Error)
 {
@@ -77,65 +104,53 @@ bool TPostgresStore::ReadTrend(const QString& Id, qint64 FromMs, qint64 ToMs, in
         Trend.ToMs = Down(Trend.ToMs + 59999);
         Trend.StepMs = (Trend.StepMs + 59999) / 60000 * 60000;
     }
-    if (!Connected(Error))
-        return false;
     const std::vector<TParam> Params = {FPanel.toUtf8(), Id.toUtf8(), QByteArray::number(Trend.FromMs),
                                         QByteArray::number(Trend.ToMs), QByteArray::number(Trend.StepMs)};
-    // Grouped by hashing the rows of a subquery: a sort of every minute or value by its column would cost more
-    // than reading them.
-    const TResult Columns{Run(FConnection,
-                              Minutes
-                                  ? "SELECT b, min(lo), max(hi), sum(c) FROM (SELECT (m * 60000 - $3) / $5 AS b, "
-                                    "lo, hi, c FROM scopebench_minute WHERE n = (SELECT n FROM scopebench_indicator "
-                                    "WHERE panel = $1 AND id = $2) AND m >= $3::bigint / 60000 "
-                                    "AND m < $4::bigint / 60000 OFFSET 0) r GROUP BY b ORDER BY b"
-                                  : "SELECT b, min(v), max(v), count(*) FROM (SELECT (t - $3) / $5 AS b, v "
-                                    "FROM scopebench_sample WHERE n = (SELECT n FROM scopebench_indicator "
-                                    "WHERE panel = $1 AND id = $2) AND t >= $3 AND t < $4 OFFSET 0) r "
-                                    "GROUP BY b ORDER BY b",
-                              Params)};
-    const TResult Changes{
-        Run(FConnection,
-            "WITH ind AS (SELECT n FROM scopebench_indicator WHERE panel = $1 AND id = $2), ch AS ("
-            "(SELECT t, q FROM scopebench_quality WHERE n = (SELECT n FROM ind) AND t < $3 ORDER BY t DESC LIMIT 1) "
-            "UNION ALL SELECT t, q FROM scopebench_quality WHERE n = (SELECT n FROM ind) AND t >= $3 AND t < $4) "
-            "SELECT ch.t, ch.q, (SELECT min(t) FROM scopebench_sample WHERE n = (SELECT n FROM ind) AND t > ch.t), "
-            "lead(ch.t) OVER (ORDER BY ch.t) FROM ch ORDER BY ch.t LIMIT 100000",
-            {Params[0], Params[1], Params[2], Params[3]})};
-    if (!Columns.Ok() || !Changes.Ok()) {
-        Error = Failure(QStringLiteral("не читается"));
-        return false;
-    }
-    for (int R = 0; R < Columns.Rows(); ++R)
-        Trend.Columns.push_back({Trend.FromMs + Columns.Int(R, 0) * Trend.StepMs, Columns.Real(R, 1),
-                                 Columns.Real(R, 2), Columns.Int(R, 3)});
-    for (int R = 0; R < Changes.Rows(); ++R) {
-        const TValueQuality Q = QualityOf(Changes.Int(R, 1));
-        qint64 End = Trend.ToMs;
-        for (const int Column : {2, 3})
-            if (!Changes.Null(R, Column))
-                End = std::min(End, Changes.Int(R, Column));
-        const qint64 Start = std::max(Changes.Int(R, 0), Trend.FromMs);
-        if (Q != TValueQuality::Good && End > Start)
-            Trend.Gaps.push_back({Start, End, Q});
-    }
-    return true;
+    return Reading(
+        [&](bool&) {
+            Trend.Columns.clear();
+            Trend.Gaps.clear();
+            // Both in one round trip.
+            const std::vector<PGresult*> Both = FPrepared.RunTogether(
+                FConnection, {Minutes ? history_pg::TStatement{"history_trend_minutes", TrendOfMinutes, Params}
+                                      : history_pg::TStatement{"history_trend_values", TrendOfValues, Params},
+                              {"history_trend_changes", TrendChanges, {Params[0], Params[1], Params[2], Params[3]}}});
+            const TResult Columns{Both[0]}, Changes{Both[1]};
+            if (!Columns.Ok() || !Changes.Ok())
+                return false;
+            for (int R = 0; R < Columns.Rows(); ++R)
+                Trend.Columns.push_back({Trend.FromMs + Columns.Int8(R, 0) * Trend.StepMs, Columns.Float8(R, 1),
+                                         Columns.Float8(R, 2), Columns.Int8(R, 3)});
+            for (int R = 0; R < Changes.Rows(); ++R) {
+                const TValueQuality Q = QualityOf(Changes.Int2(R, 1));
+                qint64 End = Trend.ToMs;
+                for (const int Column : {2, 3})
+                    if (!Changes.Null(R, Column))
+                        End = std::min(End, Changes.Int8(R, Column));
+                const qint64 Start = std::max(Changes.Int8(R, 0), Trend.FromMs);
+                if (Q != TValueQuality::Good && End > Start)
+                    Trend.Gaps.push_back({Start, End, Q});
+            }
+            return true;
+        },
+        Error);
 }
 
 bool TPostgresStore::ReadJournal(const THistoryQuery& Query, std::vector<THistoryJournalRow>& Rows, QString& Error)
 {
-    if (!Connected(Error))
-        return false;
+    return Reading([&](bool&) { return Journal(Query, Rows); }, Error);
+}
+
+bool TPostgresStore::Journal(const THistoryQuery& Query, std::vector<THistoryJournalRow>& Rows)
+{
     const TResult R{Run(
         FConnection,
         "SELECT t, indicator, event, zone, value, \"user\", note FROM scopebench_journal "
         "WHERE ($1 = '' OR panel = $1) AND ($2::text[] = '{}' OR indicator = ANY($2::text[])) "
         "AND t >= $3 AND t < $4 ORDER BY t, ctid",
         {Query.Panel.toUtf8(), IdArray(Query.Ids), QByteArray::number(Query.FromMs), QByteArray::number(Query.ToMs)})};
-    if (!R.Ok()) {
-        Error = Failure(QStringLiteral("не читается"));
+    if (!R.Ok())
         return false;
-    }
     for (int I = 0; I < R.Rows(); ++I) {
         THistoryJournalRow J{R.Int(I, 0),  R.Text(I, 1), R.Text(I, 2), R.Text(I, 3),
                              std::nullopt, R.Text(I, 5), R.Text(I, 6)};
@@ -148,24 +163,28 @@ bool TPostgresStore::ReadJournal(const THistoryQuery& Query, std::vector<THistor
 
 bool TPostgresStore::Panels(QStringList& Names, QString& Error)
 {
-    if (!Connected(Error))
-        return false;
-    const TResult R{Run(FConnection,
-                        "SELECT panel FROM scopebench_indicator UNION SELECT panel FROM scopebench_journal ORDER BY 1",
-                        {})};
-    if (!R.Ok()) {
-        Error = Failure(QStringLiteral("не читается"));
-        return false;
-    }
-    for (int I = 0; I < R.Rows(); ++I)
-        Names << R.Text(I, 0);
-    return true;
+    return Reading(
+        [&](bool&) {
+            const TResult R{Run(FConnection,
+                                "SELECT panel FROM scopebench_indicator UNION SELECT panel FROM scopebench_journal "
+                                "ORDER BY 1",
+                                {})};
+            if (!R.Ok())
+                return false;
+            for (int I = 0; I < R.Rows(); ++I)
+                Names << R.Text(I, 0);
+            return true;
+        },
+        Error);
 }
 
 bool TPostgresStore::Check(std::vector<THistoryCounts>& Counts, QStringList&, QString& Error)
 {
-    if (!Connected(Error))
-        return false;
+    return Reading([&](bool&) { return CountRows(Counts); }, Error);
+}
+
+bool TPostgresStore::CountRows(std::vector<THistoryCounts>& Counts)
+{
     const TResult R{
         Run(FConnection,
             "SELECT p.panel, (SELECT count(*) FROM scopebench_indicator WHERE panel = p.panel), "
@@ -176,10 +195,8 @@ bool TPostgresStore::Check(std::vector<THistoryCounts>& Counts, QStringList&, QS
             "(SELECT max(t) FROM scopebench_sample JOIN scopebench_indicator USING (n) WHERE panel = p.panel) "
             "FROM (SELECT panel FROM scopebench_indicator UNION SELECT panel FROM scopebench_journal) p ORDER BY 1",
             {})};
-    if (!R.Ok()) {
-        Error = Failure(QStringLiteral("не читается"));
+    if (!R.Ok())
         return false;
-    }
     for (int I = 0; I < R.Rows(); ++I) {
         THistoryCounts C{R.Text(I, 0), R.Int(I, 1), R.Int(I, 2), R.Int(I, 3), R.Int(I, 4), std::nullopt, std::nullopt};
         if (!R.Null(I, 5))

@@ -1,9 +1,11 @@
 #pragma once
 
 // The raw rows of a PostgreSQL history read in time order without a sort on the server: each indicator's
-// values and its quality changes are read through their key (indicator, time) by a cursor of their own,
-// in binary, and merged here in the order the SQLite store gives (time, values before changes, indicator).
+// values and its quality changes are read through their key (indicator, time) in chunks of their own (each
+// chunk starting past the last one's time), by prepared statements in binary, and merged here in the order
+// the SQLite store gives (time, values before changes, indicator).
 #include "history/HistoryRows.h"
+#include "history/PostgresResult.h"
 
 #include <functional>
 
@@ -16,8 +18,12 @@ struct TRowSource {
     QString Id;
 };
 
-// Reads [FromMs, ToMs) of every source inside the caller's transaction; false on a server error.
-bool MergeRows(pg_conn* C, const std::vector<TRowSource>& Sources, qint64 FromMs, qint64 ToMs,
-               const std::function<bool(const THistoryRow&)>& Visit);
+// The statements MergeRows runs, for preparing them with others in one round trip.
+extern const TStatement ValuesStatement;
+extern const TStatement ChangesStatement;
+
+// Reads [FromMs, ToMs) of every source; false on a server error. Told is set once Visit has been called.
+bool MergeRows(pg_conn* C, TPrepared& Prepared, const std::vector<TRowSource>& Sources, qint64 FromMs, qint64 ToMs,
+               const std::function<bool(const THistoryRow&)>& Visit, bool& Told);
 
 }  // namespace history_pg

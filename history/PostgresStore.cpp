@@ -94,8 +94,15 @@ TPostgresStore::TPostgresStore(const THistoryOpen& O)
 bool TPostgresStore::Open(QString& Why, bool& Refused)
 {
     const QByteArray Url = FUrl.toUtf8();
+    // The history's queries are short index reads: compiling one (on by default in PostgreSQL 15 past a cost a
+    // month of rows reaches) costs more than it saves. A reading session walks the key in order instead of
+    // collecting the rows and sorting them (what the planner picks before the tables have statistics, or for
+    // a day's rows after), and groups a trend's columns by hashing.
+    const char* Options = FRead ? "-c client_min_messages=warning -c jit=off -c enable_bitmapscan=off "
+                                  "-c enable_sort=off"
+                                : "-c client_min_messages=warning -c jit=off";
     const char* Keys[] = {"dbname", "connect_timeout", "application_name", "options", nullptr};
-    const char* Values[] = {Url.constData(), "5", "scopebench", "-c client_min_messages=warning", nullptr};
+    const char* Values[] = {Url.constData(), "5", "scopebench", Options, nullptr};
     pg_conn* C = PQconnectdbParams(Keys, Values, 1);
     Why.clear();
     if (PQstatus(C) != CONNECTION_OK)
@@ -135,7 +142,7 @@ QString TPostgresStore::Failure(const QString& What) const
     return QStringLiteral("История «%1» %2: %3.").arg(FName, What, ServerReason(FConnection));
 }
 
-bool TPostgresStore::Connected(QString& Error)
+bool TPostgresStore::Connected(QString& Error, const QString& What)
 {
     // Opened later: the first use connects, and makes the tables.
     if (!FConnection) {
@@ -144,18 +151,36 @@ bool TPostgresStore::Connected(QString& Error)
         QString Why;
         if (Open(Why, FRefused))
             return true;
-        Error = QStringLiteral("История «%1» %2: %3.")
-                    .arg(FName, FRefused ? QStringLiteral("не ведётся") : QStringLiteral("не записывается"), Why);
+        Error = QStringLiteral("История «%1» %2: %3.").arg(FName, FRefused ? QStringLiteral("не ведётся") : What, Why);
         if (FRefused)
             FRefusal = Error;
         return false;
     }
     if (PQstatus(FConnection) == CONNECTION_OK)
         return true;
+    // The new connection has the same settings; the server forgot the statements prepared on the old one.
+    FPrepared.Forget();
     PQreset(FConnection);
     if (PQstatus(FConnection) == CONNECTION_OK)
         return true;
-    Error = Failure(QStringLiteral("не записывается: нет соединения с сервером"));
+    Error = Failure(What + QStringLiteral(": нет соединения с сервером"));
+    return false;
+}
+
+bool TPostgresStore::Reading(const std::function<bool(bool& Told)>& Body, QString& Error)
+{
+    for (int Try = 0; Try < 2; ++Try) {
+        if (!Connected(Error, QStringLiteral("не читается")))
+            return false;
+        bool Told = false;
+        if (Body(Told))
+            return true;
+        // A server error on a live connection, or rows already told: trying again would not help, or would
+        // tell them twice.
+        if (Told || PQstatus(FConnection) == CONNECTION_OK)
+            break;
+    }
+    Error = Failure(QStringLiteral("не читается"));
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/HistoryStore.h"
+#include "history/PostgresResult.h"
 
 #include <QHash>
 
@@ -24,7 +25,8 @@ QString PostgresDisplayName(const QString& Url);
 QString PostgresUrlProblem(const QString& Url);
 
 // The store on a PostgreSQL server: the same rows as the SQLite store, each panel's indicators under
-// its name. A lost connection is tried again at the next call.
+// its name. The connection is kept: a lost one is made again at the next call, and a read that found it
+// lost (a server restarted) is tried once more on a new one. Reads run prepared statements with binary results.
 class TPostgresStore : public THistoryStore {
 public:
     explicit TPostgresStore(const THistoryOpen& Options);
@@ -46,7 +48,12 @@ public:
     bool Open(QString& Why, bool& Refused);
 
 private:
-    bool Connected(QString& Error);
+    bool Connected(QString& Error, const QString& What);
+    // Runs Body, and once more on a new connection when the first try found the connection lost before
+    // Body told its caller anything (Told still false).
+    bool Reading(const std::function<bool(bool& Told)>& Body, QString& Error);
+    bool Journal(const THistoryQuery& Query, std::vector<THistoryJournalRow>& Rows);
+    bool CountRows(std::vector<THistoryCounts>& Counts);
     bool Number(const QString& Id, qint64& N, qint64& LastMs, QString& Error);
     bool WriteRows(const THistoryBatch& Batch, QString& Error);
     bool WriteMinutes(const std::map<std::pair<qint64, qint64>, std::tuple<double, double, qint64>>& Minutes,
@@ -54,6 +61,7 @@ private:
     QString Failure(const QString& What) const;
 
     pg_conn* FConnection;
+    history_pg::TPrepared FPrepared;
     QString FUrl;
     QString FName;
     QString FPanel;

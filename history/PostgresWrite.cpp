@@ -130,7 +130,7 @@ bool TPostgresStore::WriteRows(const THistoryBatch& Batch, QString& Error)
 
 bool TPostgresStore::Write(const THistoryBatch& Batch, THistoryFault& Fault)
 {
-    if (!Connected(Fault.Message))
+    if (!Connected(Fault.Message, QStringLiteral("не записывается")))
         return Fault.Fatal = FRefused, false;
     const auto Before = FIndicators;
     if (Ran(FConnection, "BEGIN", {}) && WriteRows(Batch, Fault.Message) && Ran(FConnection, "COMMIT", {}))
@@ -145,7 +145,7 @@ bool TPostgresStore::Write(const THistoryBatch& Batch, THistoryFault& Fault)
 bool TPostgresStore::Prune(qint64 BeforeMs, int MaxRows, qint64& Removed, THistoryFault& Fault)
 {
     Removed = 0;
-    if (!Connected(Fault.Message))
+    if (!Connected(Fault.Message, QStringLiteral("не записывается")))
         return false;
     const QByteArray Panel = FPanel.toUtf8();
     const QByteArray Before = QByteArray::number(BeforeMs);

@@ -91,6 +91,8 @@ void TFeed::Wire(TValueSource& Source)
     Source.OnStatus = [this, S](const TLinkStatus& Status) { LinkChanged(S->Name(), Status); };
     Source.OnNotice = [this](const QString& Text) { Notice(Text); };
     Source.OnFinished = [this] {
+        // A replay that is done shows its last values now, not when their paint would have come.
+        FDriver->PaintPending();
         if (OnFinished)
             OnFinished();
     };

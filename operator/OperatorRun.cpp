@@ -115,6 +115,9 @@ bool TPanelRun::Open(QString& Error)
     if (!ReadBasePicture(Design->Picture, FImage, Error))
         return false;
     FPanel = std::make_unique<TPanel>(FImage);
+    // A design a hundred deep recomposes for hundreds of ms: in slices, so that the pages, the
+    // link and the signals are answered meanwhile.
+    FPanel->SetSliceMs(OperatorSliceMs);
     if (!AddDesignIndicators(*Design, FOptions.Design, *FPanel, Error))
         return false;
     FFeed = std::make_unique<TFeed>(*FPanel);
@@ -219,6 +222,7 @@ int TPanelRun::Finish()
         if (const auto* Replay = dynamic_cast<const TReplaySource*>(Source.get()); Replay && !Replay->Fault().isEmpty())
             Status = Failed;
     FFeed->PaintPending();
+    FPanel->FinishComposing();  // the snapshot has every value shown
     QString Error;
     if (!FOptions.Snapshot.isEmpty()
         && !WriteRenderedPicture(FOptions.Snapshot, TRenderFormat::Png, FImage.Picture().Image(), Error)) {

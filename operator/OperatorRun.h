@@ -19,6 +19,10 @@ class TPanel;
 class TPanelFrameSource;
 class TWebViewServer;
 
+// How long one slice of a long composition paints before the event loop turns again: short
+// against the 100 ms a page may wait, long enough that the slices cost little.
+inline constexpr int OperatorSliceMs = 8;
+
 // One run of scopebench-panel: the design's panel, the values that drive it (a broker or a
 // recording), the recording being written and the browser view.
 class TPanelRun {

@@ -4,6 +4,8 @@
 #include "design/ScopeFromDesign.h"
 #include "graphics/TCanvas.h"
 #include "panel/PanelArea.h"
+#include "panel/PanelGuards.h"
+#include "panel/PanelPass.h"
 #include "panel/QualityLook.h"
 #include "scopes/ScopeKinds.h"
 
@@ -12,55 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-class TPanel::TQuiet {
-public:
-    explicit TQuiet(TPanel& Panel) : FPanel(Panel) { ++FPanel.FQuietDepth; }
-    ~TQuiet()
-    {
-        if (--FPanel.FQuietDepth > 0)
-            return;
-        const std::vector<TRect> Held = std::move(FPanel.FHeld);
-        FPanel.FHeld.clear();
-        for (const TRect& R : Held)
-            FPanel.Report(R);
-    }
-    TQuiet(const TQuiet&) = delete;
-    TQuiet& operator=(const TQuiet&) = delete;
-
-private:
-    TPanel& FPanel;
-};
-
-class TPanel::TSilence {
-public:
-    explicit TSilence(TCustomScope& Scope, bool Silent) : FScope(Silent ? &Scope : nullptr)
-    {
-        if (!FScope)
-            return;
-        FWarning = FScope->OnWarning();
-        FAlarm = FScope->OnAlarm();
-        FScope->SetOnWarning(nullptr);
-        FScope->SetOnAlarm(nullptr);
-    }
-    ~TSilence()
-    {
-        if (!FScope)
-            return;
-        // A handler set meanwhile (an edit) is the one that stays.
-        if (!FScope->OnWarning())
-            FScope->SetOnWarning(std::move(FWarning));
-        if (!FScope->OnAlarm())
-            FScope->SetOnAlarm(std::move(FAlarm));
-    }
-    TSilence(const TSilence&) = delete;
-    TSilence& operator=(const TSilence&) = delete;
-
-private:
-    TCustomScope* FScope;
-    TScopeValueEvent FWarning;
-    TScopeValueEvent FAlarm;
-};
 
 TPanel::TPanel(TImage& Image) : FImage(Image)
 {
@@ -79,6 +32,10 @@ TPanel::TPanel(TImage& Image) : FImage(Image)
 TPanel::~TPanel()
 {
     FBlinkTimer.stop();
+    // A composition cut short leaves backgrounds from two pictures: with no indicator left, the
+    // picture is the base.
+    const bool Cut = FPass != nullptr;
+    FPass.reset();
     {
         TQuiet Quiet(*this);
         FCurrent = nullptr;
@@ -87,6 +44,10 @@ TPanel::~TPanel()
         while (!FEntries.empty()) {
             std::unique_ptr<TCustomScope> Dead = std::move(FEntries.back().Scope);
             FEntries.pop_back();
+        }
+        if (Cut) {
+            const TRect All = Rect(0, 0, FBase.Width(), FBase.Height());
+            FImage.Canvas().CopyRect(All, FBase.Canvas(), All);
         }
     }
     FImage.OnPictureChange = std::move(FChained);
@@ -148,6 +109,7 @@ bool TPanel::Shown(int Index) const
 
 void TPanel::SetBase(const QImage& Picture)
 {
+    FinishComposing();
     TQuiet Quiet(*this);
     FImage.SetWidth(Picture.width());
     FImage.SetHeight(Picture.height());
@@ -160,6 +122,7 @@ void TPanel::SetBase(const QImage& Picture)
 
 void TPanel::Redraw()
 {
+    FinishComposing();
     TQuiet Quiet(*this);
     Recompose(std::vector<bool>(FEntries.size(), true), {Rect(0, 0, FBase.Width(), FBase.Height())});
 }
@@ -168,6 +131,7 @@ TCustomScope* TPanel::Add(const QString& Id, std::unique_ptr<TCustomScope> Scope
 {
     if (!Scope)
         return nullptr;
+    FinishComposing();
     TQuiet Quiet(*this);
     const TRect Covered =
         panelarea::Clip(Scope->Visible() ? Scope->BoundsRect() : TRect(), FBase.Width(), FBase.Height());
@@ -225,6 +189,7 @@ bool TPanel::Remove(const QString& Id)
     const int Index = IndexOf(Id);
     if (Index < 0)
         return false;
+    FinishComposing();
     TQuiet Quiet(*this);
     const auto It = FEntries.begin() + Index;
     const TRect Before = It->Painted;
@@ -256,6 +221,7 @@ bool TPanel::Reorder(const QString& Id, int Index)
     const int To = std::clamp(Index, 0, Count() - 1);
     if (To == From)
         return true;
+    FinishComposing();
     TQuiet Quiet(*this);
     TEntry Moved = std::move(FEntries[std::size_t(From)]);
     FEntries.erase(FEntries.begin() + From);
@@ -276,6 +242,7 @@ bool TPanel::Rename(const QString& Id, const QString& NewId)
         return true;
     if (IndexOf(NewId) >= 0)
         return false;
+    FinishComposing();  // what waits for it is kept under its id
     FEntries[std::size_t(Index)].Id = NewId;
     Reindex();
     Edited();
@@ -315,6 +282,7 @@ bool TPanel::Edit(const QString& Id, const std::function<void(TCustomScope&)>& C
     const int Index = IndexOf(Id);
     if (Index < 0)
         return false;
+    FinishComposing();
     TQuiet Quiet(*this);
     TEntry& Entry = FEntries[std::size_t(Index)];
     const TRect Before = Entry.Painted;
@@ -338,6 +306,7 @@ void TPanel::Changed(TCustomScope* Scope)
     const int Index = IndexOf(Scope);
     if (Index < 0)
         return;
+    FinishComposing();
     TQuiet Quiet(*this);
     Settle(Index, FEntries[std::size_t(Index)].Painted);
     Edited();
@@ -350,11 +319,19 @@ bool TPanel::Feed(const QString& Id, long double X)
 
 bool TPanel::Show(const QString& Id, long double X)
 {
+    if (const int Index = IndexOf(Id); Index >= 0 && (FPass || Deep(std::size_t(Index)))) {
+        ComposeSliced({{std::size_t(Index), TChange{X, std::nullopt}}}, false);
+        return true;
+    }
     return SetShownValue(Id, [X](TCustomScope& Scope) { Scope.ShowValue(X); });
 }
 
 bool TPanel::Show(const QString& Id, long double X, TValueQuality Quality)
 {
+    if (const int Index = IndexOf(Id); Index >= 0 && (FPass || Deep(std::size_t(Index)))) {
+        ComposeSliced({{std::size_t(Index), TChange{X, Quality}}}, false);
+        return true;
+    }
     return SetShownValue(
         Id, [X](TCustomScope& Scope) { Scope.ShowValue(X); }, Quality);
 }
@@ -365,6 +342,7 @@ bool TPanel::SetShownValue(const QString& Id, const std::function<void(TCustomSc
     const int Index = IndexOf(Id);
     if (Index < 0)
         return false;
+    FinishComposing();
     TQuiet Quiet(*this);
     TEntry& Entry = FEntries[std::size_t(Index)];
     const TRect Before = Entry.Painted;
@@ -381,6 +359,14 @@ bool TPanel::SetShownValue(const QString& Id, const std::function<void(TCustomSc
 
 void TPanel::ShowMany(const std::vector<TShownValue>& Values)
 {
+    if (Sliced()) {
+        std::vector<std::pair<std::size_t, TChange>> Changes;
+        for (const TShownValue& V : Values)
+            if (const int Index = IndexOf(V.Id); Index >= 0)
+                Changes.push_back({std::size_t(Index), TChange{V.X, V.Quality}});
+        ComposeSliced(Changes, false);
+        return;
+    }
     TQuiet Quiet(*this);
     for (const TShownValue& V : Values) {
         const int Index = IndexOf(V.Id);
@@ -423,9 +409,17 @@ bool TPanel::SetQuality(const QString& Id, TValueQuality Quality)
     const int Index = IndexOf(Id);
     if (Index < 0)
         return false;
+    if (FPass) {
+        Defer(Id, std::nullopt, Quality);
+        return true;
+    }
     TEntry& Entry = FEntries[std::size_t(Index)];
     if (Entry.Quality == Quality)
         return true;
+    if (Deep(std::size_t(Index))) {
+        ComposeSliced({{std::size_t(Index), TChange{std::nullopt, Quality}}}, false);
+        return true;
+    }
     TQuiet Quiet(*this);
     Entry.Quality = Quality;
     Settle(Index, Entry.Painted, true);
@@ -434,6 +428,12 @@ bool TPanel::SetQuality(const QString& Id, TValueQuality Quality)
 
 void TPanel::SetQualities(const QStringList& Ids, TValueQuality Quality)
 {
+    if (FPass) {
+        for (const QString& Id : Ids)
+            if (IndexOf(Id) >= 0)
+                Defer(Id, std::nullopt, Quality);
+        return;
+    }
     std::vector<std::size_t> Changed;
     for (const QString& Id : Ids) {
         const int Index = IndexOf(Id);
@@ -441,6 +441,13 @@ void TPanel::SetQualities(const QStringList& Ids, TValueQuality Quality)
             Changed.push_back(std::size_t(Index));
     }
     constexpr std::size_t Few = 8;
+    if (Sliced() && (FPass || Changed.size() > Few)) {
+        std::vector<std::pair<std::size_t, TChange>> Changes;
+        for (std::size_t Index : Changed)
+            Changes.push_back({Index, TChange{std::nullopt, Quality}});
+        ComposeSliced(Changes, false);
+        return;
+    }
     TQuiet Quiet(*this);
     if (Changed.size() <= Few) {
         for (std::size_t Index : Changed)
@@ -643,6 +650,10 @@ void TPanel::PaintEntry(std::size_t Index)
 
 void TPanel::BlinkTick()
 {
+    if (FPass || DeepBlink()) {
+        ComposeSliced({}, true);
+        return;
+    }
     TQuiet Quiet(*this);
     std::vector<TRect> Seeds;
     for (std::size_t I = 0; I < FEntries.size(); ++I)
@@ -682,6 +693,8 @@ void TPanel::SyncBlinkClock()
 
 void TPanel::PictureChanged(const TRect& Changed)
 {
+    if (FOnBack)
+        return;  // told when the back picture becomes the picture
     const TRect R = FClip ? panelarea::Intersect(Changed, *FClip) : Changed;
     if (panelarea::Empty(R))
         return;

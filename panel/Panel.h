@@ -7,7 +7,9 @@
 #include "panel/ValueQuality.h"
 #include "scopes/CustomScope01.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -119,6 +121,17 @@ public:
     // The whole picture composed again from the base: after anything drew on it behind the panel.
     void Redraw();
 
+    // Compositions of many indicators (many values at once, many qualities, a blink tick) in
+    // slices, for a program that must keep answering: each slice paints for about Ms milliseconds
+    // (0: one indicator) and the rest goes on from the event loop. The picture keeps the state
+    // before, whole, until the new one is whole; values and qualities that come meanwhile are
+    // shown right after it, blink ticks merged into one. Other changes end the composition first.
+    // Below 0 (the default): every composition in one go.
+    void SetSliceMs(int Ms) { FSliceMs = Ms; }
+    bool Composing() const { return FPass != nullptr; }
+    // Ends the composition in slices now, and those that follow from it.
+    void FinishComposing();
+
     // The indicator the commands act on, or none.
     TCustomScope* Current() const { return FCurrent; }
     QString CurrentId() const;
@@ -178,6 +191,30 @@ private:
     void RecomposeAbove(std::size_t Index);
     void Recompose(const std::vector<bool>& Members, const std::vector<TRect>& Area);
     void SyncBlinkClock();
+
+    // A change that waits for the composition in slices.
+    struct TChange {
+        std::optional<long double> X;
+        std::optional<TValueQuality> Quality;
+    };
+    // A composition in slices (PanelPass.h).
+    struct TPass;
+    bool Sliced() const { return FSliceMs >= 0 && QCoreApplication::instance(); }
+    // Sliced, and under more than a few others: a change of it is composed in slices too.
+    bool Deep(std::size_t Index) const;
+    // Sliced, and the blinking switches' parts hold more than a few dozen indicators.
+    bool DeepBlink() const;
+    void Defer(const QString& Id, std::optional<long double> X, std::optional<TValueQuality> Quality);
+    // Starts composing in slices, on a back picture, Changes (by index) and what they and a blink
+    // (Blink: the phase turns) disturb.
+    void ComposeSliced(const std::vector<std::pair<std::size_t, TChange>>& Changes, bool Blink);
+    void SwapBack();
+    void ApplyChange(std::size_t Index, const TChange& Change);
+    void PlanPass();
+    bool RunSlice(qint64 BudgetMs);  // true when the composition is whole
+    void ComposeEntry(std::size_t Index, const TRect& Part, bool Whole);
+    void EndPass();
+    void QueueSlice();
     void Reindex();
     void PictureChanged(const TRect& R);
     void Report(const TRect& R);
@@ -196,4 +233,11 @@ private:
     std::vector<TRect> FHeld;
     QTimer FBlinkTimer;
     bool FBlinkShown = true;
+    int FSliceMs = -1;
+    std::unique_ptr<TPass> FPass;
+    bool FOnBack = false;  // the back picture is in place: what changes is not shown yet
+    QObject FSlices;       // the context of the next slice's call, which goes with the panel
+    bool FSliceQueued = false;
+    QHash<QString, TChange> FDeferred;
+    bool FBlinkDue = false;  // ticks that came during the composition, merged
 };

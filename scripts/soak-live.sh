@@ -233,11 +233,10 @@ echo "soak-live: все правила соблюдены"
 # second (reopened when dropped) and 64 pages that never read. /state.json must answer within 1 s
 # at least 95 % of the time, every silent page be dropped and a real page let in after them, every
 # value be shown, and SIGTERM end the panel within 5 s.
-# The deep design does not hold yet (the start's recomposition blocks the panel): SOAK_DEEP=1 runs
-# the attack on it; otherwise the attack runs on the soak's own design.
+# SOAK_DEEP=0 runs the attack on the soak's own design instead.
 if [ "$RUN_SECONDS" -ge 600 ]; then deep_seconds=40; else deep_seconds=12; fi
 attacked=tests/soak/soak.scope
-if [ "${SOAK_DEEP:-0}" = 1 ]; then
+if [ "${SOAK_DEEP:-1}" = 1 ]; then
   mkdir -p "$work/deep"
   QT_QPA_PLATFORM=offscreen "$soak" deep "$work/deep" 1000 "$broker_port" > "$work/deep.log" 2>&1 \
     || fail "глубокий проект: $(cat "$work/deep.log")"
@@ -253,8 +252,10 @@ port_free "$deep_port" && fail "глубокий проект: панель не
 attack=0
 "$soak" attack "$deep_port" "$deep_seconds" > "$work/attack.log" 2>&1 || attack=$?
 cat "$work/attack.log"
-good=$( (exec 3<> "/dev/tcp/127.0.0.1/$deep_port" && printf 'GET /state.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >&3 \
-  && timeout 10 cat <&3) | grep -o '"quality":"good"' | wc -l || true)
+# The indicators' qualities only: the alarms carry one too.
+good=$(python3 -c "import json, urllib.request as u
+d = json.load(u.urlopen('http://127.0.0.1:$deep_port/state.json', timeout=10))
+print(sum(i.get('quality') == 'good' for i in d['indicators']))" 2> /dev/null || echo 0)
 echo "soak-live: глубокий проект: хороших значений $good из 1000"
 stop_start=$(now_ms)
 kill -TERM "$deep" 2> /dev/null || true
@@ -266,5 +267,5 @@ if [ "$attack" -ne 0 ]; then
   [ "${SOAK_ATTACK_JUDGED:-1}" = 1 ] && fail "атака: правила нарушены (журналы в $work)"
   echo "soak-live: атака: правила не выполнены (только печать)"
 fi
-[ "${SOAK_DEEP:-0}" != 1 ] || [ "$good" -eq 1000 ] || fail "глубокий проект: показаны не все значения"
+[ "${SOAK_DEEP:-1}" != 1 ] || [ "$good" -eq 1000 ] || fail "глубокий проект: показаны не все значения"
 echo "soak-live: атака и глубокий проект выдержаны"

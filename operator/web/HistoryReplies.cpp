@@ -40,10 +40,10 @@ void AppendJsonString(std::string& Out, const QString& Text)
     Out += '"';
 }
 
-std::unique_ptr<THistoryStore> OpenFor(const THistoryOpen& Store, THttpReply& Failure)
+std::unique_ptr<THistoryStore> OpenFor(THistoryReaders& Readers, THttpReply& Failure)
 {
     QString Error;
-    std::unique_ptr<THistoryStore> Opened = OpenHistoryStore(Store, Error);
+    std::unique_ptr<THistoryStore> Opened = Readers.Take(Error);
     if (!Opened)
         Failure = RefusalReply(503, Error);
     return Opened;
@@ -81,14 +81,14 @@ void AppendMarks(std::string& Body, THistoryStore& Store, const QString& Panel, 
 
 }  // namespace
 
-THttpReply HistoryRowsReply(const THistoryOpen& Store, const THistoryParams& P)
+THttpReply HistoryRowsReply(THistoryReaders& Readers, const THistoryParams& P)
 {
     THttpReply Reply;
-    const std::unique_ptr<THistoryStore> Opened = OpenFor(Store, Reply);
+    std::unique_ptr<THistoryStore> Opened = OpenFor(Readers, Reply);
     if (!Opened)
         return Reply;
     THistoryQuery Query;
-    Query.Panel = Store.Panel;
+    Query.Panel = Readers.Options().Panel;
     Query.Ids = {P.Id};
     Query.FromMs = P.FromMs;
     Query.ToMs = P.ToMs;
@@ -106,6 +106,7 @@ THttpReply HistoryRowsReply(const THistoryOpen& Store, const THistoryParams& P)
         Error);
     if (!Read)
         return RefusalReply(503, Error);
+    Readers.Give(std::move(Opened));
     if (Rows > MaxHistoryRows)
         return RefusalReply(
             413,
@@ -115,10 +116,10 @@ THttpReply HistoryRowsReply(const THistoryOpen& Store, const THistoryParams& P)
     return Reply;
 }
 
-THttpReply TrendReply(const THistoryOpen& Store, const THistoryParams& P)
+THttpReply TrendReply(THistoryReaders& Readers, const THistoryParams& P)
 {
     THttpReply Reply;
-    const std::unique_ptr<THistoryStore> Opened = OpenFor(Store, Reply);
+    std::unique_ptr<THistoryStore> Opened = OpenFor(Readers, Reply);
     if (!Opened)
         return Reply;
     TTrend Trend;
@@ -157,7 +158,8 @@ THttpReply TrendReply(const THistoryOpen& Store, const THistoryParams& P)
         Body += "\"]";
     }
     Body += ']';
-    AppendMarks(Body, *Opened, Store.Panel, P);
+    AppendMarks(Body, *Opened, Readers.Options().Panel, P);
+    Readers.Give(std::move(Opened));
     Body += '}';
     Reply.ContentType = "application/json; charset=utf-8";
     Reply.Body = QByteArray::fromStdString(Body);

@@ -256,9 +256,14 @@ QByteArray TWebViewServer::ActReply(const THttpConnection& Connection, const THt
     return ReplyBytes(Ok("application/json; charset=utf-8", "{\"ok\":true}"), false);
 }
 
+void TWebViewServer::SetHistory(const THistoryOpen& Store)
+{
+    FHistory = Store.Target.isEmpty() ? nullptr : std::make_shared<THistoryReaders>(Store);
+}
+
 void TWebViewServer::AnswerHistory(THttpConnection& Connection, const TRouteResult& Route, bool Head)
 {
-    if (FHistory.Target.isEmpty()) {
+    if (!FHistory) {
         Connection.Reply(ReplyBytes(RefusalReply(404, QStringLiteral("История на этой панели не ведётся.")), Head));
         return;
     }
@@ -270,9 +275,9 @@ void TWebViewServer::AnswerHistory(THttpConnection& Connection, const TRouteResu
     }
     ++FHistoryBusy;
     Connection.Wait();
-    FHistoryPool.start([this, Target = QPointer<THttpConnection>(&Connection), Route, Head, Store = FHistory] {
-        const THttpReply Reply =
-            Route.Route == TWebRoute::Trend ? TrendReply(Store, Route.History) : HistoryRowsReply(Store, Route.History);
+    FHistoryPool.start([this, Target = QPointer<THttpConnection>(&Connection), Route, Head, Readers = FHistory] {
+        const THttpReply Reply = Route.Route == TWebRoute::Trend ? TrendReply(*Readers, Route.History)
+                                                                 : HistoryRowsReply(*Readers, Route.History);
         QByteArray Bytes = ReplyBytes(Reply, Head);
         // Back on the UI thread; dropped with the server if it goes first.
         QMetaObject::invokeMethod(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/HistoryStore.h"
+#include "history/HistoryReaders.h"
 #include "operator/web/WebViewOptions.h"
 
 #include <QByteArray>
@@ -52,8 +52,9 @@ public:
     quint32 Generation() const;
     TWebViewStats Stats() const;
 
-    // Where the history routes read; Target empty (the default): they answer 404.
-    void SetHistory(const THistoryOpen& Store) { FHistory = Store; }
+    // Where the history routes read; Target empty (the default): they answer 404. The stores they read
+    // stay open between requests.
+    void SetHistory(const THistoryOpen& Store);
 
     // A page opened with ?probe=1 has painted the update of this generation (for measurements);
     // pages are numbered from 1 in the order they came.
@@ -83,7 +84,8 @@ private:
     QByteArray FPage;
     qint64 FSnapshotKey = 0;
     QByteArray FSnapshot;
-    THistoryOpen FHistory;
+    // Shared with the answers being prepared, so that a new store leaves them theirs.
+    std::shared_ptr<THistoryReaders> FHistory;
     int FHistoryBusy = 0;  // history answers being prepared
     // Last member: waited for first, so that no worker outlives the server it answers through.
     QThreadPool FHistoryPool;

@@ -153,6 +153,13 @@ TEST_F(PostgresStore, ReadsAsTheSqliteStoreDoes)
     Part.FromMs = Start + 500000;
     Part.ToMs = Start + 1000000;
     EXPECT_EQ(AllRows(*Pg, Part), AllRows(*Lite, Part));
+    // A reading session plans its queries with settings of its own: the same rows, read twice on one connection.
+    auto Reader = Open("same", true);
+    ASSERT_TRUE(Reader);
+    for (int Twice = 0; Twice < 2; ++Twice) {
+        EXPECT_EQ(AllRows(*Reader, Query("same")), All);
+        EXPECT_EQ(AllRows(*Reader, Part), AllRows(*Lite, Part));
+    }
 
     struct TCase {
         const char* Id;
@@ -164,7 +171,8 @@ TEST_F(PostgresStore, ReadsAsTheSqliteStoreDoes)
           TCase{"b", Start - 3600000, Start + 7 * 3600000, 1000}, TCase{"c", Start + 5000, Start + 95000, 4}}) {
         TTrend L, P;
         ASSERT_TRUE(Lite->ReadTrend(C.Id, C.FromMs, C.ToMs, C.Points, L, Error)) << Error.toStdString();
-        ASSERT_TRUE(Pg->ReadTrend(C.Id, C.FromMs, C.ToMs, C.Points, P, Error)) << Error.toStdString();
+        ASSERT_TRUE((C.Points % 2 ? Reader : Pg)->ReadTrend(C.Id, C.FromMs, C.ToMs, C.Points, P, Error))
+            << Error.toStdString();
         SCOPED_TRACE(std::string(C.Id) + " " + std::to_string(C.Points));
         EXPECT_EQ(std::tie(P.FromMs, P.ToMs, P.StepMs), std::tie(L.FromMs, L.ToMs, L.StepMs));
         ASSERT_EQ(P.Columns.size(), L.Columns.size());
@@ -278,6 +286,56 @@ TEST_F(PostgresStore, ValuesWaitWhileTheServerIsAwayAndAreWrittenAfter)
     const std::vector<THistoryRow> Rows = AllRows(*Reader, Query("outage"));
     ASSERT_EQ(Rows.size(), 3000u);
     EXPECT_EQ(Rows.back(), ValueRow(T0 + 2999, "p", 2999));
+}
+
+// A reader keeps its connection: when the server restarts under it, the next read answers on a new
+// connection (its statements prepared again), and a read while the server is away fails with a reason.
+TEST_F(PostgresStore, AKeptReaderAnswersAfterTheServerRestarts)
+{
+    auto Writer = Open("restart");
+    ASSERT_TRUE(Writer);
+    THistoryBatch Batch;
+    for (int I = 0; I < 300; ++I)
+        Batch.Rows.push_back(ValueRow(T0 + I * 1000LL, "p", I));
+    Batch.Rows.push_back(QualityRow(T0 + 299500, "p", TValueQuality::Stale, "нет данных"));
+    THistoryFault Fault;
+    ASSERT_TRUE(Writer->Write(Batch, Fault)) << Fault.Message.toStdString();
+    Writer.reset();
+
+    auto Reader = Open("restart", true);
+    ASSERT_TRUE(Reader);
+    const auto Read = [&](TTrend& Trend, std::vector<THistoryRow>& Rows, QString& Error) {
+        Rows.clear();
+        return Reader->ReadTrend("p", T0, T0 + 300000, 10, Trend, Error)
+            && Reader->ReadRows(
+                Query("restart", {"p"}), [&](const THistoryRow& R) { return Rows.push_back(R), true; }, Error);
+    };
+    TTrend Before, After;
+    std::vector<THistoryRow> RowsBefore, RowsAfter;
+    QString Error;
+    ASSERT_TRUE(Read(Before, RowsBefore, Error)) << Error.toStdString();
+    ASSERT_EQ(RowsBefore.size(), 301u);
+    ASSERT_EQ(Before.Columns.size(), 10u);
+    ASSERT_EQ(Before.Gaps.size(), 1u);
+
+    ASSERT_TRUE(Server->Stop());
+    EXPECT_FALSE(Read(After, RowsAfter, Error));
+    EXPECT_TRUE(Error.contains("127.0.0.1") && Error.contains("не читается")) << Error.toStdString();
+    ASSERT_TRUE(Server->Start());
+    for (int Twice = 0; Twice < 2; ++Twice) {
+        ASSERT_TRUE(Read(After, RowsAfter, Error)) << Twice << " " << Error.toStdString();
+        EXPECT_EQ(RowsAfter, RowsBefore);
+        ASSERT_EQ(After.Columns.size(), Before.Columns.size());
+        EXPECT_EQ(After.Columns.back().Max, 299);
+        ASSERT_EQ(After.Gaps.size(), 1u);
+        EXPECT_EQ(After.Gaps[0].FromMs, T0 + 299500);
+    }
+
+    // Restarted while the reader was idle: its first read after finds the connection gone and makes it again.
+    ASSERT_TRUE(Server->Stop());
+    ASSERT_TRUE(Server->Start());
+    ASSERT_TRUE(Read(After, RowsAfter, Error)) << Error.toStdString();
+    EXPECT_EQ(RowsAfter, RowsBefore);
 }
 
 }  // namespace

@@ -18,7 +18,12 @@ constexpr int Height = 480;
 bool PublishRetained(int Port, int Count)
 {
     mosquitto_lib_init();
-    mosquitto* Client = mosquitto_new(nullptr, true, nullptr);
+    // Acknowledged, not merely written: past the client's window of 20 in flight, the rest wait in
+    // its queue, and a disconnect would drop them.
+    int Acked = 0;
+    mosquitto* Client = mosquitto_new(nullptr, true, &Acked);
+    if (Client)
+        mosquitto_publish_callback_set(Client, [](mosquitto*, void* Acks, int) { ++*static_cast<int*>(Acks); });
     bool Ok = Client && mosquitto_connect(Client, "127.0.0.1", Port, 10) == MOSQ_ERR_SUCCESS;
     for (int I = 0; Ok && I < Count; ++I) {
         const QByteArray Topic = "deep/v" + QByteArray::number(I);
@@ -28,13 +33,12 @@ bool PublishRetained(int Port, int Count)
         if (Ok && I % 50 == 0)
             mosquitto_loop(Client, 10, 1);
     }
-    // Bounded: until every publication is written out, ten seconds at most.
+    // Bounded: until every publication is acknowledged, ten seconds at most.
     QElapsedTimer T;
     T.start();
-    while (Ok && mosquitto_want_write(Client) && T.elapsed() < 10'000)
-        mosquitto_loop(Client, 10, 1);
-    for (int I = 0; Ok && I < 50; ++I)
-        mosquitto_loop(Client, 10, 1);  // the acknowledgements
+    while (Ok && Acked < Count && T.elapsed() < 10'000)
+        Ok = mosquitto_loop(Client, 10, 1) == MOSQ_ERR_SUCCESS;
+    Ok = Ok && Acked >= Count;
     if (Client) {
         mosquitto_disconnect(Client);
         mosquitto_destroy(Client);
