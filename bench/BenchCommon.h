@@ -110,6 +110,7 @@ void RegisterLiveBenchmarks();
 void RegisterModbusBenchmarks();
 void RegisterAlarmFloodBenchmark();
 void RegisterAlarmLatencyBenchmark();
+void RegisterHistoryWritingBenchmark();
 void RegisterLiveFloodBenchmark();
 void RegisterDeepOverlapBenchmark();
 void RegisterPanelStartBenchmarks();
@@ -120,6 +121,7 @@ int LivePublisherChild(int argc, char** argv);
 int ModbusServeChild(int argc, char** argv);
 // The same for the alarm figure (see AlarmLatencyBench.cpp).
 int AlarmPublisherChild(int argc, char** argv);
+int HistoryPublisherChild(int argc, char** argv);
 void RegisterBrowserBenchmarks();
 
 // The browser view's figures, after the table; false when they could not be measured.

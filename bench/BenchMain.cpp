@@ -10,6 +10,7 @@
 //   --live-publish ...    (internal) the publisher of the live figures
 //   --modbus-serve ...    (internal) the Modbus figures' servers
 //   --alarm-publish ...   (internal) the publisher of the alarm figure
+//   --history-publish ... (internal) the publisher of the history writing figure
 #include "bench/BenchCommon.h"
 
 #include "graphics/Fonts.h"
@@ -184,6 +185,8 @@ int RunChild(int argc, char** argv)
         return ModbusServeChild(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--alarm-publish") == 0)
         return AlarmPublisherChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--history-publish") == 0)
+        return HistoryPublisherChild(argc, argv);
     return -1;
 }
 
@@ -227,6 +230,7 @@ int main(int argc, char** argv)
         RegisterModbusBenchmarks();
         RegisterAlarmFloodBenchmark();
         RegisterAlarmLatencyBenchmark();
+        RegisterHistoryWritingBenchmark();
         RegisterDeepOverlapBenchmark();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } catch (const std::exception& Error) {
