@@ -462,6 +462,9 @@ void BM_HistoryWriting(benchmark::State& State)
     TWritePlan Plan;
     Plan.PerSecond = Options().Quick ? 20 : 200;  // per indicator: 2,000 or 20,000 a second in all
     Plan.Seconds = Options().Quick ? 2 : 600;
+    // A shorter full run, to look at one change: SCOPEBENCH_WRITE_SECONDS.
+    if (const int Asked = qEnvironmentVariableIntValue("SCOPEBENCH_WRITE_SECONDS"); Asked > 0 && !Options().Quick)
+        Plan.Seconds = Asked;
     for (auto _ : State) {
         TWriteRun None, Sqlite, Postgres;
         QTemporaryDir Dir;

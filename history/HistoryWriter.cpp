@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <chrono>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 DayMs = 24LL * 60 * 60 * 1000;
+constexpr int WriterNice = 10;  // the writer's thread, below the panel's 0
 
 qint64 NowMs()
 {
@@ -105,6 +110,9 @@ void THistoryWriter::Tell(std::function<void()> Call)
 
 void THistoryWriter::Run()
 {
+    // Keeping history must never take a core from the values being shown: on a busy machine the
+    // writer waits its turn (its rows wait in memory, within the bound), the picture does not.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), WriterNice);
     // The store is tried at once, so that one that cannot take rows yet (a server that is away) is
     // told before any value comes.
     THistoryBatch First;
