@@ -165,26 +165,6 @@ int IdNumber(const QString& Id)
     return Id.startsWith(QLatin1Char('v')) && Ok ? N : -1;
 }
 
-// Runs the event loop until Done holds or Seconds pass; Done and Tick are looked at every 50 ms.
-// (processEvents with a time limit never waits: looping on it would spin the panel's thread.)
-bool LoopUntil(const std::function<bool()>& Done, double Seconds, const std::function<void()>& Tick = {})
-{
-    QElapsedTimer Clock;
-    Clock.start();
-    QEventLoop Loop;
-    QTimer Check;
-    QObject::connect(&Check, &QTimer::timeout, [&] {
-        if (Tick)
-            Tick();
-        if (Done() || double(Clock.elapsed()) > Seconds * 1000)
-            Loop.quit();
-    });
-    Check.start(50);
-    if (!Done())
-        Loop.exec();
-    return Done();
-}
-
 // The panel side as the panel program wires it: the panel, the feed over a real broker, and the
 // history writer as the feed's listener. Two taps: each value's publish time as the source hands
 // it to the feed, and the end of each paint.
@@ -268,13 +248,13 @@ bool TWriteRig::Connect(QString& Error)
     Options.Mqtt->Qos = 1;  // the link never replaces a value: every one reaches the panel
     if (!FFeed->Start(Options, Error))
         return false;
-    const bool Ok = LoopUntil([&Connected] { return Connected; }, 10);
+    const bool Ok = RunUntil([&Connected] { return Connected; }, 10);
     FFeed->OnStatus = nullptr;
     if (!Ok) {
         Error = QStringLiteral("the feed did not connect");
         return false;
     }
-    LoopUntil([] { return false; }, 0.3);  // the subscriptions settle before the first value
+    RunUntil([] { return false; }, 0.3);  // the subscriptions settle before the first value
     return true;
 }
 
@@ -331,7 +311,7 @@ bool TWriteRig::Publish(TWriteRun& Result, QString& Error)
             && FFeed->Driver().Waiting() == 0;
     };
     const auto Watch = [&Result] { Result.ResidentPeakMB = std::max(Result.ResidentPeakMB, ResidentMB()); };
-    Result.Complete = LoopUntil(Done, FPlan.Seconds * 1.5 + 60, Watch);
+    Result.Complete = RunUntil(Done, FPlan.Seconds * 1.5 + 60, Watch);
     Watch();
     Result.ResidentEndMB = ResidentMB();
     Result.Load = Start + " → " + LoadAverage();

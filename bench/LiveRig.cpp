@@ -49,25 +49,6 @@ int NumberAfter(const QByteArray& Text, char Separator)
     return Ok ? N : -1;
 }
 
-// Runs the event loop until Done holds or Seconds pass; Tick runs every 50 ms meanwhile.
-bool RunUntil(const std::function<bool()>& Done, double Seconds, const std::function<void()>& Tick = {})
-{
-    QElapsedTimer Clock;
-    Clock.start();
-    QEventLoop Loop;
-    QTimer Check;
-    QObject::connect(&Check, &QTimer::timeout, [&] {
-        if (Tick)
-            Tick();
-        if (Done() || double(Clock.elapsed()) > Seconds * 1000)
-            Loop.quit();
-    });
-    Check.start(50);
-    if (!Done())
-        Loop.exec();
-    return Done();
-}
-
 // The panel side: the panel, its driver, the link and the values, wired as a panel program wires
 // them, with the bench's two taps: the publish time of each message as it arrives, and the moment
 // each paint is over.
@@ -266,6 +247,25 @@ void TLiveRig::Floor(TLiveRunResult& Result)
 }
 
 }  // namespace
+
+// Runs the event loop until Done holds or Seconds pass; Tick runs every 50 ms meanwhile.
+bool RunUntil(const std::function<bool()>& Done, double Seconds, const std::function<void()>& Tick)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    QEventLoop Loop;
+    QTimer Check;
+    QObject::connect(&Check, &QTimer::timeout, [&] {
+        if (Tick)
+            Tick();
+        if (Done() || double(Clock.elapsed()) > Seconds * 1000)
+            Loop.quit();
+    });
+    Check.start(50);
+    if (!Done())
+        Loop.exec();
+    return Done();
+}
 
 bool RunLive(const TLiveRunPlan& Plan, TLiveRunResult& Result, QString& Error)
 {

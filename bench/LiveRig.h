@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -43,6 +45,10 @@ struct TLiveRunResult {
     bool FinalValuesShown = false;  // every indicator shows its topic's last value
     std::string Load;               // load average at the start and the end
 };
+
+// Runs the event loop until Done holds or Seconds pass; Tick runs every 50 ms meanwhile. It waits
+// on a timer: processEvents with a time limit never waits, and looping on it would spin the thread.
+bool RunUntil(const std::function<bool()>& Done, double Seconds, const std::function<void()>& Tick = {});
 
 // False with the reason when the broker, the publisher or the link failed. A panel too slow to
 // take every value within a minute after the publisher's end is a result (Complete false).

@@ -1,5 +1,7 @@
 #include "support/MosquittoBroker.h"
 
+#include "support/LocalServer.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -10,6 +12,8 @@
 #include <QThread>
 
 #include <unistd.h>
+
+using namespace localserver;
 
 namespace {
 
@@ -28,27 +32,6 @@ bool Run(const QString& Command, const QStringList& Arguments, const QString& Fo
         return false;
     }
     return true;
-}
-
-int FreePort()
-{
-    QTcpServer Server;
-    if (!Server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return Server.serverPort();
-}
-
-bool Accepts(int Port)
-{
-    QTcpSocket Socket;
-    Socket.connectToHost(QHostAddress::LocalHost, quint16(Port));
-    return Socket.waitForConnected(200);
-}
-
-bool WriteFile(const QString& Name, const QByteArray& Text)
-{
-    QFile F(Name);
-    return F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Text) == Text.size() && F.flush();
 }
 
 }  // namespace

@@ -1,38 +1,18 @@
 #include "support/OlderBroker.h"
 
+#include "support/LocalServer.h"
+
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
+
+using namespace localserver;
 
 namespace {
 
 const QString ServerProgram = QStringLiteral("/usr/lib/rabbitmq/bin/rabbitmq-server");
-
-int FreePort()
-{
-    QTcpServer Server;
-    if (!Server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return Server.serverPort();
-}
-
-bool Accepts(int Port)
-{
-    QTcpSocket Socket;
-    Socket.connectToHost(QHostAddress::LocalHost, quint16(Port));
-    return Socket.waitForConnected(200);
-}
-
-bool WriteFile(const QString& Name, const QByteArray& Text)
-{
-    QFile F(Name);
-    return F.open(QIODevice::WriteOnly) && F.write(Text) == Text.size();
-}
 
 void End(std::unique_ptr<QProcess>& Process)
 {
