@@ -7,6 +7,7 @@
 #include "history/SqliteStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,7 +19,11 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <optional>
 #include <random>
+
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -145,6 +150,79 @@ QString TrendTarget(TKind Kind, benchmark::State& State)
     }
     return P.Server.Url();
 }
+
+// CPU seconds of every process named postgres on this machine: the benchmark's server is the only one.
+double PostgresCpuSeconds()
+{
+    double Ticks = 0;
+    for (const QFileInfo& Entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile Stat(Entry.filePath() + QStringLiteral("/stat"));
+        if (!Stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray Line = Stat.readAll();
+        const qsizetype Close = Line.lastIndexOf(')');
+        if (Close < 0 || !Line.left(Close).contains("(postgres"))
+            continue;
+        const QList<QByteArray> Fields = Line.mid(Close + 2).split(' ');
+        if (Fields.size() > 12)
+            Ticks += Fields[11].toDouble() + Fields[12].toDouble();  // utime, stime
+    }
+    return Ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+double ThreadCpuSeconds()
+{
+    timespec T{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) / 1e9;
+}
+
+// What keeping 20,000 values a second over 100 indicators costs the machine: 30 seconds' worth of
+// values written in batches of the given size, the writing thread's CPU (its system time included)
+// and, on PostgreSQL, the server's, per second of values.
+void HistoryWriteCost(benchmark::State& State, TKind Kind)
+{
+    const int BatchRows = int(State.range(0));
+    constexpr int PerSecond = 20000, Seconds = 30;
+    std::optional<TPostgresServer> Server;
+    QTemporaryDir Dir;
+    if (Kind == TKind::Postgres && !Server.emplace().Problem().isEmpty()) {
+        State.SkipWithError(qPrintable(Server->Problem()));
+        return;
+    }
+    auto Store = Open(Kind == TKind::Postgres ? Server->Url() : Dir.filePath("cost.sqlite"), false);
+    THistoryBatch Batch;
+    THistoryFault Fault;
+    std::vector<double> Walk(100, 50.0);
+    const double Cpu = ThreadCpuSeconds(), Server0 = Kind == TKind::Postgres ? PostgresCpuSeconds() : 0;
+    for (auto _ : State) {
+        for (qint64 I = 0; I < qint64(PerSecond) * Seconds; ++I) {
+            const int N = int(I % 100);
+            Walk[N] += double(I % 7) * 0.1 - 0.3;
+            Batch.Rows.push_back(
+                {T0 + I * 1000 / PerSecond, QStringLiteral("i%1").arg(N), Walk[N], TValueQuality::Good, {}});
+            if (int(Batch.Rows.size()) == BatchRows) {
+                if (!Store->Write(Batch, Fault))
+                    qFatal("%s", qPrintable(Fault.Message));
+                Batch.Rows.clear();
+            }
+        }
+    }
+    const double Runs = double(State.iterations()) * Seconds;
+    State.counters["writer_cpu_ms_per_s"] = (ThreadCpuSeconds() - Cpu) * 1000 / Runs;
+    if (Kind == TKind::Postgres)
+        State.counters["server_cpu_ms_per_s"] = (PostgresCpuSeconds() - Server0) * 1000 / Runs;
+}
+BENCHMARK_CAPTURE(HistoryWriteCost, sqlite, TKind::Sqlite)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(HistoryWriteCost, postgres, TKind::Postgres)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 std::unique_ptr<THistoryStore> OpenReader(const QString& Target)
 {

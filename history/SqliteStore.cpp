@@ -107,17 +107,14 @@ TSqliteStore::TIndicator* TSqliteStore::Indicator(const QString& Id, int& Code)
     return &*FIndicators.insert(Id, I);
 }
 
-bool TSqliteStore::WriteRow(const THistoryRow& Row, int& Code)
+bool TSqliteStore::WriteRow(TIndicator& I, const THistoryRow& Row, int& Code)
 {
-    TIndicator* I = Indicator(Row.Id, Code);
-    if (!I)
-        return false;
     // Each row of an indicator a millisecond after the one before at least: its rows keep their order,
     // and a second value in one millisecond is kept, not lost to the key (indicator, millisecond).
-    qint64& Last = I->LastMs;
+    qint64& Last = I.LastMs;
     const qint64 Time = std::max(Row.TimeMs, Last == std::numeric_limits<qint64>::min() ? Row.TimeMs : Last + 1);
     TSqliteStatement& S = Row.Value ? FInsertValue : FInsertQuality;
-    S.Bind(1, I->Number).Bind(2, Time);
+    S.Bind(1, I.Number).Bind(2, Time);
     if (Row.Value)
         S.Bind(3, *Row.Value);
     else
@@ -129,7 +126,7 @@ bool TSqliteStore::WriteRow(const THistoryRow& Row, int& Code)
     Last = Time;
     if (Row.Value) {
         const qint64 Minute = Time / HistoryMinuteMs - (Time % HistoryMinuteMs < 0);
-        auto [It, Made] = FMinutes.try_emplace({I->Number, Minute}, TMinute{*Row.Value, *Row.Value, 0});
+        auto [It, Made] = FMinutes.try_emplace({I.Number, Minute}, TMinute{*Row.Value, *Row.Value, 0});
         It->second.Lo = std::min(It->second.Lo, *Row.Value);
         It->second.Hi = std::max(It->second.Hi, *Row.Value);
         ++It->second.Count;
@@ -152,8 +149,21 @@ bool TSqliteStore::WriteMinutes(int& Code)
 bool TSqliteStore::WriteRows(const THistoryBatch& Batch, int& Code)
 {
     FMinutes.clear();
+    // Every indicator's row made first: the table does not grow while its entries are held below.
     for (const THistoryRow& Row : Batch.Rows)
-        if (!WriteRow(Row, Code))
+        if (!Indicator(Row.Id, Code))
+            return false;
+    // Written indicator by indicator, each one's rows in their order: consecutive inserts land on the
+    // same page of the key, where the batch's order (every indicator in turn) would walk the tree for
+    // each row.
+    std::vector<std::pair<TIndicator*, const THistoryRow*>> Order;
+    Order.reserve(Batch.Rows.size());
+    for (const THistoryRow& Row : Batch.Rows)
+        Order.emplace_back(&*FIndicators.find(Row.Id), &Row);
+    std::stable_sort(Order.begin(), Order.end(),
+                     [](const auto& A, const auto& B) { return A.first->Number < B.first->Number; });
+    for (const auto& [I, Row] : Order)
+        if (!WriteRow(*I, *Row, Code))
             return false;
     if (!WriteMinutes(Code))
         return false;

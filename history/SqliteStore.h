@@ -50,7 +50,7 @@ private:
     };
     TIndicator* Indicator(const QString& Id, int& Code);
     bool WriteRows(const THistoryBatch& Batch, int& Code);
-    bool WriteRow(const THistoryRow& Row, int& Code);
+    bool WriteRow(TIndicator& I, const THistoryRow& Row, int& Code);
     bool WriteMinutes(int& Code);
     bool ReadColumns(qint64 Number, TTrend& Trend, int& Code);
     THistoryFault FaultOf(int Code) const;
