@@ -1,7 +1,7 @@
 // Writing history while the panel shows the values: 20,000 values a second over 100 indicators on
-// the 1-megapixel panel of the live figures, for 10 minutes, three runs in turn: no history, a
-// SQLite file in a temporary folder, and a PostgreSQL server of the bench's own on 127.0.0.1. Each
-// run counts the values the feed took from the broker and the rows in the store once the writer's
+// the 1-megapixel panel of the live figures, for 10 minutes each with no history, into a SQLite file
+// in a temporary folder, and into a PostgreSQL server of the bench's own on 127.0.0.1, taken in ten
+// blocks of a minute in turns. Each block counts the values the feed took from the broker and the rows in the store once the writer's
 // last commit is over, times every value from its publish to the composed picture holding it, and
 // watches the resident set. A quick run takes 2,000 values a second for 2 s.
 //
@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -113,6 +114,12 @@ public:
         ++FCount;
     }
     long long Count() const { return FCount; }
+    void Merge(const TLatencyBins& Other)
+    {
+        for (std::size_t I = 0; I < FBins.size(); ++I)
+            FBins[I] += Other.FBins[I];
+        FCount += Other.FCount;
+    }
     // The P-th percentile, nearest rank, to the bin's upper edge.
     double Percentile(double P) const
     {
@@ -410,6 +417,17 @@ void Counters(benchmark::State& State, const std::string& Prefix, const TWriteRu
     State.counters[Prefix + "_last_commit_s"] = R.StopSeconds;
 }
 
+void Print(const QString& Target, const TWriteRun& R)
+{
+    std::printf("  history %s: %lld delivered, %lld stored, p50 %.2f p95 %.2f ms (arrival p95 %.2f), RSS +%.1f MB (end "
+                "+%.1f), load %s%s%s\n",
+                Target.isEmpty() ? "none" : qPrintable(Target), R.Delivered, R.Stored, R.Latency.Percentile(50),
+                R.Latency.Percentile(95), R.Arrival.Percentile(95), R.ResidentPeakMB - R.ResidentStartMB,
+                R.ResidentEndMB - R.ResidentStartMB, R.Load.c_str(),
+                R.Fault.isEmpty() ? "" : ", fault: ", qPrintable(R.Fault));
+    std::fflush(stdout);
+}
+
 // One run; false when it failed (the benchmark says why).
 bool RunOne(benchmark::State& State, const TWritePlan& Plan, TWriteRun& R)
 {
@@ -427,16 +445,39 @@ bool RunOne(benchmark::State& State, const TWritePlan& Plan, TWriteRun& R)
             R.Latency.Count());
         R.Complete = false;
     }
-    std::printf("  history %s: %lld delivered, %lld stored, p50 %.2f p95 %.2f ms (arrival p95 %.2f), RSS +%.1f MB (end "
-                "+%.1f), load %s%s%s\n",
-                Plan.Target.isEmpty() ? "none" : qPrintable(Plan.Target), R.Delivered, R.Stored,
-                R.Latency.Percentile(50), R.Latency.Percentile(95), R.Arrival.Percentile(95),
-                R.ResidentPeakMB - R.ResidentStartMB, R.ResidentEndMB - R.ResidentStartMB, R.Load.c_str(),
-                R.Fault.isEmpty() ? "" : ", fault: ", qPrintable(R.Fault));
-    std::fflush(stdout);
+    Print(Plan.Target, R);
     return true;
 }
 
+// One store's blocks added up: every value timed, counted and kept over all of them; the resident
+// set's largest growth within a block (each block is a new panel); the load from the first block's
+// start to the last one's end.
+void Merge(TWriteRun& All, const TWriteRun& Block, bool First)
+{
+    All.Latency.Merge(Block.Latency);
+    All.Arrival.Merge(Block.Arrival);
+    All.Published += Block.Published;
+    All.Delivered += Block.Delivered;
+    All.Unstamped += Block.Unstamped;
+    All.Stored = Block.Stored;  // the store's count after the block: it holds every block's values
+    All.StopSeconds = std::max(All.StopSeconds, Block.StopSeconds);
+    if (First || Block.ResidentPeakMB - Block.ResidentStartMB > All.ResidentPeakMB - All.ResidentStartMB) {
+        All.ResidentStartMB = Block.ResidentStartMB;
+        All.ResidentPeakMB = Block.ResidentPeakMB;
+        All.ResidentEndMB = Block.ResidentEndMB;
+    }
+    All.Complete = (First || All.Complete) && Block.Complete;
+    if (All.Fault.isEmpty())
+        All.Fault = Block.Fault;
+    const auto Arrow = Block.Load.find(" → ");
+    All.Load = First ? Block.Load : All.Load.substr(0, All.Load.find(" → ")) + Block.Load.substr(Arrow);
+}
+
+// The three runs are taken in blocks, in turns (none, SQLite, PostgreSQL, then the other way round),
+// each store kept from block to block, so that every run sees the same stretches of the machine's
+// time: the panel paints at the machine's limit at 20,000 values a second, and how far behind it runs
+// moves by several times between runs of ten minutes taken one after the other, with or without
+// history. SCOPEBENCH_WRITE_BLOCKS=1 takes each run whole instead.
 void BM_HistoryWriting(benchmark::State& State)
 {
     TWritePlan Plan;
@@ -445,22 +486,33 @@ void BM_HistoryWriting(benchmark::State& State)
     // A shorter full run, to look at one change: SCOPEBENCH_WRITE_SECONDS.
     if (const int Asked = qEnvironmentVariableIntValue("SCOPEBENCH_WRITE_SECONDS"); Asked > 0 && !Options().Quick)
         Plan.Seconds = Asked;
+    int Blocks = Options().Quick ? 1 : 10;
+    if (const int Asked = qEnvironmentVariableIntValue("SCOPEBENCH_WRITE_BLOCKS"); Asked > 0 && !Options().Quick)
+        Blocks = Asked;
+    TWritePlan Block = Plan;
+    Block.Seconds = Plan.Seconds / Blocks;
     for (auto _ : State) {
-        TWriteRun None, Sqlite, Postgres;
+        std::array<TWriteRun, 3> Runs;
         QTemporaryDir Dir;
         TPostgresServer Server;
         if (!Server.Problem().isEmpty()) {
             State.SkipWithError(Server.Problem().toStdString().c_str());
             return;
         }
-        if (!RunOne(State, Plan, None))
-            return;
-        Plan.Target = Dir.filePath(QStringLiteral("bench.sqlite"));
-        if (!RunOne(State, Plan, Sqlite))
-            return;
-        Plan.Target = Server.Url();
-        if (!RunOne(State, Plan, Postgres))
-            return;
+        const QString Targets[3] = {QString(), Dir.filePath(QStringLiteral("bench.sqlite")), Server.Url()};
+        for (int B = 0; B < Blocks; ++B)
+            for (int K = 0; K < 3; ++K) {
+                const int Run = B % 2 == 0 ? K : 2 - K;
+                Block.Target = Targets[Run];
+                TWriteRun One;
+                if (!RunOne(State, Block, One))
+                    return;
+                Merge(Runs[std::size_t(Run)], One, B == 0);
+            }
+        const auto& [None, Sqlite, Postgres] = Runs;
+        std::printf("  in all, %d block(s) of %.0f s each:\n", Blocks, Block.Seconds);
+        for (int Run = 0; Run < 3; ++Run)
+            Print(Targets[Run], Runs[std::size_t(Run)]);
         State.SetIterationTime(Plan.Seconds * 3);
         Counters(State, "none", None);
         Counters(State, "sqlite", Sqlite);

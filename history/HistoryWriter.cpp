@@ -121,7 +121,9 @@ void THistoryWriter::Run()
     for (;;) {
         FWake.wait_for(Lock, std::chrono::milliseconds(FInFault ? FOptions.RetryMs : FOptions.BatchMs),
                        [this] { return FStopping; });
-        THistoryBatch Batch;
+        // The rows queued next go into the batch written last, cleared: the UI thread's queue grows
+        // into memory it already has instead of allocating (and the writer freeing) afresh each time.
+        THistoryBatch Batch = std::move(FSpare);
         std::swap(Batch, FWaiting);
         const qint64 Dropped = std::exchange(FDropped, 0);
         const bool Stopping = FStopping;
@@ -132,6 +134,7 @@ void THistoryWriter::Run()
                  QStringLiteral("История: отброшено %1 строк, пока хранилище их не принимало.").arg(Dropped)});
         if (!Batch.Empty() && !FFatal)
             Commit(Batch);
+        Spare(Batch);
         if (!Stopping && !FInFault && !FFatal)
             Prune();
         Lock.lock();
@@ -176,6 +179,17 @@ void THistoryWriter::Commit(THistoryBatch& Batch)
                          std::make_move_iterator(FWaiting.Journal.end()));
     FWaiting = std::move(Batch);
     Bound();
+}
+
+void THistoryWriter::Spare(THistoryBatch& Batch)
+{
+    // A batch grown large while the store could not take rows gives its memory back.
+    constexpr std::size_t KeptRows = 65536;
+    if (Batch.Rows.capacity() > KeptRows || Batch.Journal.capacity() > KeptRows)
+        Batch = {};
+    Batch.Rows.clear();
+    Batch.Journal.clear();
+    FSpare = std::move(Batch);
 }
 
 void THistoryWriter::Prune()

@@ -52,6 +52,7 @@ public:
 private:
     void Run();
     void Commit(THistoryBatch& Batch);
+    void Spare(THistoryBatch& Batch);
     void Prune();
     void Bound();
     void Tell(std::function<void()> Call);
@@ -67,6 +68,7 @@ private:
     qint64 FDropped = 0;      // guarded by FMutex: rows dropped past MaxWaiting, not yet journaled
     // The writer thread's own.
     THistoryBatch FFailed;  // a batch whose commit failed, tried again first
+    THistoryBatch FSpare;   // empty, its memory kept for the rows queued next
     bool FInFault = false;
     bool FFatal = false;
     qint64 FCommitted = 0;
